@@ -1,0 +1,5 @@
+import { SurfacePlaceholder } from "../../core/frame/SurfacePlaceholder";
+
+export function SettingsView() {
+  return <SurfacePlaceholder name="Account settings" />;
+}

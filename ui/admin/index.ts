@@ -1,0 +1,2 @@
+export { AdminConsoleView } from "./components/AdminConsoleView";
+export { SettingsView } from "./components/SettingsView";

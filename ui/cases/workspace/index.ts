@@ -1,0 +1,1 @@
+export { CaseWorkspaceView } from "./components/CaseWorkspaceView";

@@ -1,0 +1,55 @@
+import { Suspense, type ComponentType, type ReactNode } from "react";
+import { Route, Routes } from "react-router";
+import { ROLE_GROUPS, type Role } from "../roles";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { AdminGuard, LandingRedirect, RoleGuard } from "./guards";
+import { Layout } from "./Layout";
+import { FullLoading } from "./loading";
+import { NotFoundPage } from "./NotFoundPage";
+import * as surfaces from "./surfaces";
+
+function Surface({ view: View }: { view: ComponentType }) {
+  return (
+    <ErrorBoundary>
+      <Suspense fallback={<FullLoading />}>
+        <View />
+      </Suspense>
+    </ErrorBoundary>
+  );
+}
+
+function guarded(roles: readonly Role[], view: ComponentType): ReactNode {
+  return (
+    <RoleGuard roles={roles}>
+      <Surface view={view} />
+    </RoleGuard>
+  );
+}
+
+/** The client routes: "/login" outside the frame, every other path inside it. */
+export function AppRoutes() {
+  return (
+    <Routes>
+      <Route path="/login" element={<LandingRedirect />} />
+      <Route path="/" element={<Layout />}>
+        <Route index element={<LandingRedirect />} />
+        <Route path="cases" element={guarded(ROLE_GROUPS.cases, surfaces.PortfolioView)} />
+        <Route path="cases/:id" element={guarded(ROLE_GROUPS.cases, surfaces.CaseWorkspaceView)} />
+        <Route path="chat" element={guarded(ROLE_GROUPS.work, surfaces.ChatView)} />
+        <Route path="chat/:conversationId" element={guarded(ROLE_GROUPS.work, surfaces.ChatView)} />
+        <Route path="pipeline" element={guarded(ROLE_GROUPS.work, surfaces.PipelineView)} />
+        <Route path="reports" element={guarded(ROLE_GROUPS.reports, surfaces.ReportsView)} />
+        <Route path="settings" element={guarded(ROLE_GROUPS.account, surfaces.SettingsView)} />
+        <Route
+          path="admin"
+          element={
+            <AdminGuard>
+              <Surface view={surfaces.AdminConsoleView} />
+            </AdminGuard>
+          }
+        />
+        <Route path="*" element={<NotFoundPage />} />
+      </Route>
+    </Routes>
+  );
+}

@@ -1,0 +1,17 @@
+import { useEffect } from "react";
+import { RoutePaintProbe } from "../telemetry/RoutePaintProbe";
+import { adoptServerTheme } from "../theme/serverTheme";
+import { AppRoutes } from "./AppRoutes";
+
+/** The signed-in application: reads the server theme once and probes route paints. */
+export function Frame() {
+  useEffect(() => {
+    void adoptServerTheme();
+  }, []);
+  return (
+    <>
+      <RoutePaintProbe />
+      <AppRoutes />
+    </>
+  );
+}

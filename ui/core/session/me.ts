@@ -1,0 +1,96 @@
+import { useEffect, useState } from "react";
+import { readJsonOrThrow } from "../api/readJson";
+import { apiUrl } from "../settings";
+import type { Role } from "../roles";
+
+/** The signed-in user as the backend describes them (GET /api/auth/me). */
+export interface MeRecord {
+  id: string;
+  role: Role | null;
+  full_name: string | null;
+  email: string | null;
+  color: string | null;
+  org_id: string | number | null;
+  google_login: boolean;
+  password_login: boolean;
+}
+
+const ROLES: readonly string[] = ["admin", "attorney", "cfo", "viewer"];
+
+function normalise(body: unknown): MeRecord {
+  const raw = (body && typeof body === "object" ? body : {}) as Record<string, unknown>;
+  const str = (v: unknown) => (typeof v === "string" ? v : null);
+  return {
+    id: raw.id === undefined || raw.id === null ? "" : String(raw.id),
+    role: typeof raw.role === "string" && ROLES.includes(raw.role) ? (raw.role as Role) : null,
+    full_name: str(raw.full_name),
+    email: str(raw.email),
+    color: str(raw.color),
+    org_id: typeof raw.org_id === "string" || typeof raw.org_id === "number" ? raw.org_id : null,
+    google_login: raw.google_login === true,
+    password_login: raw.password_login === true,
+  };
+}
+
+export async function fetchMe(): Promise<MeRecord> {
+  const response = await fetch(apiUrl("/api/auth/me"));
+  return normalise(await readJsonOrThrow(response, "Auth me"));
+}
+
+let shared: Promise<MeRecord> | null = null;
+let settled: MeRecord | null = null;
+
+/** The me record, shared by every caller; a failed request is forgotten so the next one retries. */
+export function loadMe(): Promise<MeRecord> {
+  if (!shared) {
+    const request = fetchMe();
+    shared = request;
+    request.then(
+      (me) => {
+        if (shared === request) settled = me;
+      },
+      () => {
+        if (shared === request) shared = null;
+      },
+    );
+  }
+  return shared;
+}
+
+/** Forgets the settled me record; views already mounted keep what they hold. */
+export function resetMe(): void {
+  shared = null;
+  settled = null;
+}
+
+export interface MeState {
+  me: MeRecord | null;
+  isLoading: boolean;
+  error: Error | null;
+}
+
+/** The me record for a view, loaded once when the view mounts. */
+export function useMe(): MeState {
+  const [state, setState] = useState<MeState>(() =>
+    settled
+      ? { me: settled, isLoading: false, error: null }
+      : { me: null, isLoading: true, error: null },
+  );
+  useEffect(() => {
+    let live = true;
+    loadMe().then(
+      (me) => live && setState({ me, isLoading: false, error: null }),
+      (error: unknown) =>
+        live &&
+        setState({
+          me: null,
+          isLoading: false,
+          error: error instanceof Error ? error : new Error(String(error)),
+        }),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return state;
+}

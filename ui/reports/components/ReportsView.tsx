@@ -1,0 +1,5 @@
+import { SurfacePlaceholder } from "../../core/frame/SurfacePlaceholder";
+
+export function ReportsView() {
+  return <SurfacePlaceholder name="Reports" />;
+}
