@@ -1,0 +1,12 @@
+# Writes a C++ source holding every migration file as (version, name, sql).
+set(body "#include \"store/migrate.hpp\"\n\nnamespace merid::server::store {\n\nconst std::vector<Migration>& embedded_migrations() {\n    static const std::vector<Migration> all = {\n")
+foreach(f ${FILES})
+  get_filename_component(name ${f} NAME)
+  string(REGEX MATCH "^[0-9]+" version ${name})
+  math(EXPR version "${version}")
+  file(READ ${f} sql)
+  string(APPEND body "        {${version}, \"${name}\", R\"__SQL__(${sql})__SQL__\"},\n")
+endforeach()
+string(APPEND body "    };\n    return all;\n}\n\n}  // namespace merid::server::store\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

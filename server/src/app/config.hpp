@@ -1,0 +1,35 @@
+#pragma once
+// The service's settings. Every flag also reads a MERID_* environment variable; secrets are
+// read from the environment only.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace merid::server::app {
+
+struct Config {
+    std::filesystem::path data_dir;
+    std::string listen_host = "127.0.0.1";
+    std::uint16_t listen_port = 8787;
+    std::optional<std::filesystem::path> ui_dir;
+    std::string seed;  // "" or "demo"
+    std::vector<std::string> allowed_origins;
+    std::string log_level = "info";
+    std::string public_url;  // where people open the interface; set-up links point here
+    unsigned threads = 0;    // 0: one per core
+    std::optional<std::filesystem::path> sendmail;
+    std::optional<std::filesystem::path> port_file;  // receives the bound port (for --listen :0)
+    std::optional<std::string> jwt_secret;           // MERID_JWT_SECRET
+};
+
+std::vector<std::string> default_allowed_origins();
+
+// "host:port" → host and port; throws std::invalid_argument with a readable message.
+void parse_listen(const std::string& text, std::string& host, std::uint16_t& port);
+
+std::string default_data_dir();
+
+}  // namespace merid::server::app

@@ -1,0 +1,64 @@
+#include <spdlog/spdlog.h>
+
+#include "app/application.hpp"
+#include "auth/routes.hpp"
+#include "prefs/routes.hpp"
+#include "telemetry/routes.hpp"
+
+namespace merid::server::app {
+
+using http::Request;
+using http::Response;
+
+void register_all_routes(http::Router& r, Services& s) {
+    r.add(http::Method::Get, "/api/health", http::Access::public_route(), [](Request&) {
+        return http::json_response(200, R"({"status":"ok"})");
+    });
+    auth::register_auth_routes(r, s);
+    prefs::register_prefs_routes(r, s);
+    telemetry::register_telemetry_routes(r, s);
+}
+
+Application::Application(Services& services)
+    : services_(services),
+      authenticator_(*services.db, services.jwt_key),
+      cors_(services.config.allowed_origins) {
+    register_all_routes(router_, services_);
+    if (services_.config.ui_dir) {
+        static_files_ = std::make_unique<http::StaticFiles>(*services_.config.ui_dir);
+    }
+}
+
+bool Application::handle_inline(Request& req, Response& res) const {
+    if (http::CorsPolicy::is_preflight(req)) {
+        req.route_pattern = "(preflight)";
+        res = cors_.preflight(req);
+        return true;
+    }
+    if (req.path == "/api" || req.path.rfind("/api/", 0) == 0) return false;
+    req.route_pattern = "(static)";
+    if (req.method != http::Method::Get && req.method != http::Method::Head) {
+        res = http::error_response(405, "Method not allowed.");
+        res.set_header("Allow", "GET, HEAD");
+    } else if (!static_files_) {
+        res = http::error_response(404, "Not found.");
+    } else {
+        res = static_files_->serve(req);
+    }
+    cors_.decorate(req, res);
+    return true;
+}
+
+Response Application::handle(Request& req) const {
+    Response res = router_.dispatch(req, authenticator_, req.route_pattern);
+    cors_.decorate(req, res);
+    return res;
+}
+
+void Application::log(const Request& req, const Response& res, double millis) const {
+    spdlog::info("{} {} {} {:.1f}ms user={}", http::method_name(req.method), req.route_pattern,
+                 res.status, millis,
+                 req.principal ? std::to_string(req.principal->user_id) : std::string("-"));
+}
+
+}  // namespace merid::server::app

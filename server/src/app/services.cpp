@@ -1,0 +1,81 @@
+#include "app/services.hpp"
+
+#include <fcntl.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "auth/crypto.hpp"
+#include "store/migrate.hpp"
+
+namespace merid::server::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string load_or_create_key(const fs::path& file) {
+    if (fs::exists(file)) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+            ::chmod(file.c_str(), 0600);
+        }
+        std::ifstream in(file);
+        std::string key;
+        std::getline(in, key);
+        if (key.size() < 32) throw std::runtime_error("the signing key file " + file.string() + " is damaged");
+        return key;
+    }
+    std::string key = auth::random_token(48);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create the signing key file " + file.string());
+    std::string line = key + "\n";
+    bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot write the signing key file " + file.string());
+    spdlog::info("created a new signing key in {}", file.string());
+    return key;
+}
+
+}  // namespace
+
+std::string Services::app_url(const std::string& path_and_query) const {
+    std::string base = config.public_url;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + path_and_query;
+}
+
+std::unique_ptr<Services> open_services(const Config& config) {
+    auto s = std::make_unique<Services>();
+    s->config = config;
+    std::error_code ec;
+    fs::create_directories(config.data_dir, ec);
+    if (ec) throw std::runtime_error("cannot create the data directory " + config.data_dir.string() + ": " + ec.message());
+    ::chmod(config.data_dir.c_str(), 0700);
+
+    const fs::path db_file = config.data_dir / "merid.sqlite3";
+    {
+        store::Connection c(db_file);
+        int applied = store::migrate(c);
+        if (applied > 0) spdlog::info("store at schema {} ({} migration(s) applied)", store::schema_version(c), applied);
+    }
+    unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+    s->db = std::make_unique<store::Pool>(db_file, hw * 4 + 8);
+
+    if (config.jwt_secret) {
+        if (config.jwt_secret->size() < 32) throw std::runtime_error("MERID_JWT_SECRET must be at least 32 characters");
+        s->jwt_key = *config.jwt_secret;
+    } else {
+        s->jwt_key = load_or_create_key(config.data_dir / "jwt-signing.key");
+    }
+    s->mailer = std::make_unique<auth::Mailer>(config.data_dir / "outbox", config.sendmail);
+    s->documents = std::make_unique<store::DocumentStore>(config.data_dir / "documents");
+    return s;
+}
+
+}  // namespace merid::server::app

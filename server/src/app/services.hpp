@@ -1,0 +1,31 @@
+#pragma once
+// What every route handler may use: settings, the store, the signing key, mail and the
+// document store. Opening it prepares the data directory (schema, signing key).
+
+#include <memory>
+#include <string>
+
+#include "app/config.hpp"
+#include "auth/mail.hpp"
+#include "auth/throttle.hpp"
+#include "store/database.hpp"
+#include "store/documents.hpp"
+
+namespace merid::server::app {
+
+struct Services {
+    Config config;
+    std::unique_ptr<store::Pool> db;
+    std::string jwt_key;
+    std::unique_ptr<auth::Mailer> mailer;
+    auth::SignInThrottle throttle;
+    std::unique_ptr<store::DocumentStore> documents;
+
+    // The address a person opens for the given path of the interface.
+    std::string app_url(const std::string& path_and_query) const;
+};
+
+// Creates the data directory (0700), applies migrations and loads or creates the signing key.
+std::unique_ptr<Services> open_services(const Config& config);
+
+}  // namespace merid::server::app

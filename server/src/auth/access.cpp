@@ -1,0 +1,34 @@
+#include "auth/access.hpp"
+
+namespace merid::server::auth {
+
+int CaseScope::bind(store::Statement& st, int first_index) const {
+    int i = first_index;
+    for (auto v : params) st.bind(i++, v);
+    return i;
+}
+
+CaseScope case_scope(const http::Principal& who, const std::string& alias) {
+    if (who.role == "admin") return {"1 = 1", {}};
+    CaseScope s;
+    const std::string id = alias + ".id";
+    s.condition = "(" + id + " IN (SELECT case_id FROM user_case_grants WHERE user_id = ?) OR " +
+                  id + " IN (SELECT case_id FROM case_assignments WHERE user_id = ?)";
+    s.params = {who.user_id, who.user_id};
+    if (who.org_id) {
+        s.condition += " OR " + id + " IN (SELECT case_id FROM firm_case_grants WHERE firm_id = ?)";
+        s.params.push_back(*who.org_id);
+    }
+    s.condition += ")";
+    return s;
+}
+
+bool can_see_case(store::Connection& c, const http::Principal& who, std::int64_t case_id) {
+    auto scope = case_scope(who);
+    auto st = c.prepare("SELECT 1 FROM cases c WHERE c.id = ? AND " + scope.condition);
+    st.bind(1, case_id);
+    scope.bind(st, 2);
+    return st.step();
+}
+
+}  // namespace merid::server::auth

@@ -1,0 +1,345 @@
+#include "http/listener.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "http/uri.hpp"
+
+namespace merid::server::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using Channel = net::experimental::concurrent_channel<void(boost::system::error_code, std::string)>;
+
+namespace {
+
+constexpr auto kToken = net::as_tuple(net::use_awaitable);
+
+// Shared between a streaming session and its producer thread.
+struct StreamState {
+    explicit StreamState(net::any_io_executor ex) : channel(ex, 64) {}
+    Channel channel;
+    std::atomic<bool> connected{true};
+};
+
+class ChannelSink : public BodySink {
+public:
+    explicit ChannelSink(std::shared_ptr<StreamState> s) : state_(std::move(s)) {}
+    bool write(std::string chunk) override {
+        if (!state_->connected || chunk.empty()) return state_->connected;
+        try {
+            state_->channel.async_send(boost::system::error_code{}, std::move(chunk), net::use_future)
+                .get();
+            return true;
+        } catch (...) {
+            state_->connected = false;
+            return false;
+        }
+    }
+    bool client_connected() const override { return state_->connected; }
+
+private:
+    std::shared_ptr<StreamState> state_;
+};
+
+Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::string& remote) {
+    Request r;
+    r.method = parse_method(std::string_view(msg.method_string().data(), msg.method_string().size()));
+    r.target = std::string(msg.target());
+    for (const auto& f : msg) {
+        std::string name(f.name_string());
+        for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        auto [it, inserted] = r.headers.emplace(name, std::string(f.value()));
+        if (!inserted) it->second += ", " + std::string(f.value());
+    }
+    r.body = msg.body();
+    r.remote_address = remote;
+    return r;
+}
+
+}  // namespace
+
+struct Listener::Impl {
+    ListenerOptions options;
+    Handlers handlers;
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    net::thread_pool workers;
+    net::thread_pool streamers;
+    net::signal_set signals{ioc, SIGINT, SIGTERM};
+    std::atomic<bool> draining{false};
+    std::atomic<int> sessions{0};
+
+    struct SessionEntry {
+        net::strand<net::io_context::executor_type> strand;
+        beast::tcp_stream* stream;
+        std::atomic<bool>* idle;
+        std::shared_ptr<StreamState>* streaming;
+    };
+    std::mutex registry_mutex;
+    std::map<std::uint64_t, SessionEntry> registry;
+    std::uint64_t next_session_id = 0;
+
+    Impl(ListenerOptions o, Handlers h)
+        : options(std::move(o)),
+          handlers(std::move(h)),
+          workers(options.worker_threads),
+          streamers(options.stream_threads) {}
+
+    net::awaitable<void> accept_loop();
+    net::awaitable<void> session(tcp::socket socket, net::strand<net::io_context::executor_type> strand);
+    net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req, Response& res,
+                                        bool keep_alive, unsigned version,
+                                        std::shared_ptr<StreamState>& streaming);
+    void begin_drain();
+};
+
+net::awaitable<void> Listener::Impl::accept_loop() {
+    for (;;) {
+        auto strand = net::make_strand(ioc);
+        auto [ec, socket] = co_await acceptor.async_accept(strand, kToken);
+        if (ec) {
+            if (ec == net::error::operation_aborted || draining) co_return;
+            spdlog::warn("accept failed: {}", ec.message());
+            continue;
+        }
+        net::co_spawn(strand, session(std::move(socket), strand), net::detached);
+    }
+}
+
+net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, const Request& req,
+                                                    Response& res, bool keep_alive,
+                                                    unsigned version,
+                                                    std::shared_ptr<StreamState>& streaming) {
+    auto fill_headers = [&](auto& msg) {
+        msg.version(version);
+        msg.result(static_cast<unsigned>(res.status));
+        msg.set(bhttp::field::server, "merid");
+        for (const auto& [k, v] : res.headers) msg.set(k, v);
+        msg.keep_alive(keep_alive);
+    };
+
+    if (res.stream) {
+        bhttp::response<bhttp::empty_body> head;
+        fill_headers(head);
+        head.chunked(true);
+        head.set(bhttp::field::cache_control, "no-cache");
+        head.set("X-Accel-Buffering", "no");
+        bhttp::response_serializer<bhttp::empty_body> sr(head);
+        stream.expires_after(options.write_timeout);
+        auto [ec, n] = co_await bhttp::async_write_header(stream, sr, kToken);
+        if (ec) co_return false;
+
+        auto state = std::make_shared<StreamState>(stream.get_executor());
+        streaming = state;
+        net::post(streamers, [state, producer = std::move(res.stream)]() mutable {
+            ChannelSink sink(state);
+            try {
+                producer(sink);
+            } catch (const std::exception& e) {
+                spdlog::error("stream producer failed: {}", e.what());
+            }
+            state->channel.close();
+        });
+        bool ok = true;
+        for (;;) {
+            auto [rec, chunk] = co_await state->channel.async_receive(kToken);
+            if (rec) break;  // closed: the producer is done
+            stream.expires_after(options.write_timeout);
+            auto [wec, wn] = co_await net::async_write(
+                stream, bhttp::make_chunk(net::buffer(chunk)), kToken);
+            if (wec) {
+                ok = false;
+                break;
+            }
+        }
+        state->connected = false;
+        state->channel.close();
+        streaming.reset();
+        if (!ok) co_return false;
+        stream.expires_after(options.write_timeout);
+        auto [lec, ln] = co_await net::async_write(stream, bhttp::make_chunk_last(), kToken);
+        co_return !lec;
+    }
+
+    const std::string& payload = res.shared_body ? *res.shared_body : res.body;
+    stream.expires_after(options.write_timeout);
+    if (req.method == Method::Head || res.status == 204 || res.status == 304) {
+        bhttp::response<bhttp::empty_body> msg;
+        fill_headers(msg);
+        if (res.status != 204 && res.status != 304) msg.content_length(payload.size());
+        auto [ec, n] = co_await bhttp::async_write(stream, msg, kToken);
+        co_return !ec;
+    }
+    bhttp::response<bhttp::span_body<const char>> msg;
+    fill_headers(msg);
+    msg.body() = bhttp::span_body<const char>::value_type(payload.data(), payload.size());
+    msg.prepare_payload();
+    auto [ec, n] = co_await bhttp::async_write(stream, msg, kToken);
+    co_return !ec;
+}
+
+net::awaitable<void> Listener::Impl::session(tcp::socket socket,
+                                             net::strand<net::io_context::executor_type> strand) {
+    beast::tcp_stream stream(std::move(socket));
+    std::string remote;
+    {
+        boost::system::error_code ec;
+        auto ep = stream.socket().remote_endpoint(ec);
+        if (!ec) remote = ep.address().to_string();
+    }
+    std::atomic<bool> idle{true};
+    std::shared_ptr<StreamState> streaming;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(registry_mutex);
+        id = next_session_id++;
+        registry.emplace(id, SessionEntry{strand, &stream, &idle, &streaming});
+    }
+    ++sessions;
+    beast::flat_buffer buffer;
+
+    for (;;) {
+        idle = true;
+        if (draining) break;
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.header_limit(32 * 1024);
+        stream.expires_after(options.idle_timeout);
+        auto [hec, hn] = co_await bhttp::async_read_header(stream, buffer, parser, kToken);
+        if (hec) break;  // closed, timed out, cancelled by a drain, or malformed
+        idle = false;
+
+        auto limit = options.body_limit_for ? options.body_limit_for(parser.get().target())
+                                            : std::uint64_t{1024 * 1024};
+        parser.body_limit(limit);
+        const auto started = Clock::now();
+        stream.expires_after(options.request_timeout);
+        auto [bec, bn] = co_await bhttp::async_read(stream, buffer, parser, kToken);
+        const unsigned version = parser.get().version();
+
+        Request req = to_request(parser.get(), remote);
+        Response res;
+        bool keep_alive = parser.get().keep_alive() && !draining;
+        if (bec == bhttp::error::body_limit) {
+            res = error_response(413, "The request body is too large.");
+            keep_alive = false;
+        } else if (bec) {
+            break;
+        } else if (!parse_target(req.target, req.path, req.query)) {
+            res = error_response(400, "The request address is malformed.");
+        } else if (!(handlers.inline_handler && handlers.inline_handler(req, res))) {
+            // Hop to a worker for the handler, then back to this session's strand.
+            res = co_await net::co_spawn(
+                workers,
+                [&]() -> net::awaitable<Response> { co_return handlers.handler(req); },
+                net::use_awaitable);
+        }
+        if (res.stream) keep_alive = false;
+        bool ok = co_await write_response(stream, req, res, keep_alive, version, streaming);
+        if (handlers.on_complete) {
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+            handlers.on_complete(req, res, ms);
+        }
+        if (!ok || !keep_alive) break;
+    }
+
+    {
+        std::lock_guard lock(registry_mutex);
+        registry.erase(id);
+    }
+    boost::system::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream.socket().close(ec);
+    --sessions;
+}
+
+void Listener::Impl::begin_drain() {
+    if (draining.exchange(true)) return;
+    spdlog::info("draining: no new connections; finishing requests in flight");
+    boost::system::error_code ec;
+    acceptor.close(ec);
+    {
+        std::lock_guard lock(registry_mutex);
+        for (auto& [id, entry] : registry) {
+            net::post(entry.strand, [s = entry.stream, idle = entry.idle, st = entry.streaming] {
+                if (*st) (*st)->connected = false;
+                if (*idle) s->cancel();
+            });
+        }
+    }
+    // Escalate: whatever is still running after the drain time is cut off.
+    auto timer = std::make_shared<net::steady_timer>(ioc, options.drain_timeout);
+    auto poll = std::make_shared<std::function<void()>>();
+    auto deadline = Clock::now() + options.drain_timeout;
+    *poll = [this, timer, poll, deadline] {
+        if (sessions == 0 || Clock::now() >= deadline) {
+            if (sessions != 0) spdlog::warn("drain time over; closing {} connection(s)", sessions.load());
+            ioc.stop();
+            return;
+        }
+        timer->expires_after(std::chrono::milliseconds(50));
+        timer->async_wait([poll](boost::system::error_code) { (*poll)(); });
+    };
+    net::post(ioc, [poll] { (*poll)(); });
+}
+
+Listener::Listener(ListenerOptions options, Handlers handlers)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(handlers))) {}
+
+Listener::~Listener() {
+    impl_->workers.join();
+    impl_->streamers.join();
+}
+
+void Listener::bind() {
+    boost::system::error_code ec;
+    auto address = net::ip::make_address(impl_->options.host, ec);
+    if (ec) throw std::runtime_error("cannot listen on '" + impl_->options.host + "': not an IP address");
+    tcp::endpoint ep(address, impl_->options.port);
+    auto& a = impl_->acceptor;
+    a.open(ep.protocol(), ec);
+    if (!ec) a.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) a.bind(ep, ec);
+    if (!ec) a.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        throw std::runtime_error("cannot listen on " + impl_->options.host + ":" +
+                                 std::to_string(impl_->options.port) + ": " + ec.message());
+    }
+}
+
+std::uint16_t Listener::bound_port() const {
+    boost::system::error_code ec;
+    return impl_->acceptor.local_endpoint(ec).port();
+}
+
+void Listener::run() {
+    impl_->signals.async_wait([this](boost::system::error_code ec, int) {
+        if (!ec) impl_->begin_drain();
+    });
+    net::co_spawn(impl_->ioc, impl_->accept_loop(), net::detached);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < impl_->options.io_threads; ++i) {
+        threads.emplace_back([this] { impl_->ioc.run(); });
+    }
+    impl_->ioc.run();
+    for (auto& t : threads) t.join();
+}
+
+void Listener::stop() {
+    net::post(impl_->ioc, [this] { impl_->begin_drain(); });
+}
+
+}  // namespace merid::server::http

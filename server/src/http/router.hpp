@@ -1,0 +1,69 @@
+#pragma once
+// The route table: (method, path template, who may call, handler). Authorization is declared
+// here per route, so one walk over the table can check every route against every caller.
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/message.hpp"
+
+namespace merid::server::http {
+
+enum class Role : unsigned { Admin = 1, Attorney = 2, Cfo = 4, Viewer = 8 };
+
+std::optional<Role> parse_role(std::string_view name);
+std::string_view role_name(Role r);
+
+struct Access {
+    bool needs_user = false;  // false: public route, no token needed
+    unsigned roles = 0;       // bit set of Role values allowed when needs_user
+
+    static Access public_route() { return {false, 0}; }
+    static Access any_user() { return {true, 0xF}; }
+    static Access only(std::initializer_list<Role> allowed);
+    bool allows(std::string_view role) const;
+};
+
+using Handler = std::function<Response(Request&)>;
+
+struct Route {
+    Method method;
+    std::string pattern;  // "/api/cases/{id}"
+    Access access;
+    Handler handler;
+};
+
+// Verifies a bearer token and yields the caller, or nothing when the token is missing,
+// malformed, forged, expired or names a user who can no longer sign in.
+class TokenVerifier {
+public:
+    virtual ~TokenVerifier() = default;
+    virtual std::optional<Principal> verify(std::string_view bearer_token) const = 0;
+};
+
+class Router {
+public:
+    void add(Method method, std::string pattern, Access access, Handler handler);
+    const std::vector<Route>& routes() const { return routes_; }
+
+    // Runs the matching route: 404 for an unknown path, 405 (with Allow) for a known path and
+    // another method, 401/403 per the route's access, the handler otherwise. Expected failures
+    // (ApiError) become their status; anything else becomes a bare 500. `matched_pattern`
+    // receives the route template for logging.
+    Response dispatch(Request& req, const TokenVerifier& verifier,
+                      std::string& matched_pattern) const;
+
+private:
+    std::vector<Route> routes_;
+};
+
+// Matches a path against a template, filling `params`. Exposed for tests.
+bool match_pattern(std::string_view pattern, std::string_view path,
+                   std::map<std::string, std::string>& params);
+
+std::optional<std::string> bearer_token(const Request& req);
+
+}  // namespace merid::server::http

@@ -1,0 +1,45 @@
+#pragma once
+// Serves the built interface: a file under the root when one matches the path, else the entry
+// document (client-side routes). Files are cached in memory and re-read when they change.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+
+#include "http/message.hpp"
+
+namespace merid::server::http {
+
+std::string content_type_for(const std::filesystem::path& file);
+
+// The file under `root` that a decoded request path names, or nothing when the path is not a
+// plain relative path (dot segments, back-slashes) or leaves the root through a link.
+std::optional<std::filesystem::path> resolve_under(const std::filesystem::path& root,
+                                                   std::string_view path);
+
+class StaticFiles {
+public:
+    explicit StaticFiles(std::filesystem::path root);
+
+    // GET/HEAD of a non-/api/ path: the file, or index.html, or 404 when there is no interface.
+    Response serve(const Request& req) const;
+
+private:
+    struct Entry {
+        std::shared_ptr<const std::string> bytes;
+        std::string content_type;
+        std::string etag;
+        std::filesystem::file_time_type mtime;
+        std::uintmax_t size = 0;
+    };
+    std::shared_ptr<const Entry> load(const std::filesystem::path& file) const;
+
+    std::filesystem::path root_;
+    mutable std::shared_mutex mutex_;
+    mutable std::map<std::string, std::shared_ptr<const Entry>> cache_;
+};
+
+}  // namespace merid::server::http

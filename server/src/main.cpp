@@ -1,0 +1,130 @@
+// merid-server: the backend service of Merid Intelligence.
+
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <boost/json.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "app/application.hpp"
+#include "app/config.hpp"
+#include "app/services.hpp"
+#include "auth/crypto.hpp"
+#include "demo/seed.hpp"
+#include "http/listener.hpp"
+
+using namespace merid::server;
+
+namespace {
+
+void print_routes(const http::Router& router) {
+    boost::json::array routes;
+    for (const auto& r : router.routes()) {
+        boost::json::object o;
+        o["method"] = http::method_name(r.method);
+        o["path"] = r.pattern;
+        o["public"] = !r.access.needs_user;
+        boost::json::array roles;
+        for (auto role : {http::Role::Admin, http::Role::Attorney, http::Role::Cfo, http::Role::Viewer}) {
+            if (r.access.needs_user && (r.access.roles & static_cast<unsigned>(role))) {
+                roles.emplace_back(http::role_name(role));
+            }
+        }
+        o["roles"] = std::move(roles);
+        routes.emplace_back(std::move(o));
+    }
+    std::cout << boost::json::serialize(routes) << "\n";
+}
+
+std::uint64_t body_limit_for(std::string_view) { return 1024 * 1024; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::Config config;
+    std::string data_dir = app::default_data_dir();
+    std::string listen = "127.0.0.1:8787";
+    std::string ui_dir, seed, log_level = "info", public_url, sendmail, port_file;
+    std::vector<std::string> origins;
+    unsigned threads = 0;
+    bool routes_only = false;
+
+    CLI::App cli{"Merid Intelligence service"};
+    cli.add_option("--data-dir", data_dir, "Data directory (store, documents, keys)")->envname("MERID_DATA_DIR");
+    cli.add_option("--listen", listen, "Address to listen on, host:port")->envname("MERID_LISTEN");
+    cli.add_option("--ui-dir", ui_dir, "Built interface to serve (dist/)")->envname("MERID_UI_DIR");
+    cli.add_option("--seed", seed, "Seed an empty store: demo")->envname("MERID_SEED")->check(CLI::IsMember({"", "demo"}));
+    cli.add_option("--allowed-origin", origins, "Origin allowed cross-origin (repeatable)")->envname("MERID_ALLOWED_ORIGINS")->delimiter(',');
+    cli.add_option("--log-level", log_level, "trace, debug, info, warn, error")->envname("MERID_LOG_LEVEL");
+    cli.add_option("--public-url", public_url, "Address people open the interface at (for e-mailed links)")->envname("MERID_PUBLIC_URL");
+    cli.add_option("--threads", threads, "Network threads (0: one per core)")->envname("MERID_THREADS");
+    cli.add_option("--sendmail", sendmail, "sendmail-compatible program for outgoing mail (default: outbox folder)")->envname("MERID_SENDMAIL");
+    cli.add_option("--port-file", port_file, "Write the bound port to this file")->envname("MERID_PORT_FILE");
+    cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
+    CLI11_PARSE(cli, argc, argv);
+
+    spdlog::set_level(spdlog::level::from_str(log_level));
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %^%l%$ %v", spdlog::pattern_time_type::utc);
+
+    try {
+        auth::crypto_init();
+        config.data_dir = data_dir;
+        app::parse_listen(listen, config.listen_host, config.listen_port);
+        if (!ui_dir.empty()) config.ui_dir = ui_dir;
+        config.seed = seed;
+        config.allowed_origins = origins.empty() ? app::default_allowed_origins() : origins;
+        config.log_level = log_level;
+        config.threads = threads;
+        if (!sendmail.empty()) config.sendmail = sendmail;
+        if (!port_file.empty()) config.port_file = port_file;
+        if (const char* secret = std::getenv("MERID_JWT_SECRET"); secret && *secret) config.jwt_secret = secret;
+
+        if (routes_only) {
+            app::Services none;
+            http::Router router;
+            app::register_all_routes(router, none);
+            print_routes(router);
+            return 0;
+        }
+
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        http::ListenerOptions lo;
+        lo.host = config.listen_host;
+        lo.port = config.listen_port;
+        lo.io_threads = config.threads ? config.threads : cores;
+        lo.worker_threads = std::max(4u, cores * 2);
+        lo.body_limit_for = body_limit_for;
+
+        auto services = app::open_services(config);
+        app::Application application(*services);
+        http::Listener listener(lo, http::Handlers{
+            [&](http::Request& q, http::Response& r) { return application.handle_inline(q, r); },
+            [&](http::Request& q) { return application.handle(q); },
+            [&](const http::Request& q, const http::Response& r, double ms) { application.log(q, r, ms); },
+        });
+        listener.bind();
+        const auto port = listener.bound_port();
+        if (services->config.public_url.empty()) {
+            services->config.public_url = public_url.empty()
+                ? "http://" + config.listen_host + ":" + std::to_string(port)
+                : public_url;
+        }
+        if (config.seed == "demo") {
+            auto report = demo::seed_demo(*services);
+            if (!report.seeded) spdlog::info("the store already holds users; demo seed skipped");
+        }
+        if (config.port_file) {
+            std::ofstream(*config.port_file) << port << "\n";
+        }
+        spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port, config.data_dir.string());
+        listener.run();
+        spdlog::info("stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        spdlog::critical("{}", e.what());
+        return 1;
+    }
+}

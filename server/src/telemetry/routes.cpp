@@ -1,0 +1,42 @@
+#include "telemetry/routes.hpp"
+
+#include "http/json.hpp"
+#include "telemetry/validate.hpp"
+
+namespace merid::server::telemetry {
+
+namespace json = boost::json;
+using http::Request;
+using http::Response;
+
+namespace {
+
+Response post_perf(app::Services& s, Request& req) {
+    if (req.body.size() > 256 * 1024) http::fail(413, "The telemetry batch is too large.");
+    auto result = validate_batch(http::parse_body(req.body));
+    if (result.error) http::fail(422, *result.error);
+    auto conn = s.db->lease();
+    store::Transaction tx(*conn);
+    auto st = conn->prepare(
+        "INSERT INTO telemetry_events (user_id, name, duration_ms, path, metadata, received_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    const auto now = store::now_iso();
+    for (const auto& e : result.events) {
+        st.bind_all(req.principal->user_id, e.name, e.duration_ms, e.path, e.metadata_json, now);
+        st.run();
+        st.reset();
+    }
+    tx.commit();
+    json::object o;
+    o["accepted"] = result.events.size();
+    return http::json_response(202, json::serialize(o));
+}
+
+}  // namespace
+
+void register_telemetry_routes(http::Router& r, app::Services& s) {
+    r.add(http::Method::Post, "/api/telemetry/perf", http::Access::any_user(),
+          [&s](Request& req) { return post_perf(s, req); });
+}
+
+}  // namespace merid::server::telemetry
