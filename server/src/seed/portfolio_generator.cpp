@@ -291,7 +291,7 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile, const std::ve
     c.counsel.emplace_back("plaintiff", c.plaintiff_firm);
 
     std::string caption = cl.last_name + " v. " + c.defendants.front() + (c.defendants.size() > 1 ? ", et al." : "");
-    if (rng.chance(15)) caption = upper(caption);
+    if (rng.chance(10)) caption = upper(caption);
     c.case_caption = caption;
 
     const bool open = c.case_status == "active" || c.case_status == "in_suit" || c.case_status == "trial_ready";
