@@ -1,6 +1,6 @@
 import { Check, Loader2 } from "lucide-react";
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
-import { Link } from "react-router";
+import { Link, useLocation } from "react-router";
 import { PALETTE } from "../palette/palette";
 import { setPassword as savePassword, verifySetupLink, type SetupLink } from "../session/authApi";
 import { BrandMark } from "../frame/BrandMark";
@@ -10,10 +10,6 @@ const COMPLETE_PATH = "/account/setup/complete";
 
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
-}
-
-function readToken(): string {
-  return new URLSearchParams(window.location.search).get("token") ?? "";
 }
 
 function Shell({ children }: { children: ReactNode }) {
@@ -42,7 +38,8 @@ function BackToSignIn({ label = "Return to sign in" }: { label?: string }) {
 
 /** Sets a password from an e-mailed set-up link (`?token=`), for invitations and resets. */
 export function PasswordSetupPage() {
-  const [token] = useState(readToken);
+  const { search } = useLocation();
+  const [token] = useState(() => new URLSearchParams(search).get("token") ?? "");
   const [link, setLink] = useState<SetupLink | null>(null);
   const [loading, setLoading] = useState(Boolean(token));
   const [loadError, setLoadError] = useState<string | null>(null);

@@ -7,7 +7,7 @@ import { settings } from "../settings";
 const Auth0Identity = lazy(() =>
   import("./Auth0Identity").then((m) => ({ default: m.Auth0Identity })),
 );
-import { DISABLED_IDENTITY, IdentityContext, useIdentity } from "./identityContext";
+import { useIdentity } from "./identityContext";
 
 /**
  * Installs the network wrapper and keeps the identity provider's token source registered exactly
@@ -26,9 +26,8 @@ export function TokenBridge({ children }: { children: ReactNode }) {
 export function IdentityProvider({ children }: { children: ReactNode }) {
   const config = settings.identityProvider;
   const bridged = <TokenBridge>{children}</TokenBridge>;
-  if (!config) {
-    return <IdentityContext.Provider value={DISABLED_IDENTITY}>{bridged}</IdentityContext.Provider>;
-  }
+  // Without settings the context keeps its default: the provider is off.
+  if (!config) return bridged;
   return (
     <Suspense fallback={null}>
       <Auth0Identity config={config}>{bridged}</Auth0Identity>
