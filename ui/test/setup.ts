@@ -1,7 +1,10 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach } from "vitest";
 import { resetMe } from "../core/session/me";
+
+// Lazily loaded surfaces are transformed on first use; on a busy machine that takes a while.
+configure({ asyncUtilTimeout: 8000 });
 
 afterEach(() => {
   cleanup();
