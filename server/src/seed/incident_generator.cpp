@@ -22,6 +22,7 @@ struct TradeTask {
 
 struct Hazard {
     SV key;
+    SV relation;  // how the claimant stood to the equipment; "{a}" is its article
     int weight;
     std::span<const TradeTask> work;
     std::span<const SV> equipment;   // "{n}" is replaced by a size in feet
@@ -84,7 +85,7 @@ constexpr std::array<TradeTask, 4> kFallingWork = {{
     {"laborer", "sweeping debris at the loading area below active work"},
 }};
 constexpr std::array<SV, 4> kFallingEquipment = {
-    "bundle of #5 rebar rigged with a single choker", "pallet of concrete block on a material hoist",
+    "pallet of concrete block on a material hoist", "bundle of #5 rebar rigged with a single choker",
     "2x10 plank stored unsecured at the slab edge above", "section of ductwork lowered by chain hoist"};
 constexpr std::array<SV, 3> kFallingMechanisms = {
     "the load shifted in its rigging and a piece of the {equipment} fell approximately {height} "
@@ -176,14 +177,14 @@ constexpr std::array<SV, 3> kRoofCodes = {"12 NYCRR 23-1.24(a)", "12 NYCRR 23-1.
                                           "12 NYCRR 23-1.7(b)(1)(i)"};
 
 const std::array<Hazard, 8> kHazards = {{
-    {"ladder", 26, kLadderWork, kLadderEquipment, kLadderMechanisms, kLadderCodes, 5, 14, true},
-    {"scaffold", 16, kScaffoldWork, kScaffoldEquipment, kScaffoldMechanisms, kScaffoldCodes, 6, 22, true},
-    {"falling_object", 14, kFallingWork, kFallingEquipment, kFallingMechanisms, kFallingCodes, 6, 30, false},
-    {"floor_opening", 10, kOpeningWork, kOpeningEquipment, kOpeningMechanisms, kOpeningCodes, 9, 14, true},
-    {"trench", 5, kTrenchWork, kTrenchEquipment, kTrenchMechanisms, kTrenchCodes, 0, 0, false},
-    {"hoist", 6, kHoistWork, kHoistEquipment, kHoistMechanisms, kHoistCodes, 4, 12, true},
-    {"debris", 15, kDebrisWork, kDebrisEquipment, kDebrisMechanisms, kDebrisCodes, 0, 0, false},
-    {"roof", 8, kRoofWork, kRoofEquipment, kRoofMechanisms, kRoofCodes, 14, 32, true},
+    {"ladder", "using {a} {equipment}", 26, kLadderWork, kLadderEquipment, kLadderMechanisms, kLadderCodes, 5, 14, true},
+    {"scaffold", "working from {a} {equipment}", 16, kScaffoldWork, kScaffoldEquipment, kScaffoldMechanisms, kScaffoldCodes, 6, 22, true},
+    {"falling_object", "working below {a} {equipment}", 14, kFallingWork, kFallingEquipment, kFallingMechanisms, kFallingCodes, 6, 30, false},
+    {"floor_opening", "working near {a} {equipment}", 10, kOpeningWork, kOpeningEquipment, kOpeningMechanisms, kOpeningCodes, 9, 14, true},
+    {"trench", "working in {a} {equipment}", 5, kTrenchWork, kTrenchEquipment, kTrenchMechanisms, kTrenchCodes, 0, 0, false},
+    {"hoist", "using the {equipment}", 6, kHoistWork, kHoistEquipment, kHoistMechanisms, kHoistCodes, 4, 12, true},
+    {"debris", "in a work area that had not been cleaned or cleared", 15, kDebrisWork, kDebrisEquipment, kDebrisMechanisms, kDebrisCodes, 0, 0, false},
+    {"roof", "working on {a} {equipment}", 8, kRoofWork, kRoofEquipment, kRoofMechanisms, kRoofCodes, 14, 32, true},
 }};
 
 const Hazard& pick_hazard(SeededRandom& rng) {
@@ -207,14 +208,20 @@ std::string fill_pronouns(std::string text, SV he, SV his, SV him) {
 
 void draw_incident(SeededRandom& rng, Claimant& claimant, IncidentFacts& incident) {
     const Hazard& hazard = pick_hazard(rng);
-    const TradeTask& work = rng.pick(hazard.work);
+    const int work_index = rng.below(static_cast<int>(hazard.work.size()));
+    const TradeTask& work = hazard.work[static_cast<std::size_t>(work_index)];
     claimant.trade = std::string(work.trade);
     incident.hazard = std::string(hazard.key);
     incident.task = std::string(work.task);
 
     constexpr std::array<int, 4> kLadderSizes = {6, 8, 10, 12};
     const int size = hazard.key == "trench" ? rng.between(6, 11) : rng.pick(std::span<const int>(kLadderSizes));
-    incident.equipment = replace_all(std::string(rng.pick(hazard.equipment)), "{n}", std::to_string(size));
+    // What falls depends on the work going on, so those lists pair up by position.
+    const SV equipment = hazard.key == "falling_object" ? hazard.equipment[static_cast<std::size_t>(work_index)]
+                                                        : rng.pick(hazard.equipment);
+    // Debris lists trip hazards before slip hazards, matching its two mechanisms.
+    const bool slippery = hazard.key == "debris" && (equipment.starts_with("ice") || equipment.starts_with("hydraulic"));
+    incident.equipment = replace_all(std::string(equipment), "{n}", std::to_string(size));
     if (hazard.key == "ladder") {
         incident.height_feet = incident.equipment.starts_with("28") ? rng.between(12, 18) : size - rng.between(2, 3);
     } else if (hazard.key == "scaffold" && incident.equipment.find("Baker") != std::string::npos) {
@@ -223,8 +230,14 @@ void draw_incident(SeededRandom& rng, Claimant& claimant, IncidentFacts& inciden
         incident.height_feet = hazard.max_height == 0 ? 0 : rng.between(hazard.min_height, hazard.max_height);
     }
 
+    const bool vowel = std::string_view("aeiou").find(incident.equipment.front()) != std::string_view::npos;
+    incident.equipment_phrase = replace_all(replace_all(std::string(hazard.relation), "{a}", vowel ? "an" : "a"),
+                                            "{equipment}", incident.equipment);
+    incident.worked_from_device = hazard.key == "ladder" || hazard.key == "scaffold" || hazard.key == "hoist";
+
     const std::string mechanism = replace_all(
-        replace_all(std::string(rng.pick(hazard.mechanisms)), "{height}", std::to_string(incident.height_feet)),
+        replace_all(std::string(hazard.key == "debris" ? hazard.mechanisms[slippery ? 1 : 0] : rng.pick(hazard.mechanisms)),
+                    "{height}", std::to_string(incident.height_feet)),
         "{equipment}", incident.equipment);
     incident.mechanism = fill_pronouns(mechanism, claimant.he(), claimant.his(), claimant.him());
     incident.mechanism_first_person = fill_pronouns(mechanism, "I", "my", "me");

@@ -33,6 +33,8 @@ struct IncidentFacts {
     std::string general_contractor;
     std::string hazard;         // ladder | scaffold | falling_object | floor_opening | trench | hoist | debris | roof
     std::string equipment;      // "10-foot A-frame fiberglass ladder"
+    std::string equipment_phrase;  // how the claimant related to it: "using a 10-foot A-frame ..."
+    bool worked_from_device = false;  // stood on a ladder, scaffold or hoist the defendants furnished
     std::string task;           // "installing metal ceiling track on the third floor"
     std::string mechanism;      // one clause on how the claimant was hurt, third person
     std::string mechanism_first_person;  // the same clause as the claimant tells it ("... and I fell")

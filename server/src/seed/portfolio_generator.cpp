@@ -208,7 +208,6 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile, const std::ve
         cl.last_name = std::string(rng.pick(last_names()));
     } while (!used_claimants.insert(cl.last_name).second && used_claimants.size() < last_names().size());
     cl.age_at_loss = rng.between(21, 61);
-    cl.union_local = rng.chance(55) ? std::string(rng.pick(union_locals())) : "";
     const CountyProfile& home = pick_county(rng);
     cl.home_address = std::to_string(rng.between(10, 2999)) + " " + std::string(rng.pick(home.streets)) +
                       ", Apt. " + std::to_string(rng.between(1, 6)) + std::string(1, static_cast<char>('A' + rng.below(6))) +
@@ -220,6 +219,7 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile, const std::ve
     auto& inc = c.incident;
     inc.loss_date = loss.iso();
     draw_incident(rng, cl, inc);
+    cl.union_local = rng.chance(55) ? std::string(union_local_for(cl.trade)) : "";
 
     const std::string street(rng.pick(county.streets));
     const int number = rng.between(2, 980);

@@ -1,6 +1,7 @@
 #include "reference_data.hpp"
 
 #include <array>
+#include <utility>
 
 namespace merid::server::seed {
 namespace {
@@ -145,10 +146,15 @@ constexpr std::array<Names, 10> kCoDefenseFirms = {
 constexpr std::array<Names, 6> kWeather = {
     "clear and dry", "overcast and dry", "light rain", "cold and clear, below freezing",
     "hot and humid", "windy, gusts reported"};
-constexpr std::array<Names, 7> kUnionLocals = {
-    "Carpenters Local 157", "Laborers Local 79", "Ironworkers Local 40",
-    "Electrical Workers Local 3", "Mason Tenders Local 79", "Plumbers Local 1",
-    "Painters District Council 9"};
+constexpr std::array<std::pair<Names, Names>, 16> kUnionByTrade = {{
+    {"carpenter", "Carpenters Local 157"}, {"electrician", "Electrical Workers Local 3"},
+    {"taper", "Painters District Council 9"}, {"drywall finisher", "Painters District Council 9"},
+    {"painter", "Painters District Council 9"}, {"sprinkler fitter", "Sprinkler Fitters Local 696"},
+    {"sheet metal worker", "Sheet Metal Workers Local 28"}, {"mason", "Bricklayers Local 1"},
+    {"bricklayer", "Bricklayers Local 1"}, {"laborer", "Laborers Local 79"},
+    {"pipe layer", "Laborers Local 731"}, {"hoist operator's helper", "Operating Engineers Local 14"},
+    {"ironworker", "Ironworkers Local 40"}, {"roofer", "Roofers Local 8"},
+    {"plumber", "Plumbers Local 1"}, {"pipe fitter", "Steamfitters Local 638"}}};
 
 }  // namespace
 
@@ -163,6 +169,10 @@ std::span<const std::string_view> brokers() { return kBrokers; }
 std::span<const std::string_view> plaintiff_firms() { return kPlaintiffFirms; }
 std::span<const std::string_view> co_defense_firms() { return kCoDefenseFirms; }
 std::span<const std::string_view> weather_conditions() { return kWeather; }
-std::span<const std::string_view> union_locals() { return kUnionLocals; }
+std::string_view union_local_for(std::string_view trade) {
+    for (const auto& [t, local] : kUnionByTrade)
+        if (t == trade) return local;
+    return "Laborers Local 79";
+}
 
 }  // namespace merid::server::seed

@@ -31,6 +31,7 @@ std::span<const std::string_view> brokers();
 std::span<const std::string_view> plaintiff_firms();
 std::span<const std::string_view> co_defense_firms();
 std::span<const std::string_view> weather_conditions();
-std::span<const std::string_view> union_locals();
+// The union local a tradesperson of this trade would belong to.
+std::string_view union_local_for(std::string_view trade);
 
 }  // namespace merid::server::seed

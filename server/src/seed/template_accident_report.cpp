@@ -30,7 +30,11 @@ BlockList accident_report(const CaseSpec& c, const DocumentSpec& d) {
     b.field("Date of incident", loss.long_form() + " (" + loss.slashed() + ")");
     b.field("Time of incident", inc.time_of_day);
     b.field("Weather / conditions", inc.weather);
-    b.field("Type of incident", inc.height_feet > 0 ? "Fall / elevation-related" : inc.hazard == "trench" ? "Excavation collapse" : "Slip, trip or same-level fall");
+    b.field("Type of incident", inc.hazard == "falling_object" ? "Struck by falling object"
+                                : inc.hazard == "hoist"        ? "Hoist / elevation-related"
+                                : inc.hazard == "trench"       ? "Excavation collapse"
+                                : inc.height_feet > 0          ? "Fall / elevation-related"
+                                                               : "Slip, trip or same-level fall");
     b.field("Equipment involved", inc.equipment);
     b.field("Height of fall or drop", height);
     b.field("Fall protection", inc.harness_provided ? (inc.anchor_point_available ? "Harness issued; anchorage available at work area" : "Harness issued; no anchorage point at work area") : "No personal fall arrest equipment issued for this task");
@@ -48,7 +52,7 @@ BlockList accident_report(const CaseSpec& c, const DocumentSpec& d) {
     b.heading("3. Description of incident");
     b.para("At approximately " + inc.time_of_day + " on " + loss.long_form() + ", " + cl.full_name() +
            ", a " + cl.trade + " employed by " + employer + ", was " + inc.task + " at " + inc.site_address +
-           ". The worker was using a " + inc.equipment + ". According to the worker and the witness, " +
+           ". The worker was " + inc.equipment_phrase + ". According to the worker and the witness, " +
            inc.mechanism + ".");
     b.para("The work was assigned that morning by " + employer + " foreman " + inc.directed_by +
            ". The general contractor's superintendent, " + inc.site_superintendent +

@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "civil_date.hpp"
 #include "template_support.hpp"
 #include "templates.hpp"
@@ -10,11 +12,11 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
     const auto& cl = c.claimant;
     const auto& inj = c.injuries;
     const std::string employer = c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer;
-    const std::string examiner = honorific(c.handling_attorney);
-    const std::string defender = honorific(c.plaintiff_attorney);
+    const std::string examiner = upper(honorific(c.handling_attorney));
+    const std::string defender = upper(honorific(c.plaintiff_attorney));
     const std::string loss = long_date(inc.loss_date);
     const bool ladder = inc.hazard == "ladder";
-    const bool elevated = inc.height_feet > 0;
+    const bool elevated = inc.height_feet > 0 && inc.hazard != "falling_object";
 
     BlockList b;
     b.centered("SUPREME COURT OF THE STATE OF NEW YORK");
@@ -30,12 +32,14 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
     b.para(upper(c.defense_firm) + ", Attorneys for Defendant " + c.operating_entity + ", BY: " + upper(c.handling_attorney) + ", ESQ.");
     for (const auto& [role, firm] : c.counsel) {
         if (firm == c.defense_firm || role == "plaintiff") continue;
-        b.para(upper(firm) + ", Attorneys for " + (role == "third_party_defendant" ? "Third-Party Defendant " + c.third_party_defendant : "Co-Defendant"));
+        const std::string client = role == "third_party_defendant" ? "Third-Party Defendant " + c.third_party_defendant
+                                                                   : "Defendant " + c.defendants.back();
+        b.para(upper(firm) + ", Attorneys for " + client);
     }
     b.page_break();
     b.colloquy("IT IS HEREBY STIPULATED AND AGREED by and between the attorneys for the respective parties that all objections, except as to the form of the question, are reserved to the time of trial.");
     b.colloquy(upper(cl.full_name()) + ", called as a witness, having been first duly sworn, testified as follows:");
-    b.heading("EXAMINATION BY " + upper(examiner) + ":");
+    b.heading("EXAMINATION BY " + examiner + ":");
     b.q("Good morning. Please state your name for the record.");
     b.a(cl.full_name() + ".");
     b.q("What is your address?");
@@ -43,7 +47,7 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
     b.q("On " + loss + ", who was your employer?");
     b.a(employer + ".");
     b.q("What was your job there?");
-    b.a("I'm a " + cl.trade + "." + (cl.union_local.empty() ? std::string() : " I'm in " + cl.union_local + "."));
+    b.a(std::string(std::string_view("aeiou").find(cl.trade.front()) == std::string_view::npos ? "I'm a " : "I'm an ") + cl.trade + "." + (cl.union_local.empty() ? std::string() : " I'm in " + cl.union_local + "."));
     b.q("Where were you working that day?");
     b.a("At " + inc.site_address + ". It was the " + inc.project + ".");
     b.q("Who gave you your assignments on that job?");
@@ -54,12 +58,22 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
             : "Not how to do it. The super, " + inc.site_superintendent + ", walked around and checked on things, but my foreman told me what to do.");
     b.q("What were you doing at the time of the accident?");
     b.a("I was " + inc.task + ".");
-    b.q("What equipment were you using?");
-    b.a("A " + inc.equipment + ".");
-    b.q("Who provided that equipment?");
-    b.a(ladder ? "It was there on the floor. I think it belonged to " + inc.general_contractor + ", it had their name on it." : "It was set up when I got there. I didn't set it up.");
-    b.q("Did you inspect it before you used it?");
-    b.a("I looked at it. I didn't see anything wrong.");
+    if (inc.worked_from_device) {
+        b.q("What equipment were you using?");
+        b.a("A " + inc.equipment + ".");
+        b.q("Who provided that equipment?");
+        b.a(ladder ? "It was there on the floor. I think it belonged to " + inc.general_contractor + ", it had their name on it."
+                   : std::string("It was set up when I got there. I didn't set it up."));
+        b.q("Did you inspect it before you used it?");
+        b.a("I looked at it. I didn't see anything wrong.");
+    } else if (inc.hazard != "falling_object") {
+        b.q("Describe the area where you were working.");
+        b.a("I was " + inc.equipment_phrase + ".");
+        b.q("How long had that condition been there?");
+        b.a("At least since the day before. Everybody had to go past it.");
+        b.q("Did you complain to anyone about it?");
+        b.a("I told my foreman. " + capitalize_first(pronoun(inc.directed_by)) + " said the GC would take care of it.");
+    }
     if (elevated) {
         b.q("How high off the ground were you when the accident happened?");
         b.a("About " + std::to_string(inc.height_feet) + " feet.");
@@ -76,11 +90,23 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
         b.q("Was anyone holding or securing the equipment for you?");
         b.a("No. Everybody was doing their own work.");
     }
+    if (inc.hazard == "falling_object") {
+        b.q("How far did the object fall before it hit you?");
+        b.a("About " + std::to_string(inc.height_feet) + " feet. It came from above me.");
+        b.q("Were you wearing a hard hat?");
+        b.a("Yes. It got knocked off.");
+        b.q("Was anyone signaling or keeping people out of the area under the load?");
+        b.a("No. There was no flagman and no barricade.");
+    }
     b.q("Tell us in your own words what happened.");
     b.a(capitalize_first(inc.mechanism_first_person) + ".");
     b.colloquy(defender + ": Note my objection to the extent that calls for a narrative.");
-    b.q("What part of your body hit first?");
-    b.a(inc.height_feet > 0 ? "My feet and then my side. I put my hand out." : "My knee and my hand, then my back.");
+    if (inc.hazard != "falling_object") {
+        b.q("What part of your body hit first?");
+        b.a(inc.hazard == "trench" ? "The dirt came down on my legs. I couldn't move them."
+            : inc.height_feet > 0  ? "My feet and then my side. I put my hand out."
+                                   : "My knee and my hand, then my back.");
+    }
     b.q("Did anyone see the accident?");
     b.a(inc.witness + " was working near me. " + capitalize_first(pronoun(inc.witness)) + " came over right away.");
     b.q("Did you report the accident?");

@@ -39,8 +39,11 @@ BlockList medical_record(const CaseSpec& c, const DocumentSpec&) {
     b.field("Arrival mode", capitalize_first(inj.transport));
     b.field("Employer / payer", (c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer) + " — Workers' Compensation");
     b.heading("Chief complaint");
-    b.para(inc.height_feet > 0 ? "Fall from approximately " + std::to_string(inc.height_feet) + " feet at a construction site."
-                               : "Injury at a construction site; " + std::string(inc.hazard == "trench" ? "partial burial in trench collapse." : "fall at same level."));
+    b.para(inc.hazard == "falling_object" ? "Struck by a falling object (drop of approximately " + std::to_string(inc.height_feet) + " feet) at a construction site."
+           : inc.hazard == "hoist"        ? "Injured when a construction hoist car dropped approximately " + std::to_string(inc.height_feet) + " feet."
+           : inc.height_feet > 0          ? "Fall from approximately " + std::to_string(inc.height_feet) + " feet at a construction site."
+           : inc.hazard == "trench"       ? std::string("Partial burial in a trench collapse at a construction site.")
+                                          : std::string("Slip or trip and fall at same level at a construction site."));
     b.heading("History of present illness");
     b.para(std::to_string(cl.age_at_loss) + "-year-old " + sex + " " + cl.trade + " who reports that while " + inc.task + " " +
            inc.mechanism + ". " + capitalize_first(cl.he()) + " denies loss of consciousness" +

@@ -8,6 +8,15 @@
 namespace merid::server::seed {
 namespace {
 
+std::string semicolon_list(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out.append(i + 1 == items.size() ? "; and " : "; ");
+        out.append(items[i]);
+    }
+    return out;
+}
+
 std::string employer_of(const CaseSpec& c) {
     return c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer;
 }
@@ -53,7 +62,7 @@ BlockList verified_complaint(const CaseSpec& c, const DocumentSpec& d) {
         para("Defendant " + c.defendants.front() + " owned, operated, managed, maintained and controlled the Premises and the Project.");
     }
     para("On " + long_date(inc.loss_date) + ", plaintiff was employed by " + employer + ", a subcontractor on the Project, as a " + cl.trade + ".");
-    para("On that date, while plaintiff was " + inc.task + ", using a " + inc.equipment + " furnished for the work, " + inc.mechanism + ".");
+    para("On that date, while plaintiff was " + inc.task + ", " + inc.equipment_phrase + ", " + inc.mechanism + ".");
     para("Defendants, their agents, servants and employees were negligent in failing to provide plaintiff with a safe place to work; in failing to provide proper protection for workers " +
          std::string(elevation_related(c) ? "exposed to elevation-related hazards" : "in passageways and work areas") +
          "; in directing, supervising and controlling the work; and in permitting a dangerous condition of which they had actual and constructive notice to exist.");
@@ -62,7 +71,7 @@ BlockList verified_complaint(const CaseSpec& c, const DocumentSpec& d) {
         b.heading("AS AND FOR A SECOND CAUSE OF ACTION (Labor Law § 240(1))");
         para("Plaintiff repeats each of the foregoing allegations.");
         para("Labor Law § 240(1) imposed upon defendants, as owner and general contractor, a nondelegable duty to furnish or erect, and cause to be furnished or erected, scaffolding, hoists, stays, ladders, slings, hangers, blocks, pulleys, braces, irons, ropes and other devices so constructed, placed and operated as to give proper protection to plaintiff.");
-        para("Defendants failed to do so: the " + inc.equipment + " did not give proper protection, " +
+        para("Defendants failed to do so: " + std::string(inc.worked_from_device ? "the " + inc.equipment + " did not give proper protection, " : "no device protected plaintiff against the elevation-related hazard, ") +
              std::string(inc.harness_provided ? (inc.anchor_point_available ? "and the harness provided was not tied off to the available anchorage," : "the harness provided had no anchorage point to which it could be secured,")
                                               : "no safety harness, lanyard or other fall-arrest device was provided,") +
              " and that failure was a proximate cause of plaintiff's injuries.");
@@ -98,22 +107,26 @@ BlockList bill_of_particulars(const CaseSpec& c, const DocumentSpec& d) {
     item("Approximate location of the occurrence.",
          "The construction site at " + inc.site_address + ", where the " + inc.project + " was under way.");
     item("General statement of the acts or omissions constituting the negligence claimed.",
-         "Plaintiff, a " + cl.trade + " employed by " + employer + ", was " + inc.task + " using a " + inc.equipment +
-         " when " + inc.mechanism + ". Defendants were negligent in failing to provide a safe place to work; in furnishing a " + inc.equipment +
-         " that was unsecured, defective and inadequate for the task; in failing to provide " +
-         std::string(inc.harness_provided && !inc.anchor_point_available ? "an anchorage point for the harness that was issued" : "safety harnesses, lanyards, lifelines and anchorage points") +
-         "; in failing to inspect the work area; in failing to coordinate the trades; and in failing to enforce the site safety plan. The work was directed by " +
+         "Plaintiff, a " + cl.trade + " employed by " + employer + ", was " + inc.task + ", " + inc.equipment_phrase +
+         ", when " + inc.mechanism + ". Defendants were negligent in failing to provide a safe place to work; " +
+         (inc.worked_from_device ? "in furnishing a " + inc.equipment + " that was unsecured, defective and inadequate for the task; "
+                                 : "in permitting the " + inc.equipment + " to exist and in failing to guard against it; ") +
+         (!elevation_related(c) ? std::string()
+          : inc.harness_provided && !inc.anchor_point_available ? std::string("in failing to provide an anchorage point for the harness that was issued; ")
+                                                                 : std::string("in failing to provide safety harnesses, lanyards, lifelines and anchorage points; ")) +
+         "in failing to inspect the work area; in failing to coordinate the trades; and in failing to enforce the site safety plan. The work was directed by " +
          employer + " foreman " + inc.directed_by + " under the overall supervision of " + inc.general_contractor + " superintendent " + inc.site_superintendent + ".");
     item("Statutes, rules and regulations claimed to have been violated.",
          labor_law_claims(c) + "; the Industrial Code, 12 NYCRR Part 23, including " + join_list(inc.industrial_code_sections) +
          "; and the applicable OSHA regulations, 29 CFR Part 1926, as evidence of negligence.");
-    item("Notice.", "Defendants created the conditions complained of and had actual notice of them. In the alternative, the conditions existed for a sufficient length of time that defendants, in the exercise of reasonable care, should have discovered and remedied them. Notice is not required for plaintiff's claims under Labor Law §§ 240(1) and 241(6).");
+    item("Notice.", "Defendants created the conditions complained of and had actual notice of them. In the alternative, the conditions existed for a sufficient length of time that defendants, in the exercise of reasonable care, should have discovered and remedied them. Notice is not required for plaintiff's claims under " +
+         std::string(elevation_related(c) ? "Labor Law §§ 240(1) and 241(6)." : "Labor Law § 241(6)."));
     std::vector<std::string> injuries = inj.diagnoses;
     if (!inj.surgery.empty()) injuries.push_back("status post " + inj.surgery + " performed on " + long_date(inj.surgery_date));
     injuries.push_back("limitation of motion, weakness and chronic pain");
     injuries.push_back("need for future medical care, including possible further surgery");
     item("Statement of the injuries and description of those claimed to be permanent.",
-         "Plaintiff sustained the following injuries: " + join_list(injuries, "and") +
+         "Plaintiff sustained the following injuries: " + semicolon_list(injuries) +
          ". All of the foregoing injuries are claimed to be permanent and progressive, with resultant loss of enjoyment of life.");
     item("Length of time confined to hospital.",
          inj.surgery.empty() ? "Plaintiff was treated and released from the emergency department of " + inj.emergency_facility + " on the date of the occurrence."
