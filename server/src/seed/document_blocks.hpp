@@ -35,6 +35,7 @@ struct DocumentFrame {
     std::string header_left;   // the caption
     std::string header_right;  // the index number
     std::string footer_left;   // the document's short name
+    std::string creation_date; // YYYY-MM-DD for the PDF metadata; may be empty
     bool transcript = false;   // fixed 25 numbered lines per page in a monospaced face
 };
 

@@ -50,6 +50,7 @@ RenderedPdf render_document(const CaseSpec& c, const DocumentSpec& d) {
         frame.header_right = index_label(c);
         frame.footer_left = frame.title + (d.document_date.empty() ? "" : " — " + long_date(d.document_date));
         frame.transcript = entry.transcript;
+        frame.creation_date = d.document_date;
         return typeset(frame, entry.render(c, d).blocks());
     }
     throw std::invalid_argument("no template renders document type " + d.document_type);

@@ -33,12 +33,12 @@ BlockList tender_letter(const CaseSpec& c, const DocumentSpec& d) {
     b.field("Re", caption_or_claim(c));
     b.field("Your insured", employer);
     b.field("Policy number", cov.sub_policy_number);
-    b.field("Our clients", join_list(c.defendants));
+    b.field("Our clients", our_clients(c));
     b.field("Date of loss", long_date(inc.loss_date));
     b.field("Claimant", c.claimant.full_name());
     b.spacer();
     b.para("Dear Sir or Madam:");
-    b.para("This firm represents " + join_list(c.defendants) + " in connection with the above matter. We write to tender the defense and indemnification of our clients to " +
+    b.para("This firm represents " + our_clients(c) + " in connection with the above matter. We write to tender the defense and indemnification of our clients to " +
            cov.sub_carrier + " as additional insureds under the commercial general liability policy issued to your insured, " + employer +
            ", and to tender to " + employer + " directly for contractual defense and indemnification.");
     b.heading("The occurrence");
@@ -93,12 +93,12 @@ BlockList coverage_response(const CaseSpec& c, const DocumentSpec& d) {
     b.field("Re", caption_or_claim(c));
     b.field("Named insured", employer);
     b.field("Policy", cov.sub_policy_number);
-    b.field("Tendering parties", join_list(c.defendants));
+    b.field("Tendering parties", our_clients(c));
     b.field("Date of loss", long_date(inc.loss_date));
     b.spacer();
     b.para(cov.disclaimed ? "NOTICE OF DISCLAIMER OF COVERAGE" : "ACKNOWLEDGMENT OF TENDER AND RESERVATION OF RIGHTS");
     b.para("Dear Counsel:");
-    b.para("We acknowledge receipt of your letter dated " + long_date(cov.tender_date) + " tendering the defense and indemnification of " + join_list(c.defendants) +
+    b.para("We acknowledge receipt of your letter dated " + long_date(cov.tender_date) + " tendering the defense and indemnification of " + our_clients(c) +
            " as additional insureds under the above policy issued to " + employer + ". We have reviewed the tender, the subcontract you enclosed, the pleadings and our insured's account of the occurrence of " +
            long_date(inc.loss_date) + ", in which its employee " + c.claimant.full_name() + " was injured while " + inc.task + ".");
     b.heading("Policy provisions");
@@ -106,7 +106,7 @@ BlockList coverage_response(const CaseSpec& c, const DocumentSpec& d) {
     b.para("The policy further provides that the insured must give notice of an occurrence as soon as practicable and must immediately forward every demand, summons or other legal paper received in connection with a claim or suit.");
     b.heading(cov.disclaimed ? "Disclaimer" : "Reservation of rights");
     if (cov.disclaimed) {
-        b.para(cov.sub_carrier + " disclaims coverage to " + join_list(c.defendants) + " for this claim on the following ground: " + cov.response_ground +
+        b.para(cov.sub_carrier + " disclaims coverage to " + our_clients(c) + " for this claim on the following ground: " + cov.response_ground +
                ". Accordingly, we will neither defend nor indemnify the tendering parties in this matter.");
         b.para("This disclaimer is issued pursuant to Insurance Law § 3420(d)(2) and is being sent as soon as reasonably possible after our investigation established the grounds stated. Copies are being sent to the claimant's counsel, " +
                c.plaintiff_firm + ", and to our named insured.");

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "civil_date.hpp"
 #include "template_support.hpp"
 #include "templates.hpp"
@@ -14,6 +16,19 @@ std::string imaging_finding(const std::string& diagnosis) {
     if (diagnosis.find("tear") != std::string::npos)
         return "MRI: " + diagnosis + " with joint effusion.";
     return "Imaging consistent with " + diagnosis + ".";
+}
+
+// "10:40 a.m." plus some minutes, in the same style.
+std::string clock_after(const std::string& time_of_day, int minutes) {
+    int hour = 0, minute = 0;
+    char half = 'a';
+    if (std::sscanf(time_of_day.c_str(), "%d:%d %c", &hour, &minute, &half) != 3) return time_of_day;
+    int total = (hour % 12 + (half == 'p' ? 12 : 0)) * 60 + minute + minutes;
+    total %= 24 * 60;
+    const int h24 = total / 60;
+    char out[24];
+    std::snprintf(out, sizeof out, "%d:%02d %s", h24 % 12 == 0 ? 12 : h24 % 12, total % 60, h24 >= 12 ? "p.m." : "a.m.");
+    return out;
 }
 
 }  // namespace
@@ -35,7 +50,7 @@ BlockList medical_record(const CaseSpec& c, const DocumentSpec&) {
     b.field("Patient", upper(cl.last_name) + ", " + upper(cl.first_name));
     b.field("Medical record number", mrn);
     b.field("Age / sex", std::to_string(cl.age_at_loss) + " / " + sex);
-    b.field("Date of service", loss.long_form() + ", arrival " + inc.time_of_day + " plus 48 minutes");
+    b.field("Date of service", loss.long_form() + ", arrival " + clock_after(inc.time_of_day, 48));
     b.field("Arrival mode", capitalize_first(inj.transport));
     b.field("Employer / payer", (c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer) + " — Workers' Compensation");
     b.heading("Chief complaint");

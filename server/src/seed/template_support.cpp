@@ -67,6 +67,13 @@ std::string office_address(const std::string& organisation) {
     return std::string(kOffices[fnv1a(organisation) % kOffices.size()]);
 }
 
+std::string our_clients(const CaseSpec& c) {
+    for (const auto& [role, firm] : c.counsel) {
+        if (role == "defendant" && firm != c.defense_firm) return c.operating_entity;
+    }
+    return join_list(c.defendants);
+}
+
 std::string index_label(const CaseSpec& c) {
     return c.nyscef_index_number.empty() ? "Pre-suit claim (no index number)"
                                          : "Index No. " + c.nyscef_index_number;

@@ -21,6 +21,9 @@ std::string stable_person_name(const std::string& key);
 // A stable street address for a firm or carrier name.
 std::string office_address(const std::string& organisation);
 
+// The defendants the defense firm represents: all of them unless another firm appears for one.
+std::string our_clients(const CaseSpec& c);
+
 // "Index No. 152341/2022", or the pre-suit marker.
 std::string index_label(const CaseSpec& c);
 

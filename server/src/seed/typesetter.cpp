@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "civil_date.hpp"
 #include "pdf_document.hpp"
 #include "winansi.hpp"
 
@@ -353,6 +354,10 @@ void draw_line_numbers(PdfDocument& pdf, HPDF_Page page) {
 RenderedPdf typeset(const DocumentFrame& frame, const std::vector<Block>& blocks) {
     PdfDocument pdf;
     pdf.set_title(to_winansi(frame.title));
+    if (!frame.creation_date.empty()) {
+        const CivilDate created = CivilDate::parse(frame.creation_date);
+        pdf.set_creation_date(created.year, created.month, created.day);
+    }
     Typesetter setter(pdf, frame);
     for (const auto& block : blocks) setter.place(block);
     const auto pages = setter.finish();
