@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     std::string ui_dir, seed, log_level = "info", public_url, sendmail, port_file;
     std::vector<std::string> origins;
     unsigned threads = 0;
+    int seed_cases = 60;
     bool routes_only = false;
 
     CLI::App cli{"Merid Intelligence service"};
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     cli.add_option("--threads", threads, "Network threads (0: one per core)")->envname("MERID_THREADS");
     cli.add_option("--sendmail", sendmail, "sendmail-compatible program for outgoing mail (default: outbox folder)")->envname("MERID_SENDMAIL");
     cli.add_option("--port-file", port_file, "Write the bound port to this file")->envname("MERID_PORT_FILE");
+    cli.add_option("--seed-cases", seed_cases, "How many cases the demo seed creates")->envname("MERID_SEED_CASES")->check(CLI::Range(1, 500));
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
                 : public_url;
         }
         if (config.seed == "demo") {
-            auto report = demo::seed_demo(*services);
+            auto report = demo::seed_demo(*services, seed_cases);
             if (!report.seeded) spdlog::info("the store already holds users; demo seed skipped");
         }
         if (config.port_file) {
