@@ -185,11 +185,11 @@ export function SignInPage() {
               Merid administrator.
             </p>
             <ul className="mt-3 flex flex-wrap gap-x-4 gap-y-1 text-xs text-ink-600">
-              <li className="flex items-center">
+              <li className="flex items-center gap-1">
                 <Check aria-hidden="true" className="h-3.5 w-3.5 text-granted" />{" "}
                 Organization-scoped access
               </li>
-              <li className="flex items-center">
+              <li className="flex items-center gap-1">
                 <Check aria-hidden="true" className="h-3.5 w-3.5 text-granted" /> Auth0 secured
               </li>
             </ul>

@@ -1,6 +1,8 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { storedSession } from "../../test/backend";
 import { server } from "../../test/server";
+import { clearSession, saveSession } from "../session/sessionStore";
 import { recordPerf, recordRequestPerf, sanitiseMetadata } from "./perf";
 
 let clock = 0;
@@ -9,6 +11,7 @@ let postedInit: { keepalive?: boolean; credentials?: string }[] = [];
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => {
+  saveSession(storedSession());
   clock = 10_000;
   posted.length = 0;
   postedInit = [];
@@ -90,6 +93,15 @@ describe("recordPerf", () => {
     ["a missing name", "", 0],
   ])("sends nothing for %s", (_name, name, start) => {
     expect(recordPerf(name, start, {}, { always: true })).toBeNull();
+  });
+
+  it("posts nothing before sign-in", async () => {
+    clearSession();
+    expect(after(900)).not.toBeNull();
+    let settled = false;
+    setTimeout(() => (settled = true), 50);
+    await vi.waitFor(() => expect(settled).toBe(true));
+    expect(posted).toEqual([]);
   });
 
   it("never lets a failed send reach the caller", async () => {

@@ -1,3 +1,4 @@
+import { getBearerToken } from "../session/bearer";
 import { apiUrl } from "../settings";
 
 export type PerfMetadataValue = string | number | boolean | null;
@@ -53,17 +54,24 @@ function currentPath(): string {
   return `${window.location.pathname}${window.location.search}`;
 }
 
+async function postPerfEvent(event: PerfEvent): Promise<void> {
+  // The service accepts events from signed-in users only; before sign-in there is nobody to
+  // attribute them to, so they are not sent.
+  if (!(await getBearerToken())) return;
+  await fetch(apiUrl("/api/telemetry/perf"), {
+    method: "POST",
+    credentials: "include",
+    keepalive: true,
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ events: [event] }),
+  });
+}
+
 /** Posts one event with keep-alive; never awaited, every failure swallowed. */
 export function sendPerfEvent(event: PerfEvent): void {
   try {
     if (typeof fetch !== "function") return;
-    fetch(apiUrl("/api/telemetry/perf"), {
-      method: "POST",
-      credentials: "include",
-      keepalive: true,
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ events: [event] }),
-    }).catch(() => {});
+    postPerfEvent(event).catch(() => {});
   } catch {
     // telemetry never fails its caller
   }
