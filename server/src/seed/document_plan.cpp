@@ -50,6 +50,7 @@ std::string document_title(const CaseSpec& c, const std::string& type) {
     if (type == "bill_of_particulars") return "Verified Bill of Particulars";
     if (type == "ebt_plaintiff") return "EBT Transcript of " + c.claimant.full_name();
     if (type == "ebt_defendant") return "EBT Transcript of " + c.incident.site_superintendent;
+    if (type == "decision_and_order") return "Decision and Order on Summary Judgment";
     if (type == "medical_record") return "Medical Records - " + c.injuries.emergency_facility;
     if (type == "insurance_policy") return "CGL Policy " + c.coverage.policy_number;
     if (type == "subcontract") return "Subcontract " + c.contract.subcontract_number;
@@ -80,8 +81,23 @@ std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c) {
         add("verified_complaint", c.filing_date, "NYSCEF");
         if (rank >= 2) add("bill_of_particulars", business_day(filed.plus_days(rng.between(75, 200))), "NYSCEF");
         if (rank >= 3) {
-            add("ebt_plaintiff", business_day(filed.plus_days(rng.between(280, 520))),
-                rng.chance(70) ? "L_Drive" : "Google_Drive");
+            const CivilDate plaintiff_ebt = filed.plus_days(rng.between(280, 520));
+            add("ebt_plaintiff", business_day(plaintiff_ebt), rng.chance(70) ? "L_Drive" : "Google_Drive");
+            if (rng.chance(55)) {
+                add("ebt_defendant", business_day(plaintiff_ebt.plus_days(rng.between(30, 120))),
+                    rng.chance(70) ? "L_Drive" : "Google_Drive");
+            }
+        }
+        const int decided_percent = c.case_status == "dismissed" ? 100
+                                    : c.case_stage == "dispositive_motions" ? 50
+                                    : c.case_stage == "trial" || c.case_status == "verdict" ? 85
+                                    : c.case_stage == "resolved" ? 40 : 0;
+        if (rng.chance(decided_percent)) {
+            CivilDate decided = filed.plus_days(rng.between(700, 1000));
+            if (c.case_status == "dismissed" && decided > CivilDate::parse(as_of)) {
+                decided = CivilDate::parse(as_of).plus_days(-rng.between(30, 120));
+            }
+            add("decision_and_order", business_day(decided), "NYSCEF");
         }
     }
     if (rng.chance(75)) add("subcontract", c.contract.subcontract_date, "L_Drive");
@@ -97,6 +113,11 @@ std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c) {
     };
     if (docs.size() < 4 && !holds("subcontract")) add("subcontract", c.contract.subcontract_date, "L_Drive");
     if (docs.size() < 4 && !holds("tender_letter")) add("tender_letter", c.coverage.tender_date, "L_Drive");
+    // Too many papers: the ones a reviewer would miss least go first.
+    for (const char* expendable : {"subcontract", "ebt_defendant", "reservation_of_rights_letter", "disclaimer_letter"}) {
+        if (docs.size() <= 8) break;
+        std::erase_if(docs, [&](const DocumentSpec& d) { return d.document_type == expendable; });
+    }
     if (docs.size() > 8) docs.resize(8);
 
     std::stable_sort(docs.begin(), docs.end(), [](const DocumentSpec& a, const DocumentSpec& b) {

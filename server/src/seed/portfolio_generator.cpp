@@ -236,9 +236,15 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile, const std::ve
                              ? std::to_string(number) + " " + street + " " + std::string(rng.pick(std::span<const SV>(kOwnerForms)))
                              : std::string(rng.pick(owner_name_stems())) + " " + std::string(rng.pick(std::span<const SV>(kOwnerForms)));
     inc.general_contractor = std::string(rng.pick(general_contractors()));
-    inc.directed_by = person(rng);
-    inc.site_superintendent = person(rng);
-    inc.witness = person(rng);
+    // Nobody on site shares the claimant's surname; readers would take them for relatives.
+    auto site_person = [&] {
+        std::string name = person(rng);
+        while (name.ends_with(" " + cl.last_name)) name = person(rng);
+        return name;
+    };
+    inc.directed_by = site_person();
+    inc.site_superintendent = site_person();
+    inc.witness = site_person();
 
     c.plaintiff_employer = employer_for(rng, cl.trade, cl.last_name);
     const int employer_form = rng.below(10);

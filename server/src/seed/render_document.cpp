@@ -22,6 +22,8 @@ constexpr TemplateEntry kTemplates[] = {
     {"verified_complaint", verified_complaint, false},
     {"bill_of_particulars", bill_of_particulars, false},
     {"ebt_plaintiff", plaintiff_deposition, true},
+    {"ebt_defendant", superintendent_deposition, true},
+    {"decision_and_order", summary_judgment_decision, false},
     {"medical_record", medical_record, false},
     {"insurance_policy", insurance_policy, false},
     {"subcontract", subcontract, false},

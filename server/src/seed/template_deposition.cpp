@@ -7,25 +7,15 @@
 
 namespace merid::server::seed {
 
-BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
-    const auto& inc = c.incident;
-    const auto& cl = c.claimant;
-    const auto& inj = c.injuries;
-    const std::string employer = c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer;
-    const std::string examiner = upper(honorific(c.handling_attorney));
-    const std::string defender = upper(honorific(c.plaintiff_attorney));
-    const std::string loss = long_date(inc.loss_date);
-    const bool ladder = inc.hazard == "ladder";
-    const bool elevated = inc.height_feet > 0 && inc.hazard != "falling_object";
-
-    BlockList b;
+void transcript_opening(BlockList& b, const CaseSpec& c, const DocumentSpec& d, const std::string& witness,
+                        const std::string& capacity, const std::string& host_firm) {
     b.centered("SUPREME COURT OF THE STATE OF NEW YORK");
     b.centered("COUNTY OF " + upper(c.county));
-    b.colloquy(upper(cl.full_name()) + ", Plaintiff, - against - " + defendant_names(c, true) + ", Defendants.");
+    b.colloquy(upper(c.claimant.full_name()) + ", Plaintiff, - against - " + defendant_names(c, true) + ", Defendants.");
     b.centered(index_label(c));
     b.spacer();
-    b.para("EXAMINATION BEFORE TRIAL of " + upper(cl.full_name()) + ", the Plaintiff herein, taken by the Defendants, pursuant to Notice, at the offices of " +
-           c.defense_firm + ", " + office_address(c.defense_firm) + ", on " + long_date(d.document_date) +
+    b.para("EXAMINATION BEFORE TRIAL of " + upper(witness) + ", " + capacity + ", pursuant to Notice, at the offices of " +
+           host_firm + ", " + office_address(host_firm) + ", on " + long_date(d.document_date) +
            ", at 10:12 a.m., before a Notary Public of the State of New York.");
     b.heading("APPEARANCES:");
     b.para(upper(c.plaintiff_firm) + ", Attorneys for Plaintiff, BY: " + upper(c.plaintiff_attorney) + ", ESQ.");
@@ -38,6 +28,21 @@ BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
     }
     b.page_break();
     b.colloquy("IT IS HEREBY STIPULATED AND AGREED by and between the attorneys for the respective parties that all objections, except as to the form of the question, are reserved to the time of trial.");
+}
+
+BlockList plaintiff_deposition(const CaseSpec& c, const DocumentSpec& d) {
+    const auto& inc = c.incident;
+    const auto& cl = c.claimant;
+    const auto& inj = c.injuries;
+    const std::string employer = c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer;
+    const std::string examiner = upper(honorific(c.handling_attorney));
+    const std::string defender = upper(honorific(c.plaintiff_attorney));
+    const std::string loss = long_date(inc.loss_date);
+    const bool ladder = inc.hazard == "ladder";
+    const bool elevated = inc.height_feet > 0 && inc.hazard != "falling_object";
+
+    BlockList b;
+    transcript_opening(b, c, d, cl.full_name(), "the Plaintiff herein, taken by the Defendants", c.defense_firm);
     b.colloquy(upper(cl.full_name()) + ", called as a witness, having been first duly sworn, testified as follows:");
     b.heading("EXAMINATION BY " + examiner + ":");
     b.q("Good morning. Please state your name for the record.");

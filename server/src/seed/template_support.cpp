@@ -85,8 +85,8 @@ std::string defendant_names(const CaseSpec& c, bool caps) {
     return join_list(names);
 }
 
-void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title) {
-    out.para("SUPREME COURT OF THE STATE OF NEW YORK\nCOUNTY OF " + upper(c.county));
+void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title, bool with_court_heading) {
+    if (with_court_heading) out.para("SUPREME COURT OF THE STATE OF NEW YORK\nCOUNTY OF " + upper(c.county));
     out.rule();
     const std::string party = c.defendants.size() > 1 ? "Defendants." : "Defendant.";
     out.columns(upper(c.claimant.full_name()) + ",\n                                        Plaintiff,\n" +

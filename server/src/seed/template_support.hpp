@@ -31,7 +31,9 @@ std::string index_label(const CaseSpec& c);
 std::string defendant_names(const CaseSpec& c, bool caps);
 
 // Court heading and party box of a pleading or discovery paper.
-void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title);
+// A decision prints its own court heading (with the part and the justice) before the party box.
+void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title,
+                   bool with_court_heading = true);
 
 // The Labor Law sections a construction-injury plaintiff pleads for this incident.
 std::string labor_law_claims(const CaseSpec& c);

@@ -93,6 +93,13 @@ const TemplateCase kTemplateCases[] = {
          if (c.incident.height_feet > 0) facts.push_back("Were you provided with a safety harness that day?");
          return facts;
      }},
+    {"ebt_defendant", [](const CaseSpec& c) {
+         return std::vector<std::string>{c.incident.site_superintendent, c.incident.directed_by, "One hundred percent tie-off"};
+     }},
+    {"decision_and_order", [](const CaseSpec& c) {
+         return std::vector<std::string>{"DECISION AND ORDER", "Labor Law § 241(6)", c.incident.industrial_code_sections.front(),
+                                         "Comes v New York State Elec. & Gas Corp."};
+     }},
     {"medical_record", [](const CaseSpec& c) {
          return std::vector<std::string>{c.injuries.diagnoses.front(), c.injuries.providers.front().name,
                                          upper(c.claimant.last_name) + ", " + upper(c.claimant.first_name)};
@@ -182,7 +189,7 @@ TEST_F(RenderedDocuments, EachTemplateTellsThisCasesStory) {
 TEST_F(RenderedDocuments, DepositionPagesCarryNumberedQuestionAndAnswerLines) {
     for (const auto& c : *portfolio_) {
         for (const auto& d : c.documents) {
-            if (d.document_type != "ebt_plaintiff") continue;
+            if (d.document_type != "ebt_plaintiff" && d.document_type != "ebt_defendant") continue;
             const ReadBack back = read_back(render_document(c, d).bytes);
             const std::regex question(R"((^|\n)\s*(\d+\s+)?Q\.\s+\S)");
             const std::regex answer(R"((^|\n)\s*(\d+\s+)?A\.\s+\S)");
