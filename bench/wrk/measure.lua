@@ -1,16 +1,39 @@
 -- wrk script for bench/run.
---   BENCH_THINK_MS  when set and > 0, every connection waits this long before each request
---                   (wrk's delay hook), which paces the load at about
---                   connections * 1000 / BENCH_THINK_MS requests per second. wrk starts its
---                   latency clock when the request is written, so the wait is not counted.
+--   BENCH_RATE  when set and > 0, paces the requests at this many per second (wrk -t1): every
+--               request gets a send slot 1/BENCH_RATE after the previous one, and a
+--               connection that is ready early waits for its slot (wrk's delay hook). If all
+--               connections are busy when a slot comes, the request goes as soon as one is
+--               free and the schedule goes on from there, so slow answers lower the rate
+--               reached instead of bunching requests up. wrk starts a request's latency clock
+--               when it writes the request, so the wait is not counted.
 -- At the end it prints one machine-readable line that bench/run parses:
 --   RESULT requests=N duration_us=N p50_us=N p90_us=N p99_us=N max_us=N errors=N non2xx=N
 
-local think_ms = tonumber(os.getenv("BENCH_THINK_MS") or "0") or 0
+local rate = tonumber(os.getenv("BENCH_RATE") or "0") or 0
 
-if think_ms > 0 then
+if rate > 0 then
+  local ffi = require("ffi")
+  ffi.cdef [[
+    typedef struct { long tv_sec; long tv_nsec; } bench_timespec;
+    int clock_gettime(int clk_id, bench_timespec *tp);
+  ]]
+  local ts = ffi.new("bench_timespec")
+  local CLOCK_MONOTONIC = 1
+  local function now_ms()
+    ffi.C.clock_gettime(CLOCK_MONOTONIC, ts)
+    return tonumber(ts.tv_sec) * 1000 + tonumber(ts.tv_nsec) / 1e6
+  end
+  local interval = 1000 / rate
+  local next_slot = nil
+
   function delay()
-    return think_ms
+    local now = now_ms()
+    if next_slot == nil or next_slot < now then
+      next_slot = now
+    end
+    local wait = next_slot - now
+    next_slot = next_slot + interval
+    return math.floor(wait + 0.5)
   end
 end
 
