@@ -45,3 +45,29 @@ for (const theme of ["minimal", "stock", "dark", "scotus"]) {
     await page.screenshot({ path: join(screens, `frame-${theme}.png`) });
   });
 }
+
+test("the frame on a narrow screen with the navigation panel open", async ({
+  page,
+}) => {
+  await page.setViewportSize({ width: 420, height: 860 });
+  await signIn(page, userWithRole("attorney"));
+  // On narrow screens the account block lives in the navigation panel.
+  await expect(
+    page.getByRole("button", { name: "Open account menu" }),
+  ).toBeHidden();
+  await expect(page.getByRole("heading", { name: "Portfolio" })).toBeVisible();
+  await page.getByRole("button", { name: "Open menu" }).click();
+  const panel = page.getByRole("navigation", { name: "Mobile" });
+  await expect(panel.getByRole("link")).toHaveText([
+    "Cases",
+    "Chat",
+    "Pipeline",
+    "Reports (Beta)",
+    "Account & settings",
+  ]);
+  await expect(panel.getByRole("button", { name: "Sign out" })).toBeVisible();
+  await page.screenshot({ path: join(screens, "frame-narrow.png") });
+  await panel.getByRole("link", { name: "Chat" }).click();
+  await expect(page.getByRole("heading", { name: "Chat" })).toBeVisible();
+  await expect(page.getByRole("navigation", { name: "Mobile" })).toHaveCount(0);
+});

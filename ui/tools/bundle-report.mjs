@@ -21,7 +21,11 @@ const files = [];
 console.log("unit".padEnd(60), "bytes".padStart(10), "gzip".padStart(10));
 for (const file of files.sort()) {
   if (!/\.(js|css|html|webmanifest)$/.test(file)) continue;
-  console.log(file.slice(dist.length).padEnd(60), kb(statSync(file).size).padStart(10), kb(gz(file)).padStart(10));
+  console.log(
+    file.slice(dist.length).padEnd(60),
+    kb(statSync(file).size).padStart(10),
+    kb(gz(file)).padStart(10),
+  );
 }
 
 // The entry's static import graph: module script, modulepreload links and the imports they name.
@@ -34,7 +38,9 @@ while (queue.length > 0) {
   seen.add(unit);
   const code = readFileSync(join(dist, unit), "utf8");
   // Static imports only: `import … from "./x.js"` and bare `import "./x.js"`, not import().
-  for (const m of code.matchAll(/(?:^|[;}\s])import\s*(?:[\w*{}\s,$]+from\s*)?["'](\.\/[^"']+\.js)["']/g)) {
+  for (const m of code.matchAll(
+    /(?:^|[;}\s])import\s*(?:[\w*{}\s,$]+from\s*)?["'](\.\/[^"']+\.js)["']/g,
+  )) {
     queue.push(`/assets/${m[1].slice(2)}`);
   }
 }
