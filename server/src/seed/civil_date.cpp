@@ -11,7 +11,9 @@ constexpr std::array<const char*, 12> kMonthNames = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int y, int m) {
     constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -71,7 +73,9 @@ std::string CivilDate::slashed() const {
     return buf;
 }
 
-std::string CivilDate::month_name() const { return kMonthNames[static_cast<std::size_t>(month - 1)]; }
+std::string CivilDate::month_name() const {
+    return kMonthNames[static_cast<std::size_t>(month - 1)];
+}
 
 std::string CivilDate::long_form() const {
     return month_name() + " " + std::to_string(day) + ", " + std::to_string(year);

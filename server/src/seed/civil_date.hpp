@@ -18,10 +18,10 @@ struct CivilDate {
     CivilDate plus_days(long days) const { return from_days(days_since_epoch() + days); }
     int weekday() const;  // 0 = Sunday
 
-    std::string iso() const;           // 2023-04-11
-    std::string long_form() const;     // April 11, 2023
-    std::string slashed() const;       // 04/11/2023
-    std::string month_name() const;   // April
+    std::string iso() const;         // 2023-04-11
+    std::string long_form() const;   // April 11, 2023
+    std::string slashed() const;     // 04/11/2023
+    std::string month_name() const;  // April
 
     auto operator<=>(const CivilDate&) const = default;
 };

@@ -31,12 +31,12 @@ struct Block {
 
 // What a rendered document shows around its text on every page.
 struct DocumentFrame {
-    std::string title;         // PDF metadata title
-    std::string header_left;   // the caption
-    std::string header_right;  // the index number
-    std::string footer_left;   // the document's short name
-    std::string creation_date; // YYYY-MM-DD for the PDF metadata; may be empty
-    bool transcript = false;   // fixed 25 numbered lines per page in a monospaced face
+    std::string title;          // PDF metadata title
+    std::string header_left;    // the caption
+    std::string header_right;   // the index number
+    std::string footer_left;    // the document's short name
+    std::string creation_date;  // YYYY-MM-DD for the PDF metadata; may be empty
+    bool transcript = false;    // fixed 25 numbered lines per page in a monospaced face
 };
 
 // Builder used by the templates: keeps their code close to the words they produce.
@@ -78,7 +78,8 @@ private:
         out.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
             const bool doubled = text[i] == '.' && i > 0 && text[i - 1] == '.';
-            const bool ellipsis = doubled && ((i > 1 && text[i - 2] == '.') || (i + 1 < text.size() && text[i + 1] == '.'));
+            const bool ellipsis = doubled && ((i > 1 && text[i - 2] == '.') ||
+                                              (i + 1 < text.size() && text[i + 1] == '.'));
             if (!doubled || ellipsis) out.push_back(text[i]);
         }
         return out;

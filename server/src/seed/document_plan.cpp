@@ -8,17 +8,21 @@
 namespace merid::server::seed {
 namespace {
 
-bool in_suit(const CaseSpec& c) { return !c.nyscef_index_number.empty(); }
+bool in_suit(const CaseSpec& c) {
+    return !c.nyscef_index_number.empty();
+}
 
 int stage_rank(const std::string& stage) {
-    static const std::vector<std::string> kOrder = {"pre_suit",    "pleadings", "discovery",
-                                                    "depositions", "dispositive_motions",
-                                                    "trial",       "resolved"};
+    static const std::vector<std::string> kOrder = {
+        "pre_suit", "pleadings", "discovery", "depositions", "dispositive_motions",
+        "trial",    "resolved"};
     const auto it = std::find(kOrder.begin(), kOrder.end(), stage);
     return static_cast<int>(it - kOrder.begin());
 }
 
-std::string business_day(const CivilDate& date) { return next_business_day(date).iso(); }
+std::string business_day(const CivilDate& date) {
+    return next_business_day(date).iso();
+}
 
 std::string compact(std::string text) {
     std::erase_if(text, [](char ch) { return ch == ' ' || ch == '-' || ch == ',' || ch == '.'; });
@@ -56,7 +60,8 @@ std::string document_title(const CaseSpec& c, const std::string& type) {
     if (type == "subcontract") return "Subcontract " + c.contract.subcontract_number;
     if (type == "tender_letter") return "Tender Letter to " + c.coverage.sub_carrier;
     if (type == "disclaimer_letter") return "Disclaimer - " + c.coverage.sub_carrier;
-    if (type == "reservation_of_rights_letter") return "Reservation of Rights - " + c.coverage.sub_carrier;
+    if (type == "reservation_of_rights_letter")
+        return "Reservation of Rights - " + c.coverage.sub_carrier;
     return type;
 }
 
@@ -79,19 +84,23 @@ std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c) {
     if (in_suit(c)) {
         const CivilDate filed = CivilDate::parse(c.filing_date);
         add("verified_complaint", c.filing_date, "NYSCEF");
-        if (rank >= 2) add("bill_of_particulars", business_day(filed.plus_days(rng.between(75, 200))), "NYSCEF");
+        if (rank >= 2)
+            add("bill_of_particulars", business_day(filed.plus_days(rng.between(75, 200))),
+                "NYSCEF");
         if (rank >= 3) {
             const CivilDate plaintiff_ebt = filed.plus_days(rng.between(280, 520));
-            add("ebt_plaintiff", business_day(plaintiff_ebt), rng.chance(70) ? "L_Drive" : "Google_Drive");
+            add("ebt_plaintiff", business_day(plaintiff_ebt),
+                rng.chance(70) ? "L_Drive" : "Google_Drive");
             if (rng.chance(55)) {
                 add("ebt_defendant", business_day(plaintiff_ebt.plus_days(rng.between(30, 120))),
                     rng.chance(70) ? "L_Drive" : "Google_Drive");
             }
         }
-        const int decided_percent = c.case_status == "dismissed" ? 100
-                                    : c.case_stage == "dispositive_motions" ? 50
+        const int decided_percent = c.case_status == "dismissed"                            ? 100
+                                    : c.case_stage == "dispositive_motions"                 ? 50
                                     : c.case_stage == "trial" || c.case_status == "verdict" ? 85
-                                    : c.case_stage == "resolved" ? 40 : 0;
+                                    : c.case_stage == "resolved"                            ? 40
+                                                                                            : 0;
         if (rng.chance(decided_percent)) {
             CivilDate decided = filed.plus_days(rng.between(700, 1000));
             if (c.case_status == "dismissed" && decided > CivilDate::parse(as_of)) {
@@ -109,12 +118,16 @@ std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c) {
         }
     }
     auto holds = [&](const std::string& type) {
-        return std::any_of(docs.begin(), docs.end(), [&](const DocumentSpec& d) { return d.document_type == type; });
+        return std::any_of(docs.begin(), docs.end(),
+                           [&](const DocumentSpec& d) { return d.document_type == type; });
     };
-    if (docs.size() < 4 && !holds("subcontract")) add("subcontract", c.contract.subcontract_date, "L_Drive");
-    if (docs.size() < 4 && !holds("tender_letter")) add("tender_letter", c.coverage.tender_date, "L_Drive");
+    if (docs.size() < 4 && !holds("subcontract"))
+        add("subcontract", c.contract.subcontract_date, "L_Drive");
+    if (docs.size() < 4 && !holds("tender_letter"))
+        add("tender_letter", c.coverage.tender_date, "L_Drive");
     // Too many papers: the ones a reviewer would miss least go first.
-    for (const char* expendable : {"subcontract", "ebt_defendant", "reservation_of_rights_letter", "disclaimer_letter"}) {
+    for (const char* expendable :
+         {"subcontract", "ebt_defendant", "reservation_of_rights_letter", "disclaimer_letter"}) {
         if (docs.size() <= 8) break;
         std::erase_if(docs, [&](const DocumentSpec& d) { return d.document_type == expendable; });
     }

@@ -85,8 +85,10 @@ constexpr std::array<TradeTask, 4> kFallingWork = {{
     {"laborer", "sweeping debris at the loading area below active work"},
 }};
 constexpr std::array<SV, 4> kFallingEquipment = {
-    "pallet of concrete block on a material hoist", "bundle of #5 rebar rigged with a single choker",
-    "2x10 plank stored unsecured at the slab edge above", "section of ductwork lowered by chain hoist"};
+    "pallet of concrete block on a material hoist",
+    "bundle of #5 rebar rigged with a single choker",
+    "2x10 plank stored unsecured at the slab edge above",
+    "section of ductwork lowered by chain hoist"};
 constexpr std::array<SV, 3> kFallingMechanisms = {
     "the load shifted in its rigging and a piece of the {equipment} fell approximately {height} "
     "feet, striking {him} on the head and left shoulder",
@@ -113,15 +115,16 @@ constexpr std::array<SV, 2> kOpeningMechanisms = {
     "while walking backward with material, {he} fell approximately {height} feet through the "
     "{equipment} to the level below",
 };
-constexpr std::array<SV, 3> kOpeningCodes = {"12 NYCRR 23-1.7(b)(1)(i)", "12 NYCRR 23-1.7(b)(1)(ii)",
-                                             "12 NYCRR 23-1.7(b)(1)(iii)"};
+constexpr std::array<SV, 3> kOpeningCodes = {
+    "12 NYCRR 23-1.7(b)(1)(i)", "12 NYCRR 23-1.7(b)(1)(ii)", "12 NYCRR 23-1.7(b)(1)(iii)"};
 
 constexpr std::array<TradeTask, 2> kTrenchWork = {{
     {"laborer", "installing a new water service line in a trench along the sidewalk"},
     {"pipe layer", "connecting a sewer lateral in an excavation behind the building"},
 }};
-constexpr std::array<SV, 2> kTrenchEquipment = {"unshored trench approximately {n} feet deep",
-                                                "excavation with no trench box, about {n} feet deep"};
+constexpr std::array<SV, 2> kTrenchEquipment = {
+    "unshored trench approximately {n} feet deep",
+    "excavation with no trench box, about {n} feet deep"};
 constexpr std::array<SV, 2> kTrenchMechanisms = {
     "the trench wall collapsed and buried {him} to the waist in soil",
     "a section of the excavation wall caved in, pinning {his} legs against the pipe",
@@ -152,8 +155,8 @@ constexpr std::array<TradeTask, 4> kDebrisWork = {{
 }};
 constexpr std::array<SV, 4> kDebrisEquipment = {
     "scrap drywall and metal stud offcuts in the passageway",
-    "electrical conduit left across the corridor",
-    "ice on the exterior plywood walkway", "hydraulic oil on the work floor"};
+    "electrical conduit left across the corridor", "ice on the exterior plywood walkway",
+    "hydraulic oil on the work floor"};
 constexpr std::array<SV, 2> kDebrisMechanisms = {
     "{he} tripped over {equipment} and fell forward onto {his} outstretched arm and knee",
     "{he} slipped on {equipment} and fell backward, striking {his} back and head",
@@ -177,14 +180,22 @@ constexpr std::array<SV, 3> kRoofCodes = {"12 NYCRR 23-1.24(a)", "12 NYCRR 23-1.
                                           "12 NYCRR 23-1.7(b)(1)(i)"};
 
 const std::array<Hazard, 8> kHazards = {{
-    {"ladder", "using {a} {equipment}", 26, kLadderWork, kLadderEquipment, kLadderMechanisms, kLadderCodes, 5, 14, true},
-    {"scaffold", "working from {a} {equipment}", 16, kScaffoldWork, kScaffoldEquipment, kScaffoldMechanisms, kScaffoldCodes, 6, 22, true},
-    {"falling_object", "working below {a} {equipment}", 14, kFallingWork, kFallingEquipment, kFallingMechanisms, kFallingCodes, 6, 30, false},
-    {"floor_opening", "working near {a} {equipment}", 10, kOpeningWork, kOpeningEquipment, kOpeningMechanisms, kOpeningCodes, 9, 14, true},
-    {"trench", "working in {a} {equipment}", 5, kTrenchWork, kTrenchEquipment, kTrenchMechanisms, kTrenchCodes, 0, 0, false},
-    {"hoist", "using the {equipment}", 6, kHoistWork, kHoistEquipment, kHoistMechanisms, kHoistCodes, 4, 12, true},
-    {"debris", "in a work area that had not been cleaned or cleared", 15, kDebrisWork, kDebrisEquipment, kDebrisMechanisms, kDebrisCodes, 0, 0, false},
-    {"roof", "working on {a} {equipment}", 8, kRoofWork, kRoofEquipment, kRoofMechanisms, kRoofCodes, 14, 32, true},
+    {"ladder", "using {a} {equipment}", 26, kLadderWork, kLadderEquipment, kLadderMechanisms,
+     kLadderCodes, 5, 14, true},
+    {"scaffold", "working from {a} {equipment}", 16, kScaffoldWork, kScaffoldEquipment,
+     kScaffoldMechanisms, kScaffoldCodes, 6, 22, true},
+    {"falling_object", "working below {a} {equipment}", 14, kFallingWork, kFallingEquipment,
+     kFallingMechanisms, kFallingCodes, 6, 30, false},
+    {"floor_opening", "working near {a} {equipment}", 10, kOpeningWork, kOpeningEquipment,
+     kOpeningMechanisms, kOpeningCodes, 9, 14, true},
+    {"trench", "working in {a} {equipment}", 5, kTrenchWork, kTrenchEquipment, kTrenchMechanisms,
+     kTrenchCodes, 0, 0, false},
+    {"hoist", "using the {equipment}", 6, kHoistWork, kHoistEquipment, kHoistMechanisms,
+     kHoistCodes, 4, 12, true},
+    {"debris", "in a work area that had not been cleaned or cleared", 15, kDebrisWork,
+     kDebrisEquipment, kDebrisMechanisms, kDebrisCodes, 0, 0, false},
+    {"roof", "working on {a} {equipment}", 8, kRoofWork, kRoofEquipment, kRoofMechanisms,
+     kRoofCodes, 14, 32, true},
 }};
 
 const Hazard& pick_hazard(SeededRandom& rng) {
@@ -204,6 +215,16 @@ std::string fill_pronouns(std::string text, SV he, SV his, SV him) {
     return replace_all(std::move(text), "{him}", him);
 }
 
+// Debris mechanisms are trip then slip; only A-frame and step ladders have spreader bars.
+SV pick_mechanism(SeededRandom& rng, const Hazard& hazard, const std::string& equipment,
+                  bool slippery) {
+    if (hazard.key == "debris") return hazard.mechanisms[slippery ? 1 : 0];
+    if (hazard.key == "ladder" && equipment.find("extension") != std::string::npos) {
+        return hazard.mechanisms[static_cast<std::size_t>(rng.below(2))];
+    }
+    return rng.pick(hazard.mechanisms);
+}
+
 }  // namespace
 
 void draw_incident(SeededRandom& rng, Claimant& claimant, IncidentFacts& incident) {
@@ -215,28 +236,35 @@ void draw_incident(SeededRandom& rng, Claimant& claimant, IncidentFacts& inciden
     incident.task = std::string(work.task);
 
     constexpr std::array<int, 4> kLadderSizes = {6, 8, 10, 12};
-    const int size = hazard.key == "trench" ? rng.between(6, 11) : rng.pick(std::span<const int>(kLadderSizes));
+    const int size =
+        hazard.key == "trench" ? rng.between(6, 11) : rng.pick(std::span<const int>(kLadderSizes));
     // What falls depends on the work going on, so those lists pair up by position.
-    const SV equipment = hazard.key == "falling_object" ? hazard.equipment[static_cast<std::size_t>(work_index)]
-                                                        : rng.pick(hazard.equipment);
-    // Debris lists trip hazards before slip hazards, matching its two mechanisms.
-    const bool slippery = hazard.key == "debris" && (equipment.starts_with("ice") || equipment.starts_with("hydraulic"));
+    const SV equipment = hazard.key == "falling_object"
+                             ? hazard.equipment[static_cast<std::size_t>(work_index)]
+                             : rng.pick(hazard.equipment);
+    const bool slippery = hazard.key == "debris" &&
+                          (equipment.starts_with("ice") || equipment.starts_with("hydraulic"));
     incident.equipment = replace_all(std::string(equipment), "{n}", std::to_string(size));
     if (hazard.key == "ladder") {
-        incident.height_feet = incident.equipment.starts_with("28") ? rng.between(12, 18) : size - rng.between(2, 3);
+        incident.height_feet =
+            incident.equipment.starts_with("28") ? rng.between(12, 18) : size - rng.between(2, 3);
     } else if (hazard.key == "scaffold" && incident.equipment.find("Baker") != std::string::npos) {
         incident.height_feet = size;
     } else {
-        incident.height_feet = hazard.max_height == 0 ? 0 : rng.between(hazard.min_height, hazard.max_height);
+        incident.height_feet =
+            hazard.max_height == 0 ? 0 : rng.between(hazard.min_height, hazard.max_height);
     }
 
-    const bool vowel = std::string_view("aeiou").find(incident.equipment.front()) != std::string_view::npos;
-    incident.equipment_phrase = replace_all(replace_all(std::string(hazard.relation), "{a}", vowel ? "an" : "a"),
-                                            "{equipment}", incident.equipment);
-    incident.worked_from_device = hazard.key == "ladder" || hazard.key == "scaffold" || hazard.key == "hoist";
+    const bool vowel =
+        std::string_view("aeiou").find(incident.equipment.front()) != std::string_view::npos;
+    incident.equipment_phrase =
+        replace_all(replace_all(std::string(hazard.relation), "{a}", vowel ? "an" : "a"),
+                    "{equipment}", incident.equipment);
+    incident.worked_from_device =
+        hazard.key == "ladder" || hazard.key == "scaffold" || hazard.key == "hoist";
 
     const std::string mechanism = replace_all(
-        replace_all(std::string(hazard.key == "debris" ? hazard.mechanisms[slippery ? 1 : 0] : rng.pick(hazard.mechanisms)),
+        replace_all(std::string(pick_mechanism(rng, hazard, incident.equipment, slippery)),
                     "{height}", std::to_string(incident.height_feet)),
         "{equipment}", incident.equipment);
     incident.mechanism = fill_pronouns(mechanism, claimant.he(), claimant.his(), claimant.him());
@@ -252,7 +280,8 @@ void draw_incident(SeededRandom& rng, Claimant& claimant, IncidentFacts& inciden
     std::vector<SV> codes(hazard.code_sections.begin(), hazard.code_sections.end());
     rng.shuffle(codes);
     const int keep = std::min<int>(static_cast<int>(codes.size()), rng.between(2, 3));
-    for (int i = 0; i < keep; ++i) incident.industrial_code_sections.emplace_back(codes[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < keep; ++i)
+        incident.industrial_code_sections.emplace_back(codes[static_cast<std::size_t>(i)]);
     std::sort(incident.industrial_code_sections.begin(), incident.industrial_code_sections.end());
 
     const int hour = rng.between(7, 15);

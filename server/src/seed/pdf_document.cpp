@@ -7,13 +7,20 @@ namespace {
 
 const char* base_font_name(FontFace face) {
     switch (face) {
-        case FontFace::Serif: return "Times-Roman";
-        case FontFace::SerifBold: return "Times-Bold";
-        case FontFace::SerifItalic: return "Times-Italic";
-        case FontFace::Sans: return "Helvetica";
-        case FontFace::SansBold: return "Helvetica-Bold";
-        case FontFace::Mono: return "Courier";
-        case FontFace::MonoBold: return "Courier-Bold";
+        case FontFace::Serif:
+            return "Times-Roman";
+        case FontFace::SerifBold:
+            return "Times-Bold";
+        case FontFace::SerifItalic:
+            return "Times-Italic";
+        case FontFace::Sans:
+            return "Helvetica";
+        case FontFace::SansBold:
+            return "Helvetica-Bold";
+        case FontFace::Mono:
+            return "Courier";
+        case FontFace::MonoBold:
+            return "Courier-Bold";
     }
     return "Times-Roman";
 }
@@ -57,8 +64,9 @@ HPDF_Font PdfDocument::font(FontFace face) {
 
 double PdfDocument::text_width(FontFace face, double size, std::string_view text) {
     if (text.empty()) return 0.0;
-    const HPDF_TextWidth width = HPDF_Font_TextWidth(
-        font(face), reinterpret_cast<const HPDF_BYTE*>(text.data()), static_cast<HPDF_UINT>(text.size()));
+    const HPDF_TextWidth width =
+        HPDF_Font_TextWidth(font(face), reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                            static_cast<HPDF_UINT>(text.size()));
     check("measure text");
     return static_cast<double>(width.width) * size / 1000.0;
 }
@@ -76,8 +84,8 @@ void PdfDocument::draw_text(HPDF_Page page, FontFace face, double size, double x
     const std::string owned(text);  // libharu wants a terminated string
     check("begin text", HPDF_Page_BeginText(page));
     check("set font", HPDF_Page_SetFontAndSize(page, font(face), static_cast<HPDF_REAL>(size)));
-    check("draw text", HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x),
-                                         static_cast<HPDF_REAL>(y), owned.c_str()));
+    check("draw text", HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                                         owned.c_str()));
     check("end text", HPDF_Page_EndText(page));
 }
 

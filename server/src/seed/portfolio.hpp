@@ -25,25 +25,28 @@ struct TreatingProvider {
 
 // What happened on the job site; the documents of a case all tell this one story.
 struct IncidentFacts {
-    std::string loss_date;      // YYYY-MM-DD; set even when the case record lacks accident_date
-    std::string time_of_day;    // "10:40 a.m."
-    std::string site_address;   // "455 Atlantic Avenue, Brooklyn, New York 11217"
-    std::string project;        // "gut renovation of a four-story walk-up"
+    std::string loss_date;     // YYYY-MM-DD; set even when the case record lacks accident_date
+    std::string time_of_day;   // "10:40 a.m."
+    std::string site_address;  // "455 Atlantic Avenue, Brooklyn, New York 11217"
+    std::string project;       // "gut renovation of a four-story walk-up"
     std::string property_owner;
     std::string general_contractor;
-    std::string hazard;         // ladder | scaffold | falling_object | floor_opening | trench | hoist | debris | roof
-    std::string equipment;      // "10-foot A-frame fiberglass ladder"
+    std::string hazard;     // ladder | scaffold | falling_object | floor_opening | trench | hoist |
+                            // debris | roof
+    std::string equipment;  // "10-foot A-frame fiberglass ladder"
     std::string equipment_phrase;  // how the claimant related to it: "using a 10-foot A-frame ..."
-    bool worked_from_device = false;  // stood on a ladder, scaffold or hoist the defendants furnished
-    std::string task;           // "installing metal ceiling track on the third floor"
-    std::string mechanism;      // one clause on how the claimant was hurt, third person
-    std::string mechanism_first_person;  // the same clause as the claimant tells it ("... and I fell")
-    int height_feet = 0;        // fall or drop height; 0 when nothing fell
+    bool worked_from_device =
+        false;              // stood on a ladder, scaffold or hoist the defendants furnished
+    std::string task;       // "installing metal ceiling track on the third floor"
+    std::string mechanism;  // one clause on how the claimant was hurt, third person
+    std::string
+        mechanism_first_person;  // the same clause as the claimant tells it ("... and I fell")
+    int height_feet = 0;         // fall or drop height; 0 when nothing fell
     bool harness_provided = false;
     bool anchor_point_available = false;
-    std::string directed_by;    // the claimant's foreman
+    std::string directed_by;          // the claimant's foreman
     std::string site_superintendent;  // the general contractor's superintendent
-    std::string witness;        // a co-worker who saw it
+    std::string witness;              // a co-worker who saw it
     std::string weather;
     std::vector<std::string> industrial_code_sections;  // 12 NYCRR sections pleaded under § 241(6)
 };
@@ -53,8 +56,8 @@ struct Claimant {
     std::string last_name;
     bool female = false;
     int age_at_loss = 0;
-    std::string trade;          // "carpenter"
-    std::string union_local;    // may be empty
+    std::string trade;        // "carpenter"
+    std::string union_local;  // may be empty
     std::string home_address;
     std::string full_name() const { return first_name + " " + last_name; }
     const char* he() const { return female ? "she" : "he"; }
@@ -63,31 +66,31 @@ struct Claimant {
 };
 
 struct Injuries {
-    std::vector<std::string> diagnoses;   // "L4-L5 disc herniation with radiculopathy"
-    std::string surgery;                  // empty when none was performed
-    std::string surgery_date;             // YYYY-MM-DD when surgery is set
+    std::vector<std::string> diagnoses;  // "L4-L5 disc herniation with radiculopathy"
+    std::string surgery;                 // empty when none was performed
+    std::string surgery_date;            // YYYY-MM-DD when surgery is set
     std::string emergency_facility;
-    std::string transport;                // "FDNY EMS"
+    std::string transport;  // "FDNY EMS"
     std::vector<TreatingProvider> providers;
     int weeks_out_of_work = 0;
     bool returned_to_work = false;
 };
 
 struct CoverageFacts {
-    std::string carrier;               // the operating entity's CGL carrier
+    std::string carrier;  // the operating entity's CGL carrier
     std::string policy_number;
     std::string policy_start, policy_end;  // YYYY-MM-DD
-    long long per_occurrence = 0;      // dollars
+    long long per_occurrence = 0;          // dollars
     long long aggregate = 0;
     long long deductible = 0;
     std::string broker;
     std::string claim_number;
-    std::string sub_carrier;           // the employer's carrier tendered to
+    std::string sub_carrier;  // the employer's carrier tendered to
     std::string sub_policy_number;
-    std::string tender_date;           // YYYY-MM-DD
-    std::string response_date;         // YYYY-MM-DD
-    bool disclaimed = false;           // the tender was refused rather than accepted under reservation
-    std::string response_ground;       // why the tender was refused or reserved
+    std::string tender_date;      // YYYY-MM-DD
+    std::string response_date;    // YYYY-MM-DD
+    bool disclaimed = false;      // the tender was refused rather than accepted under reservation
+    std::string response_ground;  // why the tender was refused or reserved
 };
 
 struct ContractFacts {
@@ -103,26 +106,29 @@ struct CaseSpec {
     std::string case_caption;  // "Ramirez v. Skyline Builders Group LLC, et al."
     std::string claimant_name;
     std::string nyscef_index_number;  // "152341/2022"; empty before suit
-    std::string court;                // "Supreme Court of the State of New York, County of Kings"; empty before suit
-    std::string county;               // "Kings"
-    std::string operating_entity;     // the insured defendant the firm defends
+    std::string
+        court;  // "Supreme Court of the State of New York, County of Kings"; empty before suit
+    std::string county;            // "Kings"
+    std::string operating_entity;  // the insured defendant the firm defends
     std::string plaintiff_employer;
-    std::string employer;             // sometimes empty, sometimes the only employer field set
-    std::string assigned_judge;       // "Hon. Miriam T. Halvorsen"
-    std::string ias_part;             // "IAS Part 27"
-    std::string case_status;          // active | pre_suit | in_suit | trial_ready | settled | dismissed | disposed | verdict
-    std::string case_stage;           // pre_suit | pleadings | discovery | depositions | dispositive_motions | trial | resolved
-    std::string accident_date;        // YYYY-MM-DD; empty for an undated case
-    std::string filing_date;          // YYYY-MM-DD; empty before suit
-    std::string next_appearance;      // YYYY-MM-DD, may be empty
-    std::string trial_date;           // YYYY-MM-DD, may be empty
+    std::string employer;        // sometimes empty, sometimes the only employer field set
+    std::string assigned_judge;  // "Hon. Miriam T. Halvorsen"
+    std::string ias_part;        // "IAS Part 27"
+    std::string case_status;  // active | pre_suit | in_suit | trial_ready | settled | dismissed |
+                              // disposed | verdict
+    std::string case_stage;  // pre_suit | pleadings | discovery | depositions | dispositive_motions
+                             // | trial | resolved
+    std::string accident_date;    // YYYY-MM-DD; empty for an undated case
+    std::string filing_date;      // YYYY-MM-DD; empty before suit
+    std::string next_appearance;  // YYYY-MM-DD, may be empty
+    std::string trial_date;       // YYYY-MM-DD, may be empty
     bool is_priority = false;
-    int firm_index = 0;               // which of demo_firm_names() holds the case
+    int firm_index = 0;  // which of demo_firm_names() holds the case
     std::string defense_firm;
-    std::string handling_attorney;    // partner at the defense firm
+    std::string handling_attorney;                             // partner at the defense firm
     std::vector<std::pair<std::string, std::string>> counsel;  // (role, counsel firm)
-    std::vector<std::string> defendants;          // as captioned, operating entity included
-    std::string third_party_defendant;            // empty when nobody was impleaded
+    std::vector<std::string> defendants;  // as captioned, operating entity included
+    std::string third_party_defendant;    // empty when nobody was impleaded
     std::string plaintiff_firm;
     std::string plaintiff_attorney;
 

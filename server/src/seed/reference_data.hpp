@@ -8,14 +8,14 @@ namespace merid::server::seed {
 // Fictional names and places for the demo portfolio. Every person and company is invented.
 
 struct CountyProfile {
-    std::string_view county;          // "Kings"
-    std::string_view locality;        // "Brooklyn" (postal place name of site addresses)
-    std::string_view zip_prefix;      // "112"
-    int index_base;                   // typical leading digits of the county clerk's index numbers
+    std::string_view county;      // "Kings"
+    std::string_view locality;    // "Brooklyn" (postal place name of site addresses)
+    std::string_view zip_prefix;  // "112"
+    int index_base;               // typical leading digits of the county clerk's index numbers
     std::span<const std::string_view> streets;
     std::span<const std::string_view> judges;
     std::span<const std::string_view> hospitals;
-    int weight;                       // relative share of the portfolio
+    int weight;  // relative share of the portfolio
 };
 
 std::span<const CountyProfile> counties();
@@ -25,7 +25,7 @@ std::span<const std::string_view> female_first_names();
 std::span<const std::string_view> last_names();
 
 std::span<const std::string_view> general_contractors();
-std::span<const std::string_view> owner_name_stems();   // "Atlantic Yards" -> "... Owner LLC"
+std::span<const std::string_view> owner_name_stems();  // "Atlantic Yards" -> "... Owner LLC"
 std::span<const std::string_view> carriers();
 std::span<const std::string_view> brokers();
 std::span<const std::string_view> plaintiff_firms();

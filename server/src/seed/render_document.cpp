@@ -50,7 +50,8 @@ RenderedPdf render_document(const CaseSpec& c, const DocumentSpec& d) {
         frame.title = document_title(c, d.document_type);
         frame.header_left = c.case_caption.empty() ? c.claimant_name : c.case_caption;
         frame.header_right = index_label(c);
-        frame.footer_left = frame.title + (d.document_date.empty() ? "" : " — " + long_date(d.document_date));
+        frame.footer_left =
+            frame.title + (d.document_date.empty() ? "" : " — " + long_date(d.document_date));
         frame.transcript = entry.transcript;
         frame.creation_date = d.document_date;
         return typeset(frame, entry.render(c, d).blocks());

@@ -5,7 +5,7 @@
 namespace merid::server::seed {
 
 struct RenderedPdf {
-    std::string bytes;   // a complete PDF file
+    std::string bytes;  // a complete PDF file
     int page_count = 0;
 };
 

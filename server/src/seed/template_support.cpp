@@ -35,7 +35,9 @@ std::string honorific(const std::string& full_name) {
     return (female_name(full_name) ? "Ms. " : "Mr. ") + surname(full_name);
 }
 
-std::string pronoun(const std::string& full_name) { return female_name(full_name) ? "she" : "he"; }
+std::string pronoun(const std::string& full_name) {
+    return female_name(full_name) ? "she" : "he";
+}
 
 namespace {
 
@@ -85,16 +87,20 @@ std::string defendant_names(const CaseSpec& c, bool caps) {
     return join_list(names);
 }
 
-void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title, bool with_court_heading) {
-    if (with_court_heading) out.para("SUPREME COURT OF THE STATE OF NEW YORK\nCOUNTY OF " + upper(c.county));
+void court_caption(BlockList& out, const CaseSpec& c, const std::string& paper_title,
+                   bool with_court_heading) {
+    if (with_court_heading)
+        out.para("SUPREME COURT OF THE STATE OF NEW YORK\nCOUNTY OF " + upper(c.county));
     out.rule();
     const std::string party = c.defendants.size() > 1 ? "Defendants." : "Defendant.";
-    out.columns(upper(c.claimant.full_name()) + ",\n                                        Plaintiff,\n" +
+    out.columns(upper(c.claimant.full_name()) +
+                    ",\n                                        Plaintiff,\n" +
                     "                    - against -\n" + defendant_names(c, true) +
                     ",\n                                        " + party,
                 index_label(c) + "\n\n" + upper(paper_title));
     if (!c.third_party_defendant.empty() && paper_title.find("COMPLAINT") == std::string::npos) {
-        out.columns(upper(c.defendants.front()) + ",\n                           Third-Party Plaintiff,\n" +
+        out.columns(upper(c.defendants.front()) +
+                        ",\n                           Third-Party Plaintiff,\n" +
                         "                    - against -\n" + upper(c.third_party_defendant) +
                         ",\n                           Third-Party Defendant.",
                     "Third-Party Index No. " + c.nyscef_index_number);
@@ -108,7 +114,8 @@ bool elevation_related(const CaseSpec& c) {
 }
 
 std::string labor_law_claims(const CaseSpec& c) {
-    return elevation_related(c) ? "Labor Law §§ 200, 240(1) and 241(6)" : "Labor Law §§ 200 and 241(6)";
+    return elevation_related(c) ? "Labor Law §§ 200, 240(1) and 241(6)"
+                                : "Labor Law §§ 200 and 241(6)";
 }
 
 }  // namespace merid::server::seed

@@ -19,7 +19,8 @@ BlockList tender_letter(const CaseSpec& c, const DocumentSpec& d);
 BlockList coverage_response(const CaseSpec& c, const DocumentSpec& d);  // disclaimer or reservation
 
 // Title page, appearances and stipulation shared by the deposition transcripts.
-void transcript_opening(BlockList& b, const CaseSpec& c, const DocumentSpec& d, const std::string& witness,
-                        const std::string& capacity, const std::string& host_firm);
+void transcript_opening(BlockList& b, const CaseSpec& c, const DocumentSpec& d,
+                        const std::string& witness, const std::string& capacity,
+                        const std::string& host_firm);
 
 }  // namespace merid::server::seed

@@ -52,7 +52,8 @@ std::string upper(std::string text) {
         } else if (byte == 0xC3 && i + 1 < text.size()) {
             // Latin-1 lower-case letters U+00E0-U+00FE (not U+00F7) sit 0x20 above their capitals.
             const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) text[i + 1] = static_cast<char>(next - 0x20);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
+                text[i + 1] = static_cast<char>(next - 0x20);
             ++i;
         }
     }
@@ -68,9 +69,9 @@ std::string capitalize_first(std::string text) {
 
 std::string number_word(int n) {
     static constexpr std::array<const char*, 21> kWords = {
-        "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-        "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-        "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen", "twenty"};
+        "zero",     "one",     "two",     "three",     "four",     "five",     "six",
+        "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
     return n >= 0 && n <= 20 ? kWords[static_cast<std::size_t>(n)] : std::to_string(n);
 }
 

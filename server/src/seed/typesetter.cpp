@@ -52,15 +52,24 @@ struct StyleSpec {
 
 StyleSpec spec_for(BlockStyle style) {
     switch (style) {
-        case BlockStyle::Title: return {FontFace::SerifBold, 14, 18, 4, 10, 0, 0, true};
-        case BlockStyle::Subtitle: return {FontFace::SerifBold, 11.5, 15, 2, 8, 0, 0, true};
-        case BlockStyle::Heading: return {FontFace::SerifBold, 11, 14.5, 8, 3, 0, 0, false};
-        case BlockStyle::Indented: return {FontFace::Serif, 11, 14.5, 0, 7, 36, 0, false};
-        case BlockStyle::Quote: return {FontFace::Serif, 10, 13, 0, 7, 36, 36, false};
-        case BlockStyle::Centered: return {FontFace::Serif, 11, 14.5, 0, 4, 0, 0, true};
-        case BlockStyle::Small: return {FontFace::Serif, 8.5, 11, 0, 5, 0, 0, false};
-        case BlockStyle::Field: return {FontFace::Sans, 9, 12.5, 0, 3, 0, 0, false};
-        default: return {FontFace::Serif, 11, 14.5, 0, 7, 0, 0, false};
+        case BlockStyle::Title:
+            return {FontFace::SerifBold, 14, 18, 4, 10, 0, 0, true};
+        case BlockStyle::Subtitle:
+            return {FontFace::SerifBold, 11.5, 15, 2, 8, 0, 0, true};
+        case BlockStyle::Heading:
+            return {FontFace::SerifBold, 11, 14.5, 8, 3, 0, 0, false};
+        case BlockStyle::Indented:
+            return {FontFace::Serif, 11, 14.5, 0, 7, 36, 0, false};
+        case BlockStyle::Quote:
+            return {FontFace::Serif, 10, 13, 0, 7, 36, 36, false};
+        case BlockStyle::Centered:
+            return {FontFace::Serif, 11, 14.5, 0, 4, 0, 0, true};
+        case BlockStyle::Small:
+            return {FontFace::Serif, 8.5, 11, 0, 5, 0, 0, false};
+        case BlockStyle::Field:
+            return {FontFace::Sans, 9, 12.5, 0, 3, 0, 0, false};
+        default:
+            return {FontFace::Serif, 11, 14.5, 0, 7, 0, 0, false};
     }
 }
 
@@ -95,8 +104,8 @@ private:
         auto limit = [&] { return lines.empty() ? first_width : other_width; };
         while (pos < para.size()) {
             const std::size_t space = para.find(' ', pos);
-            std::string word = para.substr(pos, space == std::string::npos ? std::string::npos
-                                                                             : space - pos);
+            std::string word =
+                para.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
             pos = space == std::string::npos ? para.size() : space + 1;
             if (word.empty()) continue;
             const std::string candidate = has_words ? line + " " + word : line + word;
@@ -130,7 +139,8 @@ std::string fit_to_width(PdfDocument& pdf, FontFace face, double size, std::stri
                          double max_width) {
     if (pdf.text_width(face, size, text) <= max_width) return text;
     const std::string ellipsis = "\x85";
-    while (!text.empty() && pdf.text_width(face, size, text + ellipsis) > max_width) text.pop_back();
+    while (!text.empty() && pdf.text_width(face, size, text + ellipsis) > max_width)
+        text.pop_back();
     return text + ellipsis;
 }
 
@@ -213,7 +223,8 @@ private:
         for (const auto& line : lines) {
             ensure_room(s.leading);
             const double x =
-                s.centered ? kLeft + (kRight - kLeft - pdf_.text_width(s.face, s.size, line)) / 2 : x0;
+                s.centered ? kLeft + (kRight - kLeft - pdf_.text_width(s.face, s.size, line)) / 2
+                           : x0;
             emit(s.face, s.size, x, y_, line);
             y_ -= s.leading;
         }
@@ -223,16 +234,18 @@ private:
     void place_field(const std::string& label, const std::string& value) {
         const StyleSpec s = spec_for(BlockStyle::Field);
         constexpr double kLabelWidth = 165.0;
-        const auto label_lines =
-            LineBreaker(pdf_, FontFace::SansBold, s.size).wrap(label, kLabelWidth - 8, kLabelWidth - 8);
-        const auto value_lines = LineBreaker(pdf_, s.face, s.size)
-                                     .wrap(value, kRight - kLeft - kLabelWidth, kRight - kLeft - kLabelWidth);
+        const auto label_lines = LineBreaker(pdf_, FontFace::SansBold, s.size)
+                                     .wrap(label, kLabelWidth - 8, kLabelWidth - 8);
+        const auto value_lines =
+            LineBreaker(pdf_, s.face, s.size)
+                .wrap(value, kRight - kLeft - kLabelWidth, kRight - kLeft - kLabelWidth);
         const std::size_t rows = std::max(label_lines.size(), value_lines.size());
         ensure_room(s.leading * static_cast<double>(std::min<std::size_t>(rows, 3)));
         for (std::size_t i = 0; i < rows; ++i) {
             ensure_room(s.leading);
             if (i < label_lines.size()) emit(FontFace::SansBold, s.size, kLeft, y_, label_lines[i]);
-            if (i < value_lines.size()) emit(s.face, s.size, kLeft + kLabelWidth, y_, value_lines[i]);
+            if (i < value_lines.size())
+                emit(s.face, s.size, kLeft + kLabelWidth, y_, value_lines[i]);
             y_ -= s.leading;
         }
         y_ -= s.after;
@@ -241,14 +254,16 @@ private:
     void place_columns(const std::string& left, const std::string& right) {
         const StyleSpec s = spec_for(BlockStyle::Body);
         constexpr double kSplit = 318.0;
-        const auto left_lines = LineBreaker(pdf_, s.face, s.size).wrap(left, kSplit - 24, kSplit - 24);
-        const auto right_lines =
-            LineBreaker(pdf_, FontFace::SerifBold, s.size).wrap(right, kRight - kLeft - kSplit, kRight - kLeft - kSplit);
+        const auto left_lines =
+            LineBreaker(pdf_, s.face, s.size).wrap(left, kSplit - 24, kSplit - 24);
+        const auto right_lines = LineBreaker(pdf_, FontFace::SerifBold, s.size)
+                                     .wrap(right, kRight - kLeft - kSplit, kRight - kLeft - kSplit);
         const std::size_t rows = std::max(left_lines.size(), right_lines.size());
         ensure_room(s.leading * static_cast<double>(rows));
         for (std::size_t i = 0; i < rows; ++i) {
             if (i < left_lines.size()) emit(s.face, s.size, kLeft, y_, left_lines[i]);
-            if (i < right_lines.size()) emit(FontFace::SerifBold, s.size, kLeft + kSplit, y_, right_lines[i]);
+            if (i < right_lines.size())
+                emit(FontFace::SerifBold, s.size, kLeft + kSplit, y_, right_lines[i]);
             y_ -= s.leading;
         }
         y_ -= 4;
@@ -282,7 +297,9 @@ private:
                 const auto lines = breaker.wrap(text, kRight - first_x, full);
                 for (std::size_t i = 0; i < lines.size(); ++i) {
                     const double y = take_slot();
-                    if (i == 0 && qa) emit(face, kTranscriptSize, kTranscriptText + 18, y, to_winansi(block.label));
+                    if (i == 0 && qa)
+                        emit(face, kTranscriptSize, kTranscriptText + 18, y,
+                             to_winansi(block.label));
                     emit(face, kTranscriptSize, i == 0 ? first_x : kTranscriptText, y, lines[i]);
                 }
                 return;
@@ -306,8 +323,9 @@ private:
         for (const auto& line : breaker.wrap(text, full, full)) {
             const double y = take_slot();
             const double x =
-                centered ? kTranscriptText + (full - pdf_.text_width(face, kTranscriptSize, line)) / 2
-                         : kTranscriptText;
+                centered
+                    ? kTranscriptText + (full - pdf_.text_width(face, kTranscriptSize, line)) / 2
+                    : kTranscriptText;
             emit(face, kTranscriptSize, x, y, line);
         }
     }
@@ -344,7 +362,8 @@ void draw_line_numbers(PdfDocument& pdf, HPDF_Page page) {
     for (int n = 1; n <= kTranscriptLines; ++n) {
         const std::string label = std::to_string(n);
         const double y = kTranscriptTop - kTranscriptStep * (n - 1);
-        pdf.draw_text(page, FontFace::Mono, 9, 96 - pdf.text_width(FontFace::Mono, 9, label), y, label);
+        pdf.draw_text(page, FontFace::Mono, 9, 96 - pdf.text_width(FontFace::Mono, 9, label), y,
+                      label);
     }
     pdf.draw_line(page, 102, 726, 102, 80, 0.5);
 }
@@ -370,7 +389,8 @@ RenderedPdf typeset(const DocumentFrame& frame, const std::vector<Block>& blocks
         const auto& content = pages[static_cast<std::size_t>(i)];
         for (const auto& stroke : content.strokes)
             pdf.draw_line(page, stroke.x1, stroke.y1, stroke.x2, stroke.y2, 0.6);
-        for (const auto& run : content.runs) pdf.draw_text(page, run.face, run.size, run.x, run.y, run.text);
+        for (const auto& run : content.runs)
+            pdf.draw_text(page, run.face, run.size, run.x, run.y, run.text);
     }
     return RenderedPdf{pdf.bytes(), total};
 }

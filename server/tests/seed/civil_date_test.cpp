@@ -9,7 +9,8 @@ namespace merid::server::seed {
 namespace {
 
 TEST(CivilDate, DayCountRoundTripsAcrossCenturies) {
-    for (long day = CivilDate{1899, 12, 31}.days_since_epoch(); day < CivilDate{2101, 1, 1}.days_since_epoch(); ++day) {
+    for (long day = CivilDate{1899, 12, 31}.days_since_epoch();
+         day < CivilDate{2101, 1, 1}.days_since_epoch(); ++day) {
         const CivilDate date = CivilDate::from_days(day);
         ASSERT_EQ(date.days_since_epoch(), day);
         ASSERT_EQ(CivilDate::parse(date.iso()), date);
@@ -24,13 +25,14 @@ TEST(CivilDate, FormatsAndWeekdays) {
     EXPECT_EQ(date.iso(), "2023-04-11");
     EXPECT_EQ(date.long_form(), "April 11, 2023");
     EXPECT_EQ(date.slashed(), "04/11/2023");
-    EXPECT_EQ(date.weekday(), 2);  // a Tuesday
+    EXPECT_EQ(date.weekday(), 2);                                                    // a Tuesday
     EXPECT_EQ(next_business_day(CivilDate{2023, 4, 15}), (CivilDate{2023, 4, 17}));  // Saturday
     EXPECT_EQ(next_business_day(date), date);
 }
 
 TEST(CivilDate, ParseRejectsAnythingButRealIsoDays) {
-    for (const char* bad : {"2023-02-29", "2023-13-01", "2023-4-11", "20230411", "2023-04-11x", ""}) {
+    for (const char* bad :
+         {"2023-02-29", "2023-13-01", "2023-4-11", "20230411", "2023-04-11x", ""}) {
         EXPECT_THROW(CivilDate::parse(bad), std::invalid_argument) << bad;
     }
     EXPECT_EQ(CivilDate::parse("2024-02-29"), (CivilDate{2024, 2, 29}));

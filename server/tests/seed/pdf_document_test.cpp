@@ -20,7 +20,8 @@ TEST(PdfDocument, MeasuresStandardFontWidths) {
     PdfDocument pdf;
     // Courier advances 600/1000 em per glyph.
     EXPECT_DOUBLE_EQ(pdf.text_width(FontFace::Mono, 10, "abcde"), 30.0);
-    EXPECT_GT(pdf.text_width(FontFace::SerifBold, 11, "WWW"), pdf.text_width(FontFace::Serif, 11, "iii"));
+    EXPECT_GT(pdf.text_width(FontFace::SerifBold, 11, "WWW"),
+              pdf.text_width(FontFace::Serif, 11, "iii"));
     EXPECT_EQ(pdf.text_width(FontFace::Sans, 9, ""), 0.0);
 }
 

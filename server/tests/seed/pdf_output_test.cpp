@@ -63,7 +63,9 @@ ReadBack read_back(const std::string& bytes) {
     return out;
 }
 
-std::string employer_of(const CaseSpec& c) { return c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer; }
+std::string employer_of(const CaseSpec& c) {
+    return c.plaintiff_employer.empty() ? c.employer : c.plaintiff_employer;
+}
 
 using Facts = std::function<std::vector<std::string>(const CaseSpec&)>;
 
@@ -73,61 +75,83 @@ struct TemplateCase {
 };
 
 const TemplateCase kTemplateCases[] = {
-    {"accident_report", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.claimant.full_name(), c.incident.site_address, c.incident.equipment,
-                                         c.incident.directed_by, c.incident.general_contractor};
+    {"accident_report",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{c.claimant.full_name(), c.incident.site_address,
+                                         c.incident.equipment, c.incident.directed_by,
+                                         c.incident.general_contractor};
      }},
-    {"verified_complaint", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.incident.site_address, "Labor Law § 241(6)", c.incident.industrial_code_sections.front(),
+    {"verified_complaint",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{c.incident.site_address, "Labor Law § 241(6)",
+                                         c.incident.industrial_code_sections.front(),
                                          employer_of(c), c.plaintiff_firm};
      }},
-    {"bill_of_particulars", [](const CaseSpec& c) {
+    {"bill_of_particulars",
+     [](const CaseSpec& c) {
          auto facts = c.incident.industrial_code_sections;
          facts.push_back("Labor Law §§ 200");
          facts.push_back(c.injuries.diagnoses.front());
          facts.push_back(c.injuries.providers.front().name);
          return facts;
      }},
-    {"ebt_plaintiff", [](const CaseSpec& c) {
+    {"ebt_plaintiff",
+     [](const CaseSpec& c) {
          std::vector<std::string> facts{c.claimant.full_name(), employer_of(c), "EXAMINATION BY"};
-         if (c.incident.height_feet > 0) facts.push_back("Were you provided with a safety harness that day?");
+         if (c.incident.height_feet > 0)
+             facts.push_back("Were you provided with a safety harness that day?");
          return facts;
      }},
-    {"ebt_defendant", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.incident.site_superintendent, c.incident.directed_by, "One hundred percent tie-off"};
+    {"ebt_defendant",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{c.incident.site_superintendent, c.incident.directed_by,
+                                         "One hundred percent tie-off"};
      }},
-    {"decision_and_order", [](const CaseSpec& c) {
-         return std::vector<std::string>{"DECISION AND ORDER", "Labor Law § 241(6)", c.incident.industrial_code_sections.front(),
+    {"decision_and_order",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{"DECISION AND ORDER", "Labor Law § 241(6)",
+                                         c.incident.industrial_code_sections.front(),
                                          "Comes v New York State Elec. & Gas Corp."};
      }},
-    {"medical_record", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.injuries.diagnoses.front(), c.injuries.providers.front().name,
-                                         upper(c.claimant.last_name) + ", " + upper(c.claimant.first_name)};
+    {"medical_record",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{
+             c.injuries.diagnoses.front(), c.injuries.providers.front().name,
+             upper(c.claimant.last_name) + ", " + upper(c.claimant.first_name)};
      }},
-    {"insurance_policy", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.coverage.policy_number, c.operating_entity, dollars(c.coverage.per_occurrence),
-                                         "ADDITIONAL INSURED"};
+    {"insurance_policy",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{c.coverage.policy_number, c.operating_entity,
+                                         dollars(c.coverage.per_occurrence), "ADDITIONAL INSURED"};
      }},
-    {"subcontract", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.contract.subcontract_number, employer_of(c), c.incident.general_contractor,
-                                         "General Obligations Law § 5-322.1", "primary and non-contributory"};
+    {"subcontract",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{
+             c.contract.subcontract_number, employer_of(c), c.incident.general_contractor,
+             "General Obligations Law § 5-322.1", "primary and non-contributory"};
      }},
-    {"tender_letter", [](const CaseSpec& c) {
-         return std::vector<std::string>{c.coverage.sub_carrier, c.coverage.sub_policy_number, c.contract.subcontract_number,
-                                         c.handling_attorney};
+    {"tender_letter",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{c.coverage.sub_carrier, c.coverage.sub_policy_number,
+                                         c.contract.subcontract_number, c.handling_attorney};
      }},
-    {"disclaimer_letter", [](const CaseSpec& c) {
-         return std::vector<std::string>{"NOTICE OF DISCLAIMER OF COVERAGE", c.coverage.sub_carrier, "3420(d)(2)",
+    {"disclaimer_letter",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{"NOTICE OF DISCLAIMER OF COVERAGE", c.coverage.sub_carrier,
+                                         "3420(d)(2)", long_date(c.coverage.tender_date)};
+     }},
+    {"reservation_of_rights_letter",
+     [](const CaseSpec& c) {
+         return std::vector<std::string>{"RESERVATION OF RIGHTS", c.operating_entity,
                                          long_date(c.coverage.tender_date)};
-     }},
-    {"reservation_of_rights_letter", [](const CaseSpec& c) {
-         return std::vector<std::string>{"RESERVATION OF RIGHTS", c.operating_entity, long_date(c.coverage.tender_date)};
      }},
 };
 
 class RenderedDocuments : public testing::Test {
 protected:
-    static void SetUpTestSuite() { portfolio_ = new std::vector<CaseSpec>(generate_portfolio(42, 60)); }
+    static void SetUpTestSuite() {
+        portfolio_ = new std::vector<CaseSpec>(generate_portfolio(42, 60));
+    }
     static void TearDownTestSuite() {
         delete portfolio_;
         portfolio_ = nullptr;
@@ -175,8 +199,11 @@ TEST_F(RenderedDocuments, EachTemplateTellsThisCasesStory) {
         std::string all;
         for (int i = 0; i < back.pages; ++i) {
             const std::string& page = back.text[static_cast<std::size_t>(i)];
-            EXPECT_NE(page.find(index_label(*owner)), std::string::npos) << "header on page " << i + 1;
-            EXPECT_NE(page.find("Page " + std::to_string(i + 1) + " of " + std::to_string(back.pages)), std::string::npos);
+            EXPECT_NE(page.find(index_label(*owner)), std::string::npos)
+                << "header on page " << i + 1;
+            EXPECT_NE(
+                page.find("Page " + std::to_string(i + 1) + " of " + std::to_string(back.pages)),
+                std::string::npos);
             all += page + " ";
         }
         EXPECT_NE(all.find(owner->claimant.last_name), std::string::npos);
@@ -196,8 +223,10 @@ TEST_F(RenderedDocuments, DepositionPagesCarryNumberedQuestionAndAnswerLines) {
             const std::regex last_line_number(R"((^|\s)25(\s|$))");
             int qa_pages = 0;
             for (const auto& page : back.raw_text) {
-                EXPECT_TRUE(std::regex_search(page, last_line_number)) << "25 numbered lines per page";
-                if (std::regex_search(page, question) && std::regex_search(page, answer)) ++qa_pages;
+                EXPECT_TRUE(std::regex_search(page, last_line_number))
+                    << "25 numbered lines per page";
+                if (std::regex_search(page, question) && std::regex_search(page, answer))
+                    ++qa_pages;
             }
             EXPECT_GE(qa_pages, back.pages - 1) << "all but the title page hold testimony";
             return;

@@ -17,15 +17,17 @@ namespace {
 std::string fingerprint(const std::vector<CaseSpec>& cases) {
     std::ostringstream out;
     for (const auto& c : cases) {
-        out << c.case_caption << '|' << c.claimant_name << '|' << c.nyscef_index_number << '|' << c.court << '|'
-            << c.county << '|' << c.operating_entity << '|' << c.plaintiff_employer << '|' << c.employer << '|'
-            << c.assigned_judge << '|' << c.ias_part << '|' << c.case_status << '|' << c.case_stage << '|'
-            << c.accident_date << '|' << c.next_appearance << '|' << c.trial_date << '|' << c.is_priority << '|'
+        out << c.case_caption << '|' << c.claimant_name << '|' << c.nyscef_index_number << '|'
+            << c.court << '|' << c.county << '|' << c.operating_entity << '|'
+            << c.plaintiff_employer << '|' << c.employer << '|' << c.assigned_judge << '|'
+            << c.ias_part << '|' << c.case_status << '|' << c.case_stage << '|' << c.accident_date
+            << '|' << c.next_appearance << '|' << c.trial_date << '|' << c.is_priority << '|'
             << c.firm_index << '|' << c.defense_firm << '|' << c.incident.mechanism << '|'
             << c.coverage.policy_number << '\n';
         for (const auto& [role, firm] : c.counsel) out << "  " << role << '=' << firm << '\n';
         for (const auto& d : c.documents)
-            out << "  " << d.document_type << '|' << d.filename << '|' << d.document_date << '|' << d.source << '\n';
+            out << "  " << d.document_type << '|' << d.filename << '|' << d.document_date << '|'
+                << d.source << '\n';
     }
     return out.str();
 }
@@ -69,8 +71,8 @@ TEST_P(PortfolioBySeed, IsVariedLikeARealBook) {
         ++firm_cases[c.firm_index];
     }
     EXPECT_GE(counties.size(), 5u);
-    EXPECT_EQ(statuses, (std::set<std::string>{"active", "pre_suit", "in_suit", "trial_ready", "settled",
-                                               "dismissed", "disposed", "verdict"}));
+    EXPECT_EQ(statuses, (std::set<std::string>{"active", "pre_suit", "in_suit", "trial_ready",
+                                               "settled", "dismissed", "disposed", "verdict"}));
     EXPECT_GE(hazards.size(), 5u);
     EXPECT_GE(hot, 2);
     EXPECT_LE(hot, 10);
@@ -88,13 +90,15 @@ TEST_P(PortfolioBySeed, CaseRecordsAreWellFormed) {
         SCOPED_TRACE(c.case_caption);
         EXPECT_TRUE(captions.insert(c.case_caption).second) << "duplicate caption";
         // NYSCEF-style captions come in upper case too ("FERMIN V. ...").
-        EXPECT_TRUE(c.case_caption.find(" v. ") != std::string::npos || c.case_caption.find(" V. ") != std::string::npos);
+        EXPECT_TRUE(c.case_caption.find(" v. ") != std::string::npos ||
+                    c.case_caption.find(" V. ") != std::string::npos);
         EXPECT_FALSE(c.claimant_name.empty());
         EXPECT_FALSE(c.operating_entity.empty());
         EXPECT_FALSE(c.plaintiff_employer.empty() && c.employer.empty());
         ASSERT_TRUE(c.firm_index == 0 || c.firm_index == 1);
         EXPECT_EQ(c.defense_firm, firms[static_cast<std::size_t>(c.firm_index)]);
-        EXPECT_NE(std::find(c.counsel.begin(), c.counsel.end(), std::pair<std::string, std::string>{"defendant", c.defense_firm}),
+        EXPECT_NE(std::find(c.counsel.begin(), c.counsel.end(),
+                            std::pair<std::string, std::string>{"defendant", c.defense_firm}),
                   c.counsel.end());
 
         if (c.case_status == "pre_suit") {
@@ -102,7 +106,8 @@ TEST_P(PortfolioBySeed, CaseRecordsAreWellFormed) {
             EXPECT_TRUE(c.court.empty());
         } else {
             std::smatch m;
-            ASSERT_TRUE(std::regex_match(c.nyscef_index_number, m, index_form)) << c.nyscef_index_number;
+            ASSERT_TRUE(std::regex_match(c.nyscef_index_number, m, index_form))
+                << c.nyscef_index_number;
             EXPECT_EQ(m[1].str(), c.filing_date.substr(0, 4)) << "index year is the filing year";
             EXPECT_TRUE(indexes.insert(c.nyscef_index_number).second) << "duplicate index number";
             EXPECT_EQ(c.court, "Supreme Court of the State of New York, County of " + c.county);
@@ -136,7 +141,9 @@ TEST_P(PortfolioBySeed, DocumentsAreFiledLikeAFirmFilesThem) {
         EXPECT_LE(c.documents.size(), 8u);
         std::set<std::string> names;
         for (const auto& d : c.documents) {
-            EXPECT_NE(std::find(renderable.begin(), renderable.end(), d.document_type), renderable.end()) << d.document_type;
+            EXPECT_NE(std::find(renderable.begin(), renderable.end(), d.document_type),
+                      renderable.end())
+                << d.document_type;
             EXPECT_TRUE(sources.count(d.source)) << d.source;
             EXPECT_TRUE(names.insert(d.filename).second) << "duplicate filename " << d.filename;
             EXPECT_TRUE(d.filename.ends_with(".pdf")) << d.filename;

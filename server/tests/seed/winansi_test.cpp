@@ -22,12 +22,15 @@ TEST_P(WinAnsiMapping, EncodesToTheWindows1252Byte) {
 INSTANTIATE_TEST_SUITE_P(
     Characters, WinAnsiMapping,
     testing::Values(Encoded{"Labor Law 240(1)", "Labor Law 240(1)"},
-                    Encoded{"\xC2\xA7\xC2\xA7 200", "\xA7\xA7 200"},                // section signs
-                    Encoded{"Qui\xC3\xB1ones", "Qui\xF1ones"},                       // n with tilde
-                    Encoded{"\xE2\x80\x9Cyes\xE2\x80\x9D", "\x93yes\x94"},           // curly quotes
-                    Encoded{"plaintiff\xE2\x80\x99s", "plaintiff\x92s"},             // apostrophe
-                    Encoded{"EBT \xE2\x80\x94 Plaintiff", "EBT \x97 Plaintiff"},     // em dash
-                    Encoded{"\xE2\x82\xAC" "5", "\x80" "5"},                         // euro sign
+                    Encoded{"\xC2\xA7\xC2\xA7 200", "\xA7\xA7 200"},              // section signs
+                    Encoded{"Qui\xC3\xB1ones", "Qui\xF1ones"},                    // n with tilde
+                    Encoded{"\xE2\x80\x9Cyes\xE2\x80\x9D", "\x93yes\x94"},        // curly quotes
+                    Encoded{"plaintiff\xE2\x80\x99s", "plaintiff\x92s"},          // apostrophe
+                    Encoded{"EBT \xE2\x80\x94 Plaintiff", "EBT \x97 Plaintiff"},  // em dash
+                    Encoded{"\xE2\x82\xAC"
+                            "5",
+                            "\x80"
+                            "5"},  // euro sign
                     Encoded{"line one\nline two", "line one\nline two"}));
 
 TEST(WinAnsi, RejectsWhatItCannotPrintFaithfully) {
