@@ -1,4 +1,4 @@
-import { screen, waitFor } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -6,7 +6,7 @@ import { meRecord, signedInBackend, storedSession } from "../../test/backend";
 import { jwtExpiringIn } from "../../test/jwt";
 import { renderApp } from "../../test/renderApp";
 import { server } from "../../test/server";
-import { readSession, saveSession } from "../session/sessionStore";
+import { clearSession, readSession, saveSession } from "../session/sessionStore";
 import { gateDecision } from "./gateDecision";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -83,6 +83,27 @@ describe("AuthGate", () => {
     renderApp("/cases");
     expect(await screen.findByRole("heading", { name: "Welcome to Merid" })).toBeInTheDocument();
     await waitFor(() => expect(readSession()).toBeNull());
+  });
+
+  it("forgets the previous user when the session ends, so the next sign-in gets its own role", async () => {
+    let role = "attorney";
+    server.use(
+      http.get("*/api/auth/me", () => HttpResponse.json(meRecord({ role }))),
+      ...signedInBackend(),
+      http.post("*/api/auth/login", () => HttpResponse.json(storedSession())),
+      http.post("*/api/auth/refresh", () => HttpResponse.json({}, { status: 401 })),
+    );
+    saveSession(storedSession());
+    renderApp("/");
+    expect(await screen.findByRole("heading", { name: "Portfolio" })).toBeInTheDocument();
+
+    // The session ends without a page change (e.g. a refresh was refused), then a cfo signs in.
+    act(() => clearSession());
+    role = "cfo";
+    await userEvent.type(await screen.findByLabelText("Work email"), "cfo@firm.test");
+    await userEvent.type(screen.getByLabelText("Password"), "correct horse battery");
+    await userEvent.click(screen.getByRole("button", { name: "Sign in" }));
+    await waitFor(() => expect(screen.getByTestId("location")).toHaveTextContent("/reports"));
   });
 
   it("shows the set-up page whatever the session", async () => {
