@@ -1,3 +1,4 @@
+import { installPolyfills } from "./polyfills";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
@@ -6,6 +7,7 @@ import { createQueryClient } from "./queryClient";
 import { markShellStart, reportShellPaint } from "./telemetry/paint";
 import { restoreTheme } from "./theme/theme";
 
+installPolyfills();
 restoreTheme();
 markShellStart();
 

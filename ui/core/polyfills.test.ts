@@ -1,0 +1,40 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installPolyfills } from "./polyfills";
+
+type Statics = { timeout?: unknown; any?: unknown };
+const statics = AbortSignal as unknown as Statics;
+const original = { timeout: statics.timeout, any: statics.any };
+
+afterEach(() => {
+  statics.timeout = original.timeout;
+  statics.any = original.any;
+  vi.useRealTimers();
+});
+
+describe("installPolyfills on an engine without AbortSignal.timeout and AbortSignal.any", () => {
+  it("aborts a timeout signal after its delay with a TimeoutError", () => {
+    vi.useFakeTimers();
+    statics.timeout = undefined;
+    installPolyfills();
+    const signal = AbortSignal.timeout(1000);
+    vi.advanceTimersByTime(999);
+    expect(signal.aborted).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(signal.aborted).toBe(true);
+    expect((signal.reason as DOMException).name).toBe("TimeoutError");
+  });
+
+  it("aborts a combined signal with the first reason, at once when one already aborted", () => {
+    statics.any = undefined;
+    installPolyfills();
+    const a = new AbortController();
+    const b = new AbortController();
+    const combined = AbortSignal.any([a.signal, b.signal]);
+    expect(combined.aborted).toBe(false);
+    b.abort("second");
+    expect(combined.reason).toBe("second");
+    const done = new AbortController();
+    done.abort("early");
+    expect(AbortSignal.any([new AbortController().signal, done.signal]).reason).toBe("early");
+  });
+});
