@@ -31,17 +31,18 @@ struct IncidentFacts {
     std::string project;       // "gut renovation of a four-story walk-up"
     std::string property_owner;
     std::string general_contractor;
-    std::string hazard;     // ladder | scaffold | falling_object | floor_opening | trench | hoist |
-                            // debris | roof
+    // ladder | scaffold | falling_object | floor_opening | trench | hoist | debris | roof
+    std::string hazard;
     std::string equipment;  // "10-foot A-frame fiberglass ladder"
-    std::string equipment_phrase;  // how the claimant related to it: "using a 10-foot A-frame ..."
-    bool worked_from_device =
-        false;              // stood on a ladder, scaffold or hoist the defendants furnished
+    // How the claimant stood to the equipment: "using a 10-foot A-frame fiberglass ladder".
+    std::string equipment_phrase;
+    // The claimant stood on a ladder, scaffold or hoist that the work furnished.
+    bool worked_from_device = false;
     std::string task;       // "installing metal ceiling track on the third floor"
     std::string mechanism;  // one clause on how the claimant was hurt, third person
-    std::string
-        mechanism_first_person;  // the same clause as the claimant tells it ("... and I fell")
-    int height_feet = 0;         // fall or drop height; 0 when nothing fell
+    // The same clause as the claimant tells it: "... and I fell approximately 8 feet".
+    std::string mechanism_first_person;
+    int height_feet = 0;  // fall or drop height; 0 when nothing fell
     bool harness_provided = false;
     bool anchor_point_available = false;
     std::string directed_by;          // the claimant's foreman
@@ -106,18 +107,18 @@ struct CaseSpec {
     std::string case_caption;  // "Ramirez v. Skyline Builders Group LLC, et al."
     std::string claimant_name;
     std::string nyscef_index_number;  // "152341/2022"; empty before suit
-    std::string
-        court;  // "Supreme Court of the State of New York, County of Kings"; empty before suit
+    // "Supreme Court of the State of New York, County of Kings"; empty before suit.
+    std::string court;
     std::string county;            // "Kings"
     std::string operating_entity;  // the insured defendant the firm defends
     std::string plaintiff_employer;
     std::string employer;        // sometimes empty, sometimes the only employer field set
     std::string assigned_judge;  // "Hon. Miriam T. Halvorsen"
     std::string ias_part;        // "IAS Part 27"
-    std::string case_status;  // active | pre_suit | in_suit | trial_ready | settled | dismissed |
-                              // disposed | verdict
-    std::string case_stage;  // pre_suit | pleadings | discovery | depositions | dispositive_motions
-                             // | trial | resolved
+    // active | pre_suit | in_suit | trial_ready | settled | dismissed | disposed | verdict
+    std::string case_status;
+    // pre_suit | pleadings | discovery | depositions | dispositive_motions | trial | resolved
+    std::string case_stage;
     std::string accident_date;    // YYYY-MM-DD; empty for an undated case
     std::string filing_date;      // YYYY-MM-DD; empty before suit
     std::string next_appearance;  // YYYY-MM-DD, may be empty

@@ -5,7 +5,8 @@
 
 namespace merid::server::seed {
 
-// Fictional names and places for the demo portfolio. Every person and company is invented.
+// Names and places for the demo portfolio. Every person, firm, company, court officer and
+// hospital is invented; streets, counties and the building-trades union locals are real.
 
 struct CountyProfile {
     std::string_view county;      // "Kings"

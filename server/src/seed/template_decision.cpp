@@ -9,8 +9,8 @@ namespace {
 struct Rulings {
     bool dismiss_all = false;         // the case ended on this motion
     bool plaintiff_wins_240 = false;  // partial summary judgment on liability under § 240(1)
-    bool premises_condition =
-        false;  // § 200 turns on notice of a condition, not on means and methods
+    // § 200 turns on notice of a condition rather than on means and methods.
+    bool premises_condition = false;
 };
 
 Rulings rule(const CaseSpec& c) {
