@@ -49,7 +49,8 @@ function setupLinkFromOutbox(email: string): string | undefined {
   for (const file of files.reverse()) {
     const text = readFileSync(join(outbox, file), "utf8");
     if (!text.toLowerCase().includes(email)) continue;
-    const match = /https?:\/\/\S*\/account\/setup\?token=[^\s"<>]+/.exec(text);
+    const match =
+      /(?:https?:\/\/[^\s"<>/]+)?\/account\/setup\?token=[^\s"<>]+/.exec(text);
     if (match) return match[0];
   }
   return undefined;
@@ -74,7 +75,10 @@ test("an invitation's set-up link sets a password and the new user signs in", as
 
   const link = setupLinkFromOutbox(email);
   expect(link, "the outbox holds the invitation's set-up link").toBeTruthy();
-  const { pathname, search } = new URL(link as string);
+  const { pathname, search } = new URL(
+    link as string,
+    "http://placeholder.invalid",
+  );
   await page.goto(`${pathname}${search}`);
   await expect(
     page.getByRole("heading", { name: "Finish your account" }),

@@ -7,6 +7,10 @@ export async function signIn(page: Page, user: DemoUser): Promise<void> {
   await page.getByLabel("Work email").fill(user.email);
   await page.getByLabel("Password").fill(user.password);
   await page.getByRole("button", { name: "Sign in" }).click();
-  await page.waitForFunction(() => Boolean(localStorage.getItem("tarsel_session")));
-  await expect(page.getByRole("heading", { name: "Welcome to Merid" })).toBeHidden();
+  await page.waitForFunction(() =>
+    Boolean(localStorage.getItem("tarsel_session")),
+  );
+  await expect(
+    page.getByRole("heading", { name: "Welcome to Merid" }),
+  ).toBeHidden();
 }
