@@ -71,3 +71,19 @@ test("the frame on a narrow screen with the navigation panel open", async ({
   await expect(page.getByRole("heading", { name: "Chat" })).toBeVisible();
   await expect(page.getByRole("navigation", { name: "Mobile" })).toHaveCount(0);
 });
+
+for (const theme of ["dark", "scotus"]) {
+  test(`sign-in page in the ${theme} theme`, async ({ page }) => {
+    await page.addInitScript(
+      (value) => localStorage.setItem("tarsel.theme", value),
+      theme,
+    );
+    await page.goto("/");
+    await expect(
+      page.getByRole("heading", { name: "Welcome to Merid" }),
+    ).toBeVisible();
+    await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
+    await page.evaluate(() => document.fonts.ready);
+    await page.screenshot({ path: join(screens, `sign-in-${theme}.png`) });
+  });
+}

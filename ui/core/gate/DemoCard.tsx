@@ -60,7 +60,7 @@ export function DemoCard() {
         <p className="mt-2 text-[11px] font-medium text-ink-500">Cited · Source-linked</p>
       </div>
 
-      <div className="mt-3 rounded-xl bg-[#111216] p-4 text-white">
+      <div className="mt-3 rounded-xl bg-[#111216] p-4 text-white ring-1 ring-white/10">
         <div className="flex items-center justify-between">
           <p className="flex items-center gap-2 text-sm font-semibold">
             <Network className="h-4 w-4 text-[#a78bfa]" /> Full defense network record
