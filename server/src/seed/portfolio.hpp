@@ -126,7 +126,7 @@ struct CaseSpec {
     bool is_priority = false;
     int firm_index = 0;  // which of demo_firm_names() holds the case
     std::string defense_firm;
-    std::string handling_attorney;                             // partner at the defense firm
+    std::string handling_attorney;  // one of demo_firm_attorneys(firm_index)
     std::vector<std::pair<std::string, std::string>> counsel;  // (role, counsel firm)
     std::vector<std::string> defendants;  // as captioned, operating entity included
     std::string third_party_defendant;    // empty when nobody was impleaded
@@ -144,6 +144,10 @@ struct CaseSpec {
 
 // The two demo defense firms, in firm_index order.
 std::vector<std::string> demo_firm_names();
+
+// The trial attorneys of a demo firm; every case's handling_attorney is one of them, so the
+// papers are signed by people who can sign in as the firm's attorneys.
+std::vector<std::string> demo_firm_attorneys(int firm_index);
 
 // A synthetic portfolio; the same seed and count always give the same cases.
 std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count = 60);

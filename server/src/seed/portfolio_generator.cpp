@@ -303,7 +303,7 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
     c.is_priority = profile.hot;
     c.firm_index = profile.firm;
     c.defense_firm = firms[static_cast<std::size_t>(profile.firm)];
-    c.handling_attorney = person(rng);
+    c.handling_attorney = rng.pick(demo_firm_attorneys(profile.firm));
     c.plaintiff_firm = std::string(rng.pick(plaintiff_firms()));
     c.plaintiff_attorney = person(rng);
 
@@ -380,6 +380,12 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
 
 std::vector<std::string> demo_firm_names() {
     return {"Whitcombe Adler & Reyes LLP", "Castellano Brandt Kessler LLP"};
+}
+
+std::vector<std::string> demo_firm_attorneys(int firm_index) {
+    if (firm_index == 0) return {"Eleanor Whitcombe", "Marcus Reyes"};
+    if (firm_index == 1) return {"Sofia Castellano", "Daniel Kessler"};
+    return {};
 }
 
 std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count) {

@@ -93,9 +93,9 @@ constexpr std::array<Names, 40> kMaleFirst = {
     "Brian",     "Oleksandr", "Francisco", "Terrence", "Miguel", "Giovanni", "Jamal",
     "Stanislaw", "Wilfredo",  "Dennis",    "Segundo",  "Robert", "Ivan",     "Christopher",
     "Nelson",    "Fabian",    "Delroy",    "Manuel",   "Arturo"};
-constexpr std::array<Names, 14> kFemaleFirst = {
-    "Maria",    "Jessica", "Ana",     "Keisha",  "Patricia", "Yesenia", "Agnieszka",
-    "Danielle", "Rosa",    "Tanisha", "Marisol", "Nicole",   "Ewa",     "Gloria"};
+constexpr std::array<Names, 16> kFemaleFirst = {
+    "Maria", "Jessica", "Ana",     "Keisha", "Patricia", "Yesenia", "Agnieszka", "Danielle",
+    "Rosa",  "Tanisha", "Marisol", "Nicole", "Ewa",      "Gloria",  "Eleanor",   "Sofia"};
 constexpr std::array<Names, 60> kLastNames = {
     "Ramirez",    "Kowalski",   "O'Halloran", "Mendoza",   "Brathwaite", "Nowicki",   "Castillo",
     "Fitzgerald", "Guzman",     "Petrenko",   "Osei",      "Delgado",    "Szymanski", "McCaffrey",

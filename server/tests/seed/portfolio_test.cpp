@@ -97,6 +97,9 @@ TEST_P(PortfolioBySeed, CaseRecordsAreWellFormed) {
         EXPECT_FALSE(c.plaintiff_employer.empty() && c.employer.empty());
         ASSERT_TRUE(c.firm_index == 0 || c.firm_index == 1);
         EXPECT_EQ(c.defense_firm, firms[static_cast<std::size_t>(c.firm_index)]);
+        const auto attorneys = demo_firm_attorneys(c.firm_index);
+        EXPECT_NE(std::find(attorneys.begin(), attorneys.end(), c.handling_attorney),
+                  attorneys.end());
         EXPECT_NE(std::find(c.counsel.begin(), c.counsel.end(),
                             std::pair<std::string, std::string>{"defendant", c.defense_firm}),
                   c.counsel.end());
