@@ -57,7 +57,7 @@ std::string stable_person_name(const std::string& key) {
 }
 
 std::string office_address(const std::string& organisation) {
-    static constexpr std::array<std::string_view, 8> kOffices = {
+    static constexpr std::array<std::string_view, 8> kLawAndBusinessOffices = {
         "120 Broadway, 28th Floor, New York, New York 10271",
         "1 Old Country Road, Suite 410, Carle Place, New York 11514",
         "26 Court Street, Suite 1900, Brooklyn, New York 11242",
@@ -66,7 +66,17 @@ std::string office_address(const std::string& organisation) {
         "50 Main Street, Suite 1000, White Plains, New York 10606",
         "118-35 Queens Boulevard, Forest Hills, New York 11375",
         "2 Park Avenue, 19th Floor, New York, New York 10016"};
-    return std::string(kOffices[fnv1a(organisation) % kOffices.size()]);
+    // Carriers keep claims offices of their own, so a letter never shares its addressee's address.
+    static constexpr std::array<std::string_view, 4> kClaimsOffices = {
+        "P.O. Box 5120, Syracuse, New York 13220", "P.O. Box 9012, Melville, New York 11747",
+        "P.O. Box 2277, Albany, New York 12220", "P.O. Box 660, Tarrytown, New York 10591"};
+    const bool insurer = organisation.find("Insurance") != std::string::npos ||
+                         organisation.find("Casualty") != std::string::npos ||
+                         organisation.find("Indemnity") != std::string::npos ||
+                         organisation.find("Assurance") != std::string::npos;
+    const std::uint32_t hash = fnv1a(organisation);
+    return std::string(insurer ? kClaimsOffices[hash % kClaimsOffices.size()]
+                               : kLawAndBusinessOffices[hash % kLawAndBusinessOffices.size()]);
 }
 
 std::string our_clients(const CaseSpec& c) {
