@@ -153,7 +153,7 @@ std::vector<std::string> demo_firm_attorneys(int firm_index);
 std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count = 60);
 
 // Renders one of the case's documents as a multi-page PDF. Throws std::invalid_argument for a
-// document type no template covers and PdfError when libharu fails.
+// document type no template covers and std::runtime_error (PdfError) when libharu fails.
 RenderedPdf render_document(const CaseSpec& c, const DocumentSpec& d);
 
 // Document types render_document covers.
