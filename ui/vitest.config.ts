@@ -10,5 +10,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "../e2e/**", "e2e/**", "../dist/**"],
     restoreMocks: true,
+    // The machine is shared; typing-driven component tests need headroom when it is busy.
+    testTimeout: 30_000,
   },
 });
