@@ -277,20 +277,6 @@ def main():
         failures.check(len([p for p in pages if p.get("type") == "page"]) == 1,
                        "still exactly one web view")
 
-        # A link without target is the web view's own navigation.
-        tools.send("Page.navigate", url="merid://app/index.html")
-        tools.wait_for("document.readyState === 'complete' && document.body !== null", "reload")
-        tools.evaluate("""(() => {
-            const a = document.createElement('a');
-            a.href = '/settings?from=link'; a.textContent = 'settings';
-            document.body.appendChild(a); a.click(); })()""")
-        tools.wait_for("location.pathname === '/settings'", "in-view navigation")
-        failures.check(open(opened_log, encoding="utf-8").read().split() == opened,
-                       "a link without target stayed in the web view")
-        tools.wait_for("document.readyState === 'complete' && window.__probe.parsedRoot !== null && "
-                       "document.getElementById('root').innerHTML !== window.__probe.parsedRoot",
-                       "the interface to mount on /settings")
-
         tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", display],
                               capture_output=True, text=True, timeout=30).stdout
         windows = [line for line in tree.splitlines() if '"Merid Intelligence"' in line]
@@ -305,6 +291,22 @@ def main():
         with open(shot_path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
         print(f"screenshot: {shot_path}")
+        # Last, as it leaves the page: a link without target is the web view's own navigation.
+        tools.evaluate("""(() => {
+            const a = document.createElement('a');
+            a.href = '/settings?from=link'; a.textContent = 'settings';
+            document.body.appendChild(a); a.click(); })()""")
+        tools.wait_for("location.pathname === '/settings' && document.readyState === 'complete'",
+                       "in-view navigation")
+        failures.check(open(opened_log, encoding="utf-8").read().split() == opened,
+                       "a link without target stayed in the web view")
+
+        # A document of another origin in the same window gets no bridge.
+        tools.send("Page.navigate", url="data:text/html,<p>elsewhere</p>")
+        tools.wait_for("location.protocol === 'data:' && document.readyState === 'complete'",
+                       "a foreign document")
+        failures.check(tools.evaluate("typeof window.meridDesktop") == "undefined",
+                       "no bridge on a foreign origin")
     except Exception as error:  # noqa: BLE001 - any failure of the run is a test failure
         traceback.print_exc()
         failures.check(False, "the run completed", repr(error))
