@@ -65,11 +65,12 @@ std::string document_title(const CaseSpec& c, const std::string& type) {
     return type;
 }
 
-std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c) {
+std::vector<DocumentSpec> plan_documents(SeededRandom& rng, const CaseSpec& c,
+                                         const CivilDate& as_of_day) {
     const CivilDate loss = CivilDate::parse(c.incident.loss_date);
     const int rank = stage_rank(c.case_stage);
     std::vector<DocumentSpec> docs;
-    const std::string as_of = kPortfolioAsOf;
+    const std::string as_of = as_of_day.iso();
     // A paper dated after the portfolio's as-of day has not been written yet.
     auto add = [&](std::string type, std::string date, std::string source) {
         if (date > as_of) return;

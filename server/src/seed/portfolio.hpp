@@ -149,8 +149,15 @@ std::vector<std::string> demo_firm_names();
 // papers are signed by people who can sign in as the firm's attorneys.
 std::vector<std::string> demo_firm_attorneys(int firm_index);
 
-// A synthetic portfolio; the same seed and count always give the same cases.
-std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count = 60);
+// The day a portfolio is written as of unless the caller names another: nothing in it is dated
+// later, and upcoming appearances and trials fall after it.
+inline constexpr const char* kDefaultPortfolioAsOf = "2026-12-01";
+
+// A synthetic portfolio; the same seed, count and as-of day always give the same cases.
+// `as_of` is YYYY-MM-DD, 2026-01-01 or later (losses run to late 2025); anything else throws
+// std::invalid_argument.
+std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count = 60,
+                                         const std::string& as_of = kDefaultPortfolioAsOf);
 
 // Renders one of the case's documents as a multi-page PDF. Throws std::invalid_argument for a
 // document type no template covers and std::runtime_error (PdfError) when libharu fails.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "civil_date.hpp"
@@ -142,7 +143,7 @@ std::string policy_number(SeededRandom& rng, const std::string& carrier) {
            std::to_string(rng.between(1, 6));
 }
 
-void fill_coverage(SeededRandom& rng, CaseSpec& c, const CivilDate& loss) {
+void fill_coverage(SeededRandom& rng, CaseSpec& c, const CivilDate& loss, const CivilDate& as_of) {
     auto& cov = c.coverage;
     cov.carrier = std::string(rng.pick(carriers()));
     do {
@@ -162,7 +163,6 @@ void fill_coverage(SeededRandom& rng, CaseSpec& c, const CivilDate& loss) {
     cov.broker = std::string(rng.pick(brokers()));
     cov.claim_number =
         "CL" + std::to_string(loss.year % 100) + "-" + std::to_string(rng.between(100000, 999999));
-    const CivilDate as_of = CivilDate::parse(kPortfolioAsOf);
     CivilDate tender = c.filing_date.empty()
                            ? loss.plus_days(rng.between(25, 120))
                            : CivilDate::parse(c.filing_date).plus_days(rng.between(12, 60));
@@ -222,7 +222,7 @@ std::string stage_for(SeededRandom& rng, const std::string& status) {
     return "resolved";
 }
 
-CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
+CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile, const CivilDate& as_of,
                     const std::vector<std::string>& firms, std::set<std::string>& used_claimants,
                     std::set<std::string>& used_indexes) {
     CaseSpec c;
@@ -307,7 +307,6 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
     c.plaintiff_firm = std::string(rng.pick(plaintiff_firms()));
     c.plaintiff_attorney = person(rng);
 
-    const CivilDate as_of = CivilDate::parse(kPortfolioAsOf);
     if (c.case_status != "pre_suit") {
         CivilDate filed = next_business_day(loss.plus_days(rng.between(60, 640)));
         if (filed > as_of) filed = as_of.plus_days(-rng.between(20, 90));
@@ -360,7 +359,7 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
     const bool nyc = c.county == "Kings" || c.county == "New York" || c.county == "Queens" ||
                      c.county == "Bronx" || c.county == "Richmond";
     c.injuries = draw_injuries(rng, inc, rng.pick(county.hospitals), nyc);
-    fill_coverage(rng, c, loss);
+    fill_coverage(rng, c, loss, as_of);
 
     auto& k = c.contract;
     const CivilDate signed_on = next_business_day(loss.plus_days(-rng.between(30, 420)));
@@ -372,7 +371,7 @@ CaseSpec build_case(SeededRandom& rng, const CaseProfile& profile,
     k.required_limit = rng.chance(60) ? 1'000'000 : 2'000'000;
 
     if (!profile.undated) c.accident_date = inc.loss_date;
-    c.documents = plan_documents(rng, c);
+    c.documents = plan_documents(rng, c, as_of);
     return c;
 }
 
@@ -388,7 +387,11 @@ std::vector<std::string> demo_firm_attorneys(int firm_index) {
     return {};
 }
 
-std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count) {
+std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count, const std::string& as_of) {
+    const CivilDate as_of_day = CivilDate::parse(as_of);
+    if (as_of_day < CivilDate{2026, 1, 1}) {
+        throw std::invalid_argument("a demo portfolio is written as of 2026-01-01 or later");
+    }
     std::vector<CaseSpec> cases;
     if (count <= 0) return cases;
     SeededRandom portfolio_rng(seed);
@@ -399,7 +402,7 @@ std::vector<CaseSpec> generate_portfolio(std::uint64_t seed, int count) {
     cases.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         SeededRandom rng(mix(seed, static_cast<std::uint64_t>(i)));
-        cases.push_back(build_case(rng, profiles[static_cast<std::size_t>(i)], firms,
+        cases.push_back(build_case(rng, profiles[static_cast<std::size_t>(i)], as_of_day, firms,
                                    used_claimants, used_indexes));
     }
     return cases;

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "civil_date.hpp"
-#include "document_plan.hpp"
 
 namespace merid::server::seed {
 namespace {
@@ -53,9 +52,21 @@ TEST(Portfolio, HonoursTheRequestedCount) {
     EXPECT_EQ(generate_portfolio(1).size(), 60u);
 }
 
-class PortfolioBySeed : public testing::TestWithParam<std::uint64_t> {
+TEST(Portfolio, RefusesAnAsOfDayBeforeItsLosses) {
+    EXPECT_THROW(generate_portfolio(1, 10, "2025-06-30"), std::invalid_argument);
+    EXPECT_THROW(generate_portfolio(1, 10, "December 2026"), std::invalid_argument);
+    EXPECT_NO_THROW(generate_portfolio(1, 10, "2026-01-01"));
+}
+
+struct PortfolioParams {
+    std::uint64_t seed;
+    const char* as_of;
+};
+
+class PortfolioBySeed : public testing::TestWithParam<PortfolioParams> {
 protected:
-    void SetUp() override { cases_ = generate_portfolio(GetParam(), 60); }
+    void SetUp() override { cases_ = generate_portfolio(GetParam().seed, 60, as_of_); }
+    std::string as_of_ = GetParam().as_of;
     std::vector<CaseSpec> cases_;
 };
 
@@ -130,7 +141,7 @@ TEST_P(PortfolioBySeed, CaseRecordsAreWellFormed) {
             EXPECT_TRUE(c.next_appearance.empty());
         }
         if (!c.next_appearance.empty()) {
-            EXPECT_GT(c.next_appearance, kPortfolioAsOf);
+            EXPECT_GT(c.next_appearance, as_of_);
         }
     }
 }
@@ -153,7 +164,7 @@ TEST_P(PortfolioBySeed, DocumentsAreFiledLikeAFirmFilesThem) {
             EXPECT_EQ(d.filename.find('/'), std::string::npos) << d.filename;
             if (!d.document_date.empty()) {
                 EXPECT_TRUE(is_iso_date(d.document_date)) << d.document_date;
-                EXPECT_LE(d.document_date, kPortfolioAsOf) << d.filename;
+                EXPECT_LE(d.document_date, as_of_) << d.filename;
             }
             if (d.source == "NYSCEF") {
                 EXPECT_FALSE(c.nyscef_index_number.empty());
@@ -165,7 +176,11 @@ TEST_P(PortfolioBySeed, DocumentsAreFiledLikeAFirmFilesThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PortfolioBySeed, testing::Values(1u, 42u, 20240611u, 0xDEADBEEFu));
+INSTANTIATE_TEST_SUITE_P(Seeds, PortfolioBySeed,
+                         testing::Values(PortfolioParams{1, kDefaultPortfolioAsOf},
+                                         PortfolioParams{42, kDefaultPortfolioAsOf},
+                                         PortfolioParams{20240611, "2026-01-12"},
+                                         PortfolioParams{0xDEADBEEF, "2027-06-30"}));
 
 }  // namespace
 }  // namespace merid::server::seed
