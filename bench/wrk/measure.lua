@@ -14,10 +14,10 @@ local rate = tonumber(os.getenv("BENCH_RATE") or "0") or 0
 if rate > 0 then
   local ffi = require("ffi")
   ffi.cdef [[
-    typedef struct { long tv_sec; long tv_nsec; } bench_timespec;
-    int clock_gettime(int clk_id, bench_timespec *tp);
+    typedef struct { long tv_sec; long tv_nsec; } bench_clock_value;
+    int clock_gettime(int clk_id, bench_clock_value *tp);
   ]]
-  local ts = ffi.new("bench_timespec")
+  local ts = ffi.new("bench_clock_value")
   local CLOCK_MONOTONIC = 1
   local function now_ms()
     ffi.C.clock_gettime(CLOCK_MONOTONIC, ts)
