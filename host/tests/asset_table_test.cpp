@@ -42,20 +42,19 @@ TEST_P(AssetResolution, ServesTheFallbackChain) {
 
 INSTANTIATE_TEST_SUITE_P(
     FixtureTable, AssetResolution,
-    testing::Values(
-        Resolution{"merid://app/assets/index-Bx81kq2d.js", "/assets/index-Bx81kq2d.js",
-                   "text/javascript"},
-        Resolution{"merid://app/cases/12?chat=1", "/index.html", "text/html"},
-        Resolution{"merid://app/settings", "/index.html", "text/html"},
-        Resolution{"merid://app/", "/index.html", "text/html"},
-        Resolution{"merid://app", "/index.html", "text/html"},
-        Resolution{"merid://app/about", "/about.html", "text/html"},
-        Resolution{"merid://app/reports", "/reports/index.html", "text/html"},
-        Resolution{"merid://app/reports/", "/reports/index.html", "text/html"},
-        Resolution{"merid://app/manifest.webmanifest", "/manifest.webmanifest",
-                   "application/manifest+json"},
-        Resolution{"merid://app/favicon.svg#top", "/favicon.svg", "image/svg+xml"},
-        Resolution{"merid://app/assets/missing-unit.js", "/index.html", "text/html"}),
+    testing::Values(Resolution{"merid://app/assets/index-Bx81kq2d.js", "/assets/index-Bx81kq2d.js",
+                               "text/javascript"},
+                    Resolution{"merid://app/cases/12?chat=1", "/index.html", "text/html"},
+                    Resolution{"merid://app/settings", "/index.html", "text/html"},
+                    Resolution{"merid://app/", "/index.html", "text/html"},
+                    Resolution{"merid://app", "/index.html", "text/html"},
+                    Resolution{"merid://app/about", "/about.html", "text/html"},
+                    Resolution{"merid://app/reports", "/reports/index.html", "text/html"},
+                    Resolution{"merid://app/reports/", "/reports/index.html", "text/html"},
+                    Resolution{"merid://app/manifest.webmanifest", "/manifest.webmanifest",
+                               "application/manifest+json"},
+                    Resolution{"merid://app/favicon.svg#top", "/favicon.svg", "image/svg+xml"},
+                    Resolution{"merid://app/assets/missing-unit.js", "/index.html", "text/html"}),
     [](const testing::TestParamInfo<Resolution>& info) {
         std::string name = std::to_string(info.index) + "_";
         for (const char* c = info.param.url + std::strlen("merid://app"); *c != '\0'; ++c) {
@@ -116,7 +115,8 @@ TEST(AssetTable, ConcurrentReadersSeeTheSameBytes) {
     for (std::size_t t = 0; t < mismatches.size(); ++t) {
         readers.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                const AssetRecord* record = table.resolve(i % 2 ? "/cases/12" : "/assets/index-Bx81kq2d.js");
+                const AssetRecord* record =
+                    table.resolve(i % 2 ? "/cases/12" : "/assets/index-Bx81kq2d.js");
                 const auto bytes = table.read(*record);
                 if (!bytes || *bytes != (i % 2 ? expected_entry : expected_script)) ++mismatches[t];
             }
@@ -150,7 +150,8 @@ TEST(AssetTable, RejectsInconsistentGeneratedData) {
 TEST(AssetTable, ADamagedStreamIsReportedNotServed) {
     const AssetTable real(embedded_assets());
     const AssetRecord* script = real.find("/assets/index-Bx81kq2d.js");
-    std::vector<unsigned char> damaged(embedded_assets().blob.begin(), embedded_assets().blob.end());
+    std::vector<unsigned char> damaged(embedded_assets().blob.begin(),
+                                       embedded_assets().blob.end());
     for (std::size_t i = 0; i < script->compressed_size; ++i) damaged[script->offset + i] ^= 0x5a;
     const AssetRecord records[] = {*script};
     const AssetTable table(AssetTableData{records, damaged});

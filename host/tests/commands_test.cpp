@@ -11,8 +11,9 @@ TEST(Commands, DesktopStatusIsTheSameExactTextEveryTime) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);
     EXPECT_EQ(first->size(), 79u);
-    EXPECT_EQ(*first,
-              "Merid Intelligence v8.7.0 Desktop Engine Online \xE2\x80\x94 Secure Local Storage Active");
+    EXPECT_EQ(
+        *first,
+        "Merid Intelligence v8.7.0 Desktop Engine Online \xE2\x80\x94 Secure Local Storage Active");
 }
 
 TEST(Commands, EveryOtherNameIsDeclined) {

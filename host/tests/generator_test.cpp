@@ -54,9 +54,10 @@ TEST(Generator, StreamsDecodeThroughTheHostTable) {
     for (const TableRecord& r : model.records) {
         records.push_back({r.path, r.offset, r.compressed_size, r.size, r.sha256});
     }
-    const AssetTable table(AssetTableData{
-        records, {reinterpret_cast<const unsigned char*>(model.blob.constData()),
-                  static_cast<std::size_t>(model.blob.size())}});
+    const AssetTable table(
+        AssetTableData{records,
+                       {reinterpret_cast<const unsigned char*>(model.blob.constData()),
+                        static_cast<std::size_t>(model.blob.size())}});
     EXPECT_LT(model.records[0].compressed_size, 100u);  // Brotli, not a copy
     EXPECT_EQ(*table.read(*table.find("/a.txt")), files[0].bytes);
     EXPECT_EQ(*table.read(*table.find("/b.js")), files[1].bytes);
@@ -64,7 +65,10 @@ TEST(Generator, StreamsDecodeThroughTheHostTable) {
 
 TEST(Generator, EmittedSourceEscapesEveryByte) {
     TableModel model;
-    model.blob = QByteArray("\x00\"\\?\x7f" "7", 6);
+    model.blob = QByteArray(
+        "\x00\"\\?\x7f"
+        "7",
+        6);
     model.records.push_back({"/q\"uote.js", 0, 6, 6, "abc="});
     const std::string source = emit_source(model);
     EXPECT_NE(source.find("\"\\000\\042\\134\\077\\1777\""), std::string::npos) << source;
@@ -85,16 +89,20 @@ TEST(ContentPolicy, HashesInlineScriptsAndLeavesOutExternalOnes) {
     ASSERT_EQ(inline_content.styles.size(), 1u);
 
     const std::string policy = content_security_policy(
-        inline_content, {"http://127.0.0.1:8787", {"https://fonts.googleapis.com", "https://fonts.gstatic.com"}});
-    // printf "%s" "document.documentElement.dataset.theme='light'" | openssl dgst -sha256 -binary | base64
-    EXPECT_NE(policy.find("script-src 'self' 'sha256-NQRgh4wccL37+imNYiSxom6gyu6yJnA5UQs8DtXHFOI='; "),
-              std::string::npos)
+        inline_content,
+        {"http://127.0.0.1:8787", {"https://fonts.googleapis.com", "https://fonts.gstatic.com"}});
+    // printf "%s" "document.documentElement.dataset.theme='light'" | openssl dgst -sha256 -binary |
+    // base64
+    EXPECT_NE(
+        policy.find("script-src 'self' 'sha256-NQRgh4wccL37+imNYiSxom6gyu6yJnA5UQs8DtXHFOI='; "),
+        std::string::npos)
         << policy;
     EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:8787;"), std::string::npos);
     EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline' https://fonts.googleapis.com"),
               std::string::npos);
-    EXPECT_NE(policy.find("font-src 'self' data: https://fonts.googleapis.com https://fonts.gstatic.com"),
-              std::string::npos);
+    EXPECT_NE(
+        policy.find("font-src 'self' data: https://fonts.googleapis.com https://fonts.gstatic.com"),
+        std::string::npos);
     EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
     EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
 

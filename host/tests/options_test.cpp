@@ -39,7 +39,8 @@ TEST(Options, DevelopmentAddress) {
 }
 
 TEST(Options, MalformedAddressesAreErrors) {
-    for (const char* bad : {"file:///tmp/index.html", "localhost:5173", "not a url", "merid://app/"}) {
+    for (const char* bad :
+         {"file:///tmp/index.html", "localhost:5173", "not a url", "merid://app/"}) {
         EXPECT_TRUE(std::holds_alternative<std::string>(parse({"merid-desktop", "--dev-url", bad})))
             << bad;
     }

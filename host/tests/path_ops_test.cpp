@@ -19,8 +19,8 @@ TEST(PathOps, Normalize) {
 }
 
 TEST(PathOps, Components) {
-    for (const Pair& c : {Pair{"/cases/12/deposition.PDF", "deposition.PDF"}, Pair{"/cases/12/", "12"},
-                          Pair{"/", ""}, Pair{"file", "file"}}) {
+    for (const Pair& c : {Pair{"/cases/12/deposition.PDF", "deposition.PDF"},
+                          Pair{"/cases/12/", "12"}, Pair{"/", ""}, Pair{"file", "file"}}) {
         EXPECT_EQ(basename(c.in), QString::fromUtf8(c.out)) << c.in;
     }
     EXPECT_EQ(basename("/docs/a.pdf", ".pdf"), "a");
@@ -29,8 +29,9 @@ TEST(PathOps, Components) {
                           Pair{"a", "."}, Pair{"a/b/", "a"}, Pair{"", "."}}) {
         EXPECT_EQ(dirname(c.in), QString::fromUtf8(c.out)) << c.in;
     }
-    for (const Pair& c : {Pair{"/a/report.final.pdf", ".pdf"}, Pair{"/a/.bashrc", ""}, Pair{"/a/README", ""},
-                          Pair{"/a.d/file", ""}, Pair{"x.", "."}, Pair{"..", ""}}) {
+    for (const Pair& c :
+         {Pair{"/a/report.final.pdf", ".pdf"}, Pair{"/a/.bashrc", ""}, Pair{"/a/README", ""},
+          Pair{"/a.d/file", ""}, Pair{"x.", "."}, Pair{"..", ""}}) {
         EXPECT_EQ(extname(c.in), QString::fromUtf8(c.out)) << c.in;
     }
 }

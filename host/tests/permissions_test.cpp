@@ -16,7 +16,8 @@ TEST(PermissionTable, GrantsEachOperationToWindowMainOnOurOriginOnly) {
         EXPECT_EQ(find_permission(p.operation, {"main", app_origin}, app_origin), &p);
         EXPECT_EQ(find_permission(p.operation, {"second", app_origin}, app_origin), nullptr);
         EXPECT_EQ(find_permission(p.operation, {"", app_origin}, app_origin), nullptr);
-        EXPECT_EQ(find_permission(p.operation, {"main", "https://example.com"}, app_origin), nullptr);
+        EXPECT_EQ(find_permission(p.operation, {"main", "https://example.com"}, app_origin),
+                  nullptr);
         EXPECT_EQ(find_permission(p.operation, {"main", "merid://app.evil"}, app_origin), nullptr);
         EXPECT_EQ(find_permission(p.operation, {"main", ""}, app_origin), nullptr);
         EXPECT_EQ(find_permission(p.operation, {"main", ""}, ""), nullptr);
@@ -24,10 +25,11 @@ TEST(PermissionTable, GrantsEachOperationToWindowMainOnOurOriginOnly) {
 }
 
 TEST(PermissionTable, DeniesEverythingNotListed) {
-    const char* denied[] = {"fs.write_file", "fs.remove", "fs.rename", "fs.copy_file", "fs.mkdir",
-                            "fs.watch", "shell.execute", "shell.spawn", "shell.kill",
-                            "process.exit", "window.create", "webview.create", "fs.READ_FILE",
-                            "fs.read_file ", "", "get_desktop_status"};
+    const char* denied[] = {
+        "fs.write_file",     "fs.remove",      "fs.rename",    "fs.copy_file",  "fs.mkdir",
+        "fs.watch",          "shell.execute",  "shell.spawn",  "shell.kill",    "process.exit",
+        "window.create",     "webview.create", "fs.READ_FILE", "fs.read_file ", "",
+        "get_desktop_status"};
     for (const char* op : denied) {
         EXPECT_EQ(find_permission(op, {"main", app_origin}, app_origin), nullptr) << op;
     }

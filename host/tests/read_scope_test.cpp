@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.isValid());
         base_ = QDir(temp_.path()).canonicalPath();
-        for (const char* dir : {"home/Documents/cases", "home/.hidden", "outside/secrets", "picked/sub"}) {
+        for (const char* dir :
+             {"home/Documents/cases", "home/.hidden", "outside/secrets", "picked/sub"}) {
             ASSERT_TRUE(QDir().mkpath(base_ + "/" + dir));
         }
         for (const char* file : {"home/Documents/cases/a.pdf", "outside/secrets/key.txt",

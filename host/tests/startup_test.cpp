@@ -19,7 +19,8 @@ TEST(StackThread, RunsTheBodyOnItsOwnThreadWithTheRequestedStack) {
         // Six MiB of locals: more than many platforms' default secondary-thread stack.
         unsigned char big[6 << 20];
         for (std::size_t i = 0; i < sizeof big; i += 4096) big[i] = static_cast<unsigned char>(i);
-        for (std::size_t i = 0; i < sizeof big; i += 4096) sum = static_cast<unsigned char>(sum + big[i]);
+        for (std::size_t i = 0; i < sizeof big; i += 4096)
+            sum = static_cast<unsigned char>(sum + big[i]);
     });
     EXPECT_FALSE(error.has_value());
     EXPECT_NE(runner, std::thread::id{});
@@ -36,9 +37,10 @@ TEST(StackThread, ReportsWhenTheThreadCannotBeCreated) {
 
 TEST(ContextThreadDeathTest, AFailureInsideTheContextThreadExitsWith101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(build_context_or_exit([]() -> Context { throw std::runtime_error("bad asset table"); }),
-                testing::ExitedWithCode(101),
-                "the generated context panicked during creation: bad asset table");
+    EXPECT_EXIT(
+        build_context_or_exit([]() -> Context { throw std::runtime_error("bad asset table"); }),
+        testing::ExitedWithCode(101),
+        "the generated context panicked during creation: bad asset table");
 }
 
 TEST(ContextThreadDeathTest, AThreadThatCannotBeCreatedAborts) {

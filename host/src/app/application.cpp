@@ -52,6 +52,8 @@ Application::~Application() {
     scheme_handler_.reset();
 }
 
-int Application::run() { return QApplication::exec(); }
+int Application::run() {
+    return QApplication::exec();
+}
 
 }  // namespace merid::host

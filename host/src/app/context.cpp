@@ -12,10 +12,14 @@ namespace merid::host {
 
 Context build_context(const Options& options, const AssetTableData& assets) {
     if (options.dev_url) {
-        return Context{WindowConfig{}, *options.dev_url, origin_of(*options.dev_url), true,
-                       ReadScope::for_current_user(), AssetTable{}};
+        return Context{WindowConfig{},
+                       *options.dev_url,
+                       origin_of(*options.dev_url),
+                       true,
+                       ReadScope::for_current_user(),
+                       AssetTable{}};
     }
-    return Context{WindowConfig{}, app_url(), app_origin(), false, ReadScope::for_current_user(),
+    return Context{WindowConfig{},    app_url(), app_origin(), false, ReadScope::for_current_user(),
                    AssetTable(assets)};
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 std::optional<QUrl> dev_address(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    const bool web =
+        url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
     if (!url.isValid() || !web || url.host().isEmpty()) return std::nullopt;
     return url;
 }
@@ -46,7 +47,8 @@ std::variant<Options, std::string> parse_options(std::span<char* const> args,
 std::string usage_text() {
     return "usage: merid-desktop [--dev | --dev-url URL] [--version] [--help]\n"
            "  (no option)     show the interface embedded in this executable\n"
-           "  --dev           load the development server (" MERID_DEV_URL ") instead\n"
+           "  --dev           load the development server (" MERID_DEV_URL
+           ") instead\n"
            "  --dev-url URL   load URL instead of the embedded interface\n";
 }
 

@@ -5,9 +5,9 @@
 namespace merid::host {
 
 QUrl app_url(const QString& path_and_query) {
-    return QUrl(QStringLiteral("%1://%2%3")
-                    .arg(QLatin1String(app_scheme_name), QLatin1String(app_scheme_host),
-                         path_and_query));
+    return QUrl(
+        QStringLiteral("%1://%2%3")
+            .arg(QLatin1String(app_scheme_name), QLatin1String(app_scheme_host), path_and_query));
 }
 
 QByteArray request_path(const QUrl& url) {

@@ -59,9 +59,9 @@ const AssetRecord* AssetTable::resolve(std::string_view request_path) const {
 std::optional<QByteArray> AssetTable::read(const AssetRecord& record) const {
     QByteArray out(static_cast<qsizetype>(record.size), Qt::Uninitialized);
     std::size_t decoded_size = record.size;
-    const auto result = BrotliDecoderDecompress(
-        record.compressed_size, data_.blob.data() + record.offset, &decoded_size,
-        reinterpret_cast<std::uint8_t*>(out.data()));
+    const auto result =
+        BrotliDecoderDecompress(record.compressed_size, data_.blob.data() + record.offset,
+                                &decoded_size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded_size != record.size) {
         return std::nullopt;
     }

@@ -8,24 +8,15 @@ namespace merid::host {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 19> types{{
-    {".html", "text/html"},
-    {".js", "text/javascript"},
-    {".mjs", "text/javascript"},
-    {".css", "text/css"},
-    {".svg", "image/svg+xml"},
-    {".json", "application/json"},
-    {".map", "application/json"},
-    {".webmanifest", "application/manifest+json"},
-    {".png", "image/png"},
-    {".jpg", "image/jpeg"},
-    {".jpeg", "image/jpeg"},
-    {".gif", "image/gif"},
-    {".webp", "image/webp"},
-    {".ico", "image/x-icon"},
-    {".woff2", "font/woff2"},
-    {".woff", "font/woff"},
-    {".ttf", "font/ttf"},
-    {".wasm", "application/wasm"},
+    {".html", "text/html"},       {".js", "text/javascript"},
+    {".mjs", "text/javascript"},  {".css", "text/css"},
+    {".svg", "image/svg+xml"},    {".json", "application/json"},
+    {".map", "application/json"}, {".webmanifest", "application/manifest+json"},
+    {".png", "image/png"},        {".jpg", "image/jpeg"},
+    {".jpeg", "image/jpeg"},      {".gif", "image/gif"},
+    {".webp", "image/webp"},      {".ico", "image/x-icon"},
+    {".woff2", "font/woff2"},     {".woff", "font/woff"},
+    {".ttf", "font/ttf"},         {".wasm", "application/wasm"},
     {".txt", "text/plain"},
 }};
 

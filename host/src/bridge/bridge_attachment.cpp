@@ -26,11 +26,12 @@ QString resource_text(const QString& path) {
 void attach_bridge(WebPage& page, std::string window_label, const QString& content_origin,
                    const OperationRegistry& registry, ReadScope& scope) {
     auto* channel = new QWebChannel(&page);  // owned by the page
-    channel->registerObject(QStringLiteral("merid"),
-                            new BridgeEndpoint(
-                                std::move(window_label),
-                                [page = QPointer<WebPage>(&page)] { return page ? page->url() : QUrl(); },
-                                content_origin, registry, scope, channel));
+    channel->registerObject(QStringLiteral("merid"), new BridgeEndpoint(
+                                                         std::move(window_label),
+                                                         [page = QPointer<WebPage>(&page)] {
+                                                             return page ? page->url() : QUrl();
+                                                         },
+                                                         content_origin, registry, scope, channel));
     page.setWebChannel(channel);
 
     // The metadata block limits injection to the content origin; the host also checks the

@@ -20,10 +20,10 @@ BridgeEndpoint::BridgeEndpoint(std::string window_label, std::function<QUrl()> p
 
 void BridgeEndpoint::call(const QJsonObject& message) {
     QPointer<BridgeEndpoint> self(this);
-    auto settlement = std::make_shared<Settlement>(
-        message.value(QStringLiteral("id")).toString(), [self](const QJsonObject& reply) {
-            if (self) emit self->settled(reply);
-        });
+    auto settlement = std::make_shared<Settlement>(message.value(QStringLiteral("id")).toString(),
+                                                   [self](const QJsonObject& reply) {
+                                                       if (self) emit self->settled(reply);
+                                                   });
     try {
         dispatch(message.value(QStringLiteral("op")).toString(),
                  message.value(QStringLiteral("args")).toObject(), settlement);
@@ -59,7 +59,8 @@ void BridgeEndpoint::dispatch(const QString& op, QJsonObject args,
         const ScopeCheck check = scope_.check(path);
         if (check.verdict == ScopeVerdict::outside) {
             settlement->reject(
-                "scope", QStringLiteral("Path is outside the folders this app may read: %1").arg(path));
+                "scope",
+                QStringLiteral("Path is outside the folders this app may read: %1").arg(path));
             return;
         }
         if (check.verdict == ScopeVerdict::not_found) {

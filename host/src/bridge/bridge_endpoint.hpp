@@ -19,9 +19,8 @@ class BridgeEndpoint : public QObject {
     Q_OBJECT
 public:
     // page_url: the address of the document currently in the window's page.
-    BridgeEndpoint(std::string window_label, std::function<QUrl()> page_url,
-                   QString content_origin, const OperationRegistry& registry, ReadScope& scope,
-                   QObject* parent);
+    BridgeEndpoint(std::string window_label, std::function<QUrl()> page_url, QString content_origin,
+                   const OperationRegistry& registry, ReadScope& scope, QObject* parent);
 
     // message: {"id": string, "op": string, "args": object}
     Q_INVOKABLE void call(const QJsonObject& message);

@@ -21,9 +21,8 @@ QStringList string_list(const QJsonValue& value) {
 }
 
 Operation constant(std::string_view value) {
-    return [value](const QJsonObject&, SettlementPtr settlement) {
-        settlement->resolve(text(value));
-    };
+    return
+        [value](const QJsonObject&, SettlementPtr settlement) { settlement->resolve(text(value)); };
 }
 
 Operation on_path(QString (*function)(const QString&)) {

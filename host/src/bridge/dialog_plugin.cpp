@@ -53,12 +53,17 @@ void open(const QJsonObject& args, SettlementPtr settlement, PluginHost& host) {
                          }
                          const QStringList picked = dialog->selectedFiles();
                          for (const QString& path : picked) {
-                             if (directory) scope->grant_picked_folder(path);
-                             else scope->grant_picked_file(path);
+                             if (directory)
+                                 scope->grant_picked_folder(path);
+                             else
+                                 scope->grant_picked_file(path);
                          }
-                         if (multiple) settlement->resolve(QJsonArray::fromStringList(picked));
-                         else if (picked.size() == 1) settlement->resolve(picked.front());
-                         else settlement->resolve(QJsonValue::Null);
+                         if (multiple)
+                             settlement->resolve(QJsonArray::fromStringList(picked));
+                         else if (picked.size() == 1)
+                             settlement->resolve(picked.front());
+                         else
+                             settlement->resolve(QJsonValue::Null);
                      });
     dialog->open();
 }
@@ -69,8 +74,10 @@ void save(const QJsonObject& args, SettlementPtr settlement, PluginHost& host) {
     dialog->setFileMode(QFileDialog::AnyFile);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, settlement](int result) {
         const QStringList picked = dialog->selectedFiles();
-        if (result == QDialog::Accepted && picked.size() == 1) settlement->resolve(picked.front());
-        else settlement->resolve(QJsonValue::Null);
+        if (result == QDialog::Accepted && picked.size() == 1)
+            settlement->resolve(picked.front());
+        else
+            settlement->resolve(QJsonValue::Null);
     });
     dialog->open();
 }
@@ -81,8 +88,8 @@ void message(const QJsonObject& args, SettlementPtr settlement, PluginHost& host
                       : kind == QLatin1String("warning") ? QMessageBox::Warning
                                                          : QMessageBox::Information;
     auto* box = new QMessageBox(icon, args.value(QStringLiteral("title")).toString(),
-                                args.value(QStringLiteral("message")).toString(),
-                                QMessageBox::Ok, host.window);
+                                args.value(QStringLiteral("message")).toString(), QMessageBox::Ok,
+                                host.window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     QObject::connect(box, &QMessageBox::finished, box,
@@ -105,6 +112,8 @@ void install(OperationRegistry& registry, PluginHost& host) {
 
 }  // namespace
 
-Plugin dialog_plugin() { return {"dialog", &install}; }
+Plugin dialog_plugin() {
+    return {"dialog", &install};
+}
 
 }  // namespace merid::host

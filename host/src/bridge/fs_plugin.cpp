@@ -77,6 +77,8 @@ void install(OperationRegistry& registry, PluginHost&) {
 
 }  // namespace
 
-Plugin fs_plugin() { return {"fs", &install}; }
+Plugin fs_plugin() {
+    return {"fs", &install};
+}
 
 }  // namespace merid::host

@@ -18,7 +18,9 @@ using Operation = std::function<void(const QJsonObject& args, SettlementPtr sett
 
 class OperationRegistry {
 public:
-    void add(std::string name, Operation operation) { operations_[std::move(name)] = std::move(operation); }
+    void add(std::string name, Operation operation) {
+        operations_[std::move(name)] = std::move(operation);
+    }
 
     const Operation* find(std::string_view name) const {
         const auto it = operations_.find(name);

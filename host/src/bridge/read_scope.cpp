@@ -34,8 +34,9 @@ ReadScope::ReadScope(const QStringList& roots) {
 
 ReadScope ReadScope::for_current_user() {
     QStringList roots;
-    for (const auto location : {QStandardPaths::HomeLocation, QStandardPaths::DocumentsLocation,
-                                QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation}) {
+    for (const auto location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DocumentsLocation,
+          QStandardPaths::DownloadLocation, QStandardPaths::DesktopLocation}) {
         roots.push_back(QStandardPaths::writableLocation(location));
     }
     return ReadScope(roots);

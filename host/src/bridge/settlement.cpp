@@ -19,11 +19,12 @@ void Settlement::resolve(const QJsonValue& value) {
 void Settlement::reject(std::string_view code, const QString& message) {
     if (settled_) return;
     settled_ = true;
-    const QJsonObject error{
-        {QStringLiteral("code"), QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))},
-        {QStringLiteral("message"), message}};
-    sink_(QJsonObject{
-        {QStringLiteral("id"), id_}, {QStringLiteral("ok"), false}, {QStringLiteral("error"), error}});
+    const QJsonObject error{{QStringLiteral("code"),
+                             QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()))},
+                            {QStringLiteral("message"), message}};
+    sink_(QJsonObject{{QStringLiteral("id"), id_},
+                      {QStringLiteral("ok"), false},
+                      {QStringLiteral("error"), error}});
 }
 
 }  // namespace merid::host

@@ -27,10 +27,14 @@ void open(const QJsonObject& args, SettlementPtr settlement) {
     settlement->resolve(QJsonValue::Null);
 }
 
-void install(OperationRegistry& registry, PluginHost&) { registry.add("shell.open", &open); }
+void install(OperationRegistry& registry, PluginHost&) {
+    registry.add("shell.open", &open);
+}
 
 }  // namespace
 
-Plugin shell_plugin() { return {"shell", &install}; }
+Plugin shell_plugin() {
+    return {"shell", &install};
+}
 
 }  // namespace merid::host

@@ -5,10 +5,9 @@
 namespace merid::host {
 
 MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile& profile)
-    : label_(config.label),
-      view_(new QWebEngineView(this)),
-      page_(new WebPage(&profile, view_)) {
-    setObjectName(QString::fromUtf8(config.label.data(), static_cast<qsizetype>(config.label.size())));
+    : label_(config.label), view_(new QWebEngineView(this)), page_(new WebPage(&profile, view_)) {
+    setObjectName(
+        QString::fromUtf8(config.label.data(), static_cast<qsizetype>(config.label.size())));
     setWindowTitle(config.title);
     if (!config.decorations) setWindowFlag(Qt::FramelessWindowHint);
     view_->setPage(page_);

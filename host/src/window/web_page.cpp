@@ -10,6 +10,8 @@ WebPage::WebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
     settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 }
 
-QWebEnginePage* WebPage::createWindow(WebWindowType) { return nullptr; }
+QWebEnginePage* WebPage::createWindow(WebWindowType) {
+    return nullptr;
+}
 
 }  // namespace merid::host

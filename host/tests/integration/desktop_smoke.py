@@ -19,12 +19,15 @@ import re
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
 import urllib.request
+
+import zlib
 
 import websocket  # Debian: python3-websocket
 
@@ -171,6 +174,30 @@ def entry_module(dist):
     return match.group(1) if match else None
 
 
+def window_png(xwd_bytes):
+    """PNG of an X window dump (ZPixmap, 24 or 32 bits per pixel, as Xvfb gives)."""
+    fields = struct.unpack(">25I", xwd_bytes[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
+    if fields[2] != 2 or bits_per_pixel not in (24, 32):
+        raise ValueError(f"unsupported window dump: format {fields[2]}, {bits_per_pixel} bpp")
+    pixels = xwd_bytes[header_size + 12 * ncolors:]
+    step = bits_per_pixel // 8
+    rows = bytearray()
+    for y in range(height):
+        line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
+        rows.append(0)
+        for x in range(0, width * step, step):
+            b, g, r = (line[x], line[x + 1], line[x + 2]) if byte_order == 0 else \
+                (line[x + step - 1], line[x + step - 2], line[x + step - 3])
+            rows += bytes((r, g, b))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -287,10 +314,18 @@ def main():
 
         tools.wait_for("document.fonts.status === 'loaded'", "fonts")
         shot = tools.send("Page.captureScreenshot", format="png")
-        shot_path = os.path.join(args.results, "merid-desktop.png")
+        shot_path = os.path.join(args.results, "merid-desktop-page.png")
         with open(shot_path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
-        print(f"screenshot: {shot_path}")
+        print(f"screenshot of the page: {shot_path}")
+        if windows and shutil.which("xwd"):
+            window_id = windows[0].split()[0]
+            dump = subprocess.run(["xwd", "-silent", "-id", window_id, "-display", display],
+                                  capture_output=True, timeout=30).stdout
+            window_path = os.path.join(args.results, "merid-desktop.png")
+            with open(window_path, "wb") as f:
+                f.write(window_png(dump))
+            print(f"screenshot of the window: {window_path}")
         # Last, as it leaves the page: a link without target is the web view's own navigation.
         tools.evaluate("""(() => {
             const a = document.createElement('a');

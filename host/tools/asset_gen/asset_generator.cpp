@@ -32,10 +32,10 @@ QByteArray compress(const QByteArray& bytes, BrotliEncoderMode mode) {
     std::size_t size = BrotliEncoderMaxCompressedSize(static_cast<std::size_t>(bytes.size()));
     if (size == 0) size = static_cast<std::size_t>(bytes.size()) + 1024;
     QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const bool ok = BrotliEncoderCompress(
-        BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, mode, static_cast<std::size_t>(bytes.size()),
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), &size,
-        reinterpret_cast<std::uint8_t*>(out.data()));
+    const bool ok = BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, mode,
+                                          static_cast<std::size_t>(bytes.size()),
+                                          reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          &size, reinterpret_cast<std::uint8_t*>(out.data()));
     if (!ok) throw std::runtime_error("Brotli compression failed");
     out.truncate(static_cast<qsizetype>(size));
     return out;
@@ -63,7 +63,9 @@ std::string string_literal(std::string_view text) {
 
 }  // namespace
 
-bool is_script(std::string_view key) { return ends_with(key, ".js") || ends_with(key, ".mjs"); }
+bool is_script(std::string_view key) {
+    return ends_with(key, ".js") || ends_with(key, ".mjs");
+}
 
 std::string sha256_base64(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toBase64().toStdString();
@@ -100,8 +102,9 @@ TableModel build_table(const std::vector<SourceFile>& files) {
             const QByteArray packed = compress(file.bytes, mode_for(file.key));
             const auto offset = static_cast<std::size_t>(model.blob.size());
             model.blob.append(packed);
-            slot = stored.emplace(digest, std::pair{offset, static_cast<std::size_t>(packed.size())})
-                       .first;
+            slot =
+                stored.emplace(digest, std::pair{offset, static_cast<std::size_t>(packed.size())})
+                    .first;
         }
         model.records.push_back({file.key, slot->second.first, slot->second.second,
                                  static_cast<std::size_t>(file.bytes.size()),
@@ -135,9 +138,9 @@ std::string emit_source(const TableModel& model) {
     } else {
         out += "constexpr AssetRecord records[] = {\n";
         for (const TableRecord& record : model.records) {
-            out += "    {" + string_literal(record.path) + ", " + std::to_string(record.offset) + "u, " +
-                   std::to_string(record.compressed_size) + "u, " + std::to_string(record.size) +
-                   "u, " + string_literal(record.sha256) + "},\n";
+            out += "    {" + string_literal(record.path) + ", " + std::to_string(record.offset) +
+                   "u, " + std::to_string(record.compressed_size) + "u, " +
+                   std::to_string(record.size) + "u, " + string_literal(record.sha256) + "},\n";
         }
         out += "};\n\n";
     }

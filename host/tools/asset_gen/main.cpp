@@ -35,12 +35,18 @@ Arguments parse(int argc, char** argv) {
             if (i + 1 >= argc) throw std::runtime_error(flag + " needs a value");
             return argv[++i];
         };
-        if (flag == "--dist") args.dist = QString::fromStdString(value());
-        else if (flag == "--output") args.output = QString::fromStdString(value());
-        else if (flag == "--api-origin") args.policy.api_origin = value();
-        else if (flag == "--font-origin") args.policy.font_origins.push_back(value());
-        else if (flag == "--require-entry") args.require_entry = true;
-        else throw std::runtime_error("unknown argument " + flag);
+        if (flag == "--dist")
+            args.dist = QString::fromStdString(value());
+        else if (flag == "--output")
+            args.output = QString::fromStdString(value());
+        else if (flag == "--api-origin")
+            args.policy.api_origin = value();
+        else if (flag == "--font-origin")
+            args.policy.font_origins.push_back(value());
+        else if (flag == "--require-entry")
+            args.require_entry = true;
+        else
+            throw std::runtime_error("unknown argument " + flag);
     }
     if (args.dist.isEmpty() || args.output.isEmpty()) {
         throw std::runtime_error("usage: merid-asset-gen --dist DIR --output FILE.cpp");
