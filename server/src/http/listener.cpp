@@ -6,6 +6,7 @@
 #include <boost/beast/http.hpp>
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -105,6 +106,7 @@ struct Listener::Impl {
                                         bool keep_alive, unsigned version,
                                         std::shared_ptr<StreamState>& streaming);
     void begin_drain();
+    net::awaitable<void> wait_for_drain();
 };
 
 net::awaitable<void> Listener::Impl::accept_loop() {
@@ -211,12 +213,16 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
     }
     ++sessions;
     beast::flat_buffer buffer;
+    bool linger = false;
 
     for (;;) {
         idle = true;
         if (draining) break;
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(32 * 1024);
+        // The route's own limit is applied once the target is known; until then the parser
+        // must not judge the declared length against its built-in default.
+        parser.body_limit(boost::none);
         stream.expires_after(options.idle_timeout);
         auto [hec, hn] = co_await bhttp::async_read_header(stream, buffer, parser, kToken);
         if (hec) break;  // closed, timed out, cancelled by a drain, or malformed
@@ -226,8 +232,14 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
                                             : std::uint64_t{1024 * 1024};
         parser.body_limit(limit);
         const auto started = Clock::now();
-        stream.expires_after(options.request_timeout);
-        auto [bec, bn] = co_await bhttp::async_read(stream, buffer, parser, kToken);
+        boost::system::error_code bec;
+        if (auto declared = parser.content_length(); declared && *declared > limit) {
+            bec = bhttp::error::body_limit;  // refuse before reading a byte of it
+        } else {
+            stream.expires_after(options.request_timeout);
+            auto [ec, bn] = co_await bhttp::async_read(stream, buffer, parser, kToken);
+            bec = ec;
+        }
         const unsigned version = parser.get().version();
 
         Request req = to_request(parser.get(), remote);
@@ -236,6 +248,7 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         if (bec == bhttp::error::body_limit) {
             res = error_response(413, "The request body is too large.");
             keep_alive = false;
+            linger = true;
         } else if (bec) {
             break;
         } else if (!parse_target(req.target, req.path, req.query)) {
@@ -262,6 +275,17 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
     }
     boost::system::error_code ec;
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (linger) {
+        // The client may still be sending the body we refused; read and drop it for a moment so
+        // closing does not reset the connection before the client has read our answer.
+        std::array<char, 16384> sink{};
+        stream.expires_after(std::chrono::seconds(2));
+        for (std::size_t dropped = 0; dropped < 16 * 1024 * 1024;) {
+            auto [rec, n] = co_await stream.async_read_some(net::buffer(sink), kToken);
+            if (rec) break;
+            dropped += n;
+        }
+    }
     stream.socket().close(ec);
     --sessions;
 }
@@ -281,19 +305,18 @@ void Listener::Impl::begin_drain() {
         }
     }
     // Escalate: whatever is still running after the drain time is cut off.
-    auto timer = std::make_shared<net::steady_timer>(ioc, options.drain_timeout);
-    auto poll = std::make_shared<std::function<void()>>();
-    auto deadline = Clock::now() + options.drain_timeout;
-    *poll = [this, timer, poll, deadline] {
-        if (sessions == 0 || Clock::now() >= deadline) {
-            if (sessions != 0) spdlog::warn("drain time over; closing {} connection(s)", sessions.load());
-            ioc.stop();
-            return;
-        }
-        timer->expires_after(std::chrono::milliseconds(50));
-        timer->async_wait([poll](boost::system::error_code) { (*poll)(); });
-    };
-    net::post(ioc, [poll] { (*poll)(); });
+    net::co_spawn(ioc, wait_for_drain(), net::detached);
+}
+
+net::awaitable<void> Listener::Impl::wait_for_drain() {
+    const auto deadline = Clock::now() + options.drain_timeout;
+    net::steady_timer timer(ioc);
+    while (sessions > 0 && Clock::now() < deadline) {
+        timer.expires_after(std::chrono::milliseconds(50));
+        co_await timer.async_wait(kToken);
+    }
+    if (sessions > 0) spdlog::warn("drain time over; closing {} connection(s)", sessions.load());
+    ioc.stop();
 }
 
 Listener::Listener(ListenerOptions options, Handlers handlers)

@@ -93,11 +93,27 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file
 }
 
 Response StaticFiles::serve(const Request& req) const {
-    auto file = resolve_under(root_, req.path);
-    bool is_entry = !file;
-    if (!file) file = root_ / "index.html";
-    auto entry = load(*file);
-    if (!entry) return error_response(404, "The interface has not been built.");
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const Entry> entry;
+    bool is_entry = false;
+    {
+        std::shared_lock lock(resolved_mutex_);
+        auto it = resolved_.find(req.path);
+        if (it != resolved_.end() && now - it->second.checked < std::chrono::seconds(1)) {
+            entry = it->second.entry;
+            is_entry = it->second.is_entry_document;
+        }
+    }
+    if (!entry) {
+        auto file = resolve_under(root_, req.path);
+        is_entry = !file;
+        if (!file) file = root_ / "index.html";
+        entry = load(*file);
+        if (!entry) return error_response(404, "The interface has not been built.");
+        std::unique_lock lock(resolved_mutex_);
+        if (resolved_.size() >= 4096) resolved_.clear();
+        resolved_[req.path] = Resolved{entry, is_entry, now};
+    }
 
     if (req.header("if-none-match") == entry->etag) {
         Response r = empty_response(304);

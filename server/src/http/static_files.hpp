@@ -2,6 +2,7 @@
 // Serves the built interface: a file under the root when one matches the path, else the entry
 // document (client-side routes). Files are cached in memory and re-read when they change.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,9 +38,18 @@ private:
     };
     std::shared_ptr<const Entry> load(const std::filesystem::path& file) const;
 
+    // Request path → what it resolved to, checked against the disk at most once a second.
+    struct Resolved {
+        std::shared_ptr<const Entry> entry;
+        bool is_entry_document = false;
+        std::chrono::steady_clock::time_point checked;
+    };
+
     std::filesystem::path root_;
     mutable std::shared_mutex mutex_;
     mutable std::map<std::string, std::shared_ptr<const Entry>> cache_;
+    mutable std::shared_mutex resolved_mutex_;
+    mutable std::map<std::string, Resolved> resolved_;
 };
 
 }  // namespace merid::server::http

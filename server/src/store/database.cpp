@@ -33,9 +33,24 @@ Connection::Connection(const std::filesystem::path& file) {
     exec("PRAGMA synchronous = NORMAL");
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+    for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
+    sqlite3_close_v2(db_);
+}
 
-Statement Connection::prepare(std::string_view sql) { return Statement(db_, sql); }
+Statement Connection::prepare(std::string_view sql) {
+    auto it = cache_.find(std::string(sql));
+    if (it == cache_.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) throw_db(db_, rc, "prepare");
+        it = cache_.emplace(std::string(sql), Cached{stmt, false}).first;
+    }
+    if (it->second.in_use) return Statement(db_, sql);
+    it->second.in_use = true;
+    return Statement(db_, it->second.stmt, &it->second.in_use);
+}
 
 void Connection::exec(std::string_view sql) {
     std::string text(sql);
@@ -56,10 +71,24 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     if (rc != SQLITE_OK) throw_db(db, rc, "prepare");
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::Statement(sqlite3* db, sqlite3_stmt* cached, bool* in_use)
+    : stmt_(cached), db_(db), in_use_(in_use) {}
 
-Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_), db_(other.db_) {
+Statement::~Statement() {
+    if (!stmt_) return;
+    if (in_use_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        *in_use_ = false;
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(other.stmt_), db_(other.db_), in_use_(other.in_use_) {
     other.stmt_ = nullptr;
+    other.in_use_ = nullptr;
 }
 
 Statement& Statement::bind_int64(int index, std::int64_t v) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace merid::server::store {
@@ -34,6 +35,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Prepared statements are cached per connection and reused once the previous user of the
+    // same SQL is done with it.
     Statement prepare(std::string_view sql);
     void exec(std::string_view sql);  // for fixed SQL only: no parameters
     std::int64_t last_insert_id() const;
@@ -41,13 +44,20 @@ public:
     sqlite3* raw() const { return db_; }
 
 private:
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool in_use = false;
+    };
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, Cached> cache_;
 };
 
 // A prepared statement. Bind with bind(1, value) or all at once with bind_all(values...).
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
+    // Borrows a cached statement; gives it back (reset, bindings cleared) when destroyed.
+    Statement(sqlite3* db, sqlite3_stmt* cached, bool* in_use);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement(const Statement&) = delete;
@@ -93,6 +103,7 @@ private:
 
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
+    bool* in_use_ = nullptr;  // set when borrowed from a connection's cache
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back unless commit() was called.

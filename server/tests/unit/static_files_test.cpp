@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/config.hpp"
+#include "http/static_files.hpp"
+
+using namespace merid::server;
+namespace fs = std::filesystem;
+
+namespace {
+
+class StaticFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("merid-static-" + std::to_string(::getpid()));
+        fs::remove_all(base_);
+        root_ = base_ / "dist";
+        fs::create_directories(root_ / "assets");
+        std::ofstream(root_ / "index.html") << "<!doctype html><title>entry</title>";
+        std::ofstream(root_ / "assets" / "app-1a2b.js") << "console.log(1)";
+        std::ofstream(base_ / "secret.txt") << "outside";
+        fs::create_symlink(base_ / "secret.txt", root_ / "leak.txt");
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    http::Response get(const std::string& path) {
+        http::Request req;
+        req.method = http::Method::Get;
+        req.path = path;
+        return http::StaticFiles(root_).serve(req);
+    }
+    static std::string body(const http::Response& r) { return r.shared_body ? *r.shared_body : r.body; }
+
+    fs::path base_, root_;
+};
+
+TEST_F(StaticFilesTest, ServesFilesAndFallsBackToTheEntryDocument) {
+    struct Case {
+        const char* path;
+        const char* type_prefix;
+        const char* body;
+    };
+    const std::vector<Case> cases = {
+        {"/assets/app-1a2b.js", "text/javascript", "console.log(1)"},
+        {"/", "text/html", "entry"},
+        {"/cases/12", "text/html", "entry"},
+        {"/settings", "text/html", "entry"},
+        {"/assets/missing.js", "text/html", "entry"},
+        {"/../secret.txt", "text/html", "entry"},
+        {"/assets/../../secret.txt", "text/html", "entry"},
+        {"/leak.txt", "text/html", "entry"},
+    };
+    for (const auto& c : cases) {
+        auto r = get(c.path);
+        EXPECT_EQ(r.status, 200) << c.path;
+        EXPECT_EQ(r.header("Content-Type").value_or("").rfind(c.type_prefix, 0), 0u) << c.path;
+        EXPECT_NE(body(r).find(c.body), std::string::npos) << c.path;
+    }
+    EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"), "public, max-age=31536000, immutable");
+    EXPECT_EQ(get("/cases/12").header("Cache-Control"), "no-cache");
+}
+
+TEST_F(StaticFilesTest, ConditionalRequestsAndMissingInterface) {
+    auto first = get("/assets/app-1a2b.js");
+    http::Request again;
+    again.method = http::Method::Get;
+    again.path = "/assets/app-1a2b.js";
+    again.headers["if-none-match"] = *first.header("ETag");
+    EXPECT_EQ(http::StaticFiles(root_).serve(again).status, 304);
+
+    fs::remove(root_ / "index.html");
+    EXPECT_EQ(get("/cases").status, 404);
+}
+
+TEST(Config, ParsesListenAddresses) {
+    const std::vector<std::tuple<std::string, std::string, int>> good = {
+        {"127.0.0.1:8787", "127.0.0.1", 8787}, {":9000", "127.0.0.1", 9000}, {"[::1]:80", "::1", 80},
+        {"0.0.0.0:0", "0.0.0.0", 0},
+    };
+    for (const auto& [text, host, port] : good) {
+        std::string h;
+        std::uint16_t p = 1;
+        app::parse_listen(text, h, p);
+        EXPECT_EQ(h, host) << text;
+        EXPECT_EQ(p, port) << text;
+    }
+    for (std::string bad : {"8787", "host:", "host:x", "host:70000", "host:-1"}) {
+        std::string h;
+        std::uint16_t p = 0;
+        EXPECT_THROW(app::parse_listen(bad, h, p), std::invalid_argument) << bad;
+    }
+}
+
+}  // namespace
