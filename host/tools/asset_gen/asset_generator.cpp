@@ -85,7 +85,9 @@ std::vector<SourceFile> collect_files(const QString& dist_dir) {
         if (!file.open(QIODevice::ReadOnly)) {
             throw std::runtime_error("cannot read " + path.toStdString());
         }
-        files.push_back({"/" + root.relativeFilePath(path).toStdString(), file.readAll()});
+        std::string key = root.relativeFilePath(path).toStdString();
+        key.insert(key.begin(), '/');
+        files.push_back({std::move(key), file.readAll()});
     }
     std::sort(files.begin(), files.end(),
               [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
