@@ -4,6 +4,7 @@ import { Link, useLocation } from "react-router";
 import { PALETTE } from "../palette/palette";
 import { setPassword as savePassword, verifySetupLink, type SetupLink } from "../session/authApi";
 import { BrandMark } from "../frame/BrandMark";
+import { BusySubmitButton, FormAlert } from "./FormParts";
 import { passwordProblem, toggleColor } from "./setupRules";
 
 const COMPLETE_PATH = "/account/setup/complete";
@@ -73,9 +74,7 @@ export function PasswordSetupPage() {
   if (!token) {
     return (
       <Shell>
-        <p role="alert" className="rounded-lg bg-denied-faint px-3 py-2 text-sm text-denied">
-          This setup link is missing its secure token.
-        </p>
+        <FormAlert>This setup link is missing its secure token.</FormAlert>
         <BackToSignIn />
       </Shell>
     );
@@ -92,9 +91,7 @@ export function PasswordSetupPage() {
   if (loadError || !link) {
     return (
       <Shell>
-        <p role="alert" className="rounded-lg bg-denied-faint px-3 py-2 text-sm text-denied">
-          {loadError}
-        </p>
+        <FormAlert>{loadError}</FormAlert>
         <BackToSignIn />
       </Shell>
     );
@@ -201,18 +198,9 @@ export function PasswordSetupPage() {
           </fieldset>
         ) : null}
         {error ? (
-          <p role="alert" className="rounded-lg bg-denied-faint px-3 py-2 text-sm text-denied">
-            {error}
-          </p>
+          <FormAlert>{error}</FormAlert>
         ) : null}
-        <button
-          type="submit"
-          disabled={busy}
-          className="flex w-full items-center justify-center gap-2 rounded-lg bg-ink-900 px-3 py-2.5 text-sm font-semibold text-ink-fill-foreground hover:opacity-90 disabled:opacity-60"
-        >
-          {busy ? <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" /> : null}
-          Save password
-        </button>
+        <BusySubmitButton busy={busy}>Save password</BusySubmitButton>
       </form>
     </Shell>
   );

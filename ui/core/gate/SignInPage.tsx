@@ -1,10 +1,11 @@
-import { ArrowUpRight, Check, Loader2, ShieldCheck } from "lucide-react";
+import { ArrowUpRight, Check, ShieldCheck } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { useIdentity } from "../identity/identityContext";
 import { requestPasswordReset, signIn } from "../session/authApi";
 import { saveSession } from "../session/sessionStore";
 import { settings } from "../settings";
 import { BrandMark } from "../frame/BrandMark";
+import { BusySubmitButton, FormAlert } from "./FormParts";
 import { DemoCard } from "./DemoCard";
 import { completeEmail, isIgnorableIdentityError } from "./emailCompletion";
 
@@ -146,12 +147,7 @@ export function SignInPage() {
               </label>
 
               {shownError ? (
-                <p
-                  role="alert"
-                  className="rounded-lg bg-denied-faint px-3 py-2 text-sm text-denied"
-                >
-                  {shownError}
-                </p>
+                <FormAlert>{shownError}</FormAlert>
               ) : null}
               {confirmation ? (
                 <p
@@ -162,14 +158,7 @@ export function SignInPage() {
                 </p>
               ) : null}
 
-              <button
-                type="submit"
-                disabled={busy}
-                className="flex w-full items-center justify-center gap-2 rounded-lg bg-ink-900 px-3 py-2.5 text-sm font-semibold text-ink-fill-foreground hover:opacity-90 disabled:opacity-60"
-              >
-                {busy ? <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" /> : null}
-                Sign in
-              </button>
+              <BusySubmitButton busy={busy}>Sign in</BusySubmitButton>
               <button
                 type="button"
                 onClick={() => void onForgot()}
