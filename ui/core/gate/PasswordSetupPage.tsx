@@ -197,9 +197,7 @@ export function PasswordSetupPage() {
             </div>
           </fieldset>
         ) : null}
-        {error ? (
-          <FormAlert>{error}</FormAlert>
-        ) : null}
+        {error ? <FormAlert>{error}</FormAlert> : null}
         <BusySubmitButton busy={busy}>Save password</BusySubmitButton>
       </form>
     </Shell>

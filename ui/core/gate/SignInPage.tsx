@@ -146,9 +146,7 @@ export function SignInPage() {
                 />
               </label>
 
-              {shownError ? (
-                <FormAlert>{shownError}</FormAlert>
-              ) : null}
+              {shownError ? <FormAlert>{shownError}</FormAlert> : null}
               {confirmation ? (
                 <p
                   role="status"
