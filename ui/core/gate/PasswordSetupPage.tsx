@@ -4,7 +4,7 @@ import { Link, useLocation } from "react-router";
 import { PALETTE } from "../palette/palette";
 import { setPassword as savePassword, verifySetupLink, type SetupLink } from "../session/authApi";
 import { BrandMark } from "../frame/BrandMark";
-import { BusySubmitButton, FormAlert } from "./FormParts";
+import { BusySubmitButton, FormAlert, LabelledInput } from "./FormParts";
 import { passwordProblem, toggleColor } from "./setupRules";
 
 const COMPLETE_PATH = "/account/setup/complete";
@@ -131,8 +131,6 @@ export function PasswordSetupPage() {
     }
   }
 
-  const input =
-    "w-full rounded-lg border border-hairline-input bg-bg-muted px-3 py-2.5 text-sm text-ink-900 outline-none focus:ring-2 focus:ring-accent/40";
   return (
     <Shell>
       <h1 className="font-display text-2xl font-semibold">
@@ -142,26 +140,20 @@ export function PasswordSetupPage() {
         Setting a password for {link.email}. Use at least 12 characters.
       </p>
       <form onSubmit={onSubmit} className="mt-6 space-y-4" noValidate>
-        <label className="block">
-          <span className="mb-1.5 block text-xs font-medium text-ink-700">New password</span>
-          <input
-            type="password"
-            autoComplete="new-password"
-            value={password}
-            onChange={(e) => setPassword(e.target.value)}
-            className={input}
-          />
-        </label>
-        <label className="block">
-          <span className="mb-1.5 block text-xs font-medium text-ink-700">Confirm password</span>
-          <input
-            type="password"
-            autoComplete="new-password"
-            value={confirmation}
-            onChange={(e) => setConfirmation(e.target.value)}
-            className={input}
-          />
-        </label>
+        <LabelledInput
+          label="New password"
+          type="password"
+          autoComplete="new-password"
+          value={password}
+          onChange={(e) => setPassword(e.target.value)}
+        />
+        <LabelledInput
+          label="Confirm password"
+          type="password"
+          autoComplete="new-password"
+          value={confirmation}
+          onChange={(e) => setConfirmation(e.target.value)}
+        />
         {invite ? (
           <fieldset>
             <legend className="text-xs font-medium text-ink-700">Pick your color</legend>

@@ -5,7 +5,7 @@ import { requestPasswordReset, signIn } from "../session/authApi";
 import { saveSession } from "../session/sessionStore";
 import { settings } from "../settings";
 import { BrandMark } from "../frame/BrandMark";
-import { BusySubmitButton, FormAlert } from "./FormParts";
+import { BusySubmitButton, FormAlert, LabelledInput } from "./FormParts";
 import { DemoCard } from "./DemoCard";
 import { completeEmail, isIgnorableIdentityError } from "./emailCompletion";
 
@@ -64,9 +64,6 @@ export function SignInPage() {
     void identity.loginWithRedirect("google-oauth2", `${pathname}${search}${hash}`);
   }
 
-  const input =
-    "w-full rounded-lg border border-hairline-input bg-bg-muted px-3 py-2.5 text-sm text-ink-900 outline-none placeholder:text-ink-slash focus:ring-2 focus:ring-accent/40 disabled:opacity-60";
-
   return (
     <div className="flex min-h-screen bg-bg text-ink-900">
       <div className="flex w-full flex-col lg:w-1/2">
@@ -117,34 +114,28 @@ export function SignInPage() {
             )}
 
             <form onSubmit={onSubmit} className="space-y-4" noValidate>
-              <label className="block">
-                <span className="mb-1.5 block text-xs font-medium text-ink-700">Work email</span>
-                <input
-                  type="email"
-                  name="email"
-                  autoComplete="email"
-                  required
-                  placeholder="you@firm.com"
-                  value={email}
-                  disabled={busy}
-                  onChange={(e) => setEmail(e.target.value)}
-                  className={input}
-                />
-              </label>
-              <label className="block">
-                <span className="mb-1.5 block text-xs font-medium text-ink-700">Password</span>
-                <input
-                  type="password"
-                  name="password"
-                  autoComplete="current-password"
-                  required
-                  placeholder="••••••••"
-                  value={password}
-                  disabled={busy}
-                  onChange={(e) => setPassword(e.target.value)}
-                  className={input}
-                />
-              </label>
+              <LabelledInput
+                label="Work email"
+                type="email"
+                name="email"
+                autoComplete="email"
+                required
+                placeholder="you@firm.com"
+                value={email}
+                disabled={busy}
+                onChange={(e) => setEmail(e.target.value)}
+              />
+              <LabelledInput
+                label="Password"
+                type="password"
+                name="password"
+                autoComplete="current-password"
+                required
+                placeholder="••••••••"
+                value={password}
+                disabled={busy}
+                onChange={(e) => setPassword(e.target.value)}
+              />
 
               {shownError ? <FormAlert>{shownError}</FormAlert> : null}
               {confirmation ? (
