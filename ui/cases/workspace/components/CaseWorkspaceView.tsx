@@ -1,5 +1,73 @@
-import { SurfacePlaceholder } from "../../../core/frame/SurfacePlaceholder";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
+import { useParams } from "react-router";
+import { captionDisplay } from "../../../core/cases/captionDisplay";
+import { caseDetailQuery } from "../../../core/cases/caseDetailQuery";
+import { CaseLoading } from "../../../core/frame/loading";
+import { useReadOnly } from "../../../core/frame/guards";
+import { fetchNewSinceBriefing } from "../api/newSinceBriefing";
+import { cachedCaption } from "../utils/cachedCaption";
+import { rawCaption, type CaseRecord, type NewSinceBriefing } from "../utils/caseRecord";
+import { CaseRail } from "./frame/CaseRail";
+import { FailedState, OfflineState } from "./frame/PageStates";
+import { Workspace } from "./frame/Workspace";
+import { useWorkspaceUrl } from "./useWorkspaceUrl";
 
+/** The new-since-briefing record of the case, read once per case id; failures are ignored. */
+function useNewSinceBriefing(caseId: string): NewSinceBriefing | null {
+  const [state, setState] = useState<{ caseId: string; record: NewSinceBriefing } | null>(null);
+  useEffect(() => {
+    if (!caseId) return;
+    let live = true;
+    fetchNewSinceBriefing(caseId).then(
+      (record) => live && setState({ caseId, record }),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [caseId]);
+  return state && state.caseId === caseId ? state.record : null;
+}
+
+/** The page of one case at /cases/:id. */
 export function CaseWorkspaceView() {
-  return <SurfacePlaceholder name="Case workspace" />;
+  const { id = "" } = useParams();
+  const client = useQueryClient();
+  const query = useQuery(caseDetailQuery(id));
+  const { readOnly } = useReadOnly();
+  const url = useWorkspaceUrl();
+  const sinceBriefing = useNewSinceBriefing(id);
+  const reload = () => void query.refetch();
+  const paused = query.fetchStatus === "paused";
+
+  let body;
+  if (!query.data && query.isLoading) {
+    body = <CaseLoading caption={cachedCaption(client, id) ?? undefined} />;
+  } else if (!query.data && paused && !query.error) {
+    body = <OfflineState onRetry={reload} />;
+  } else if (!query.data || query.error) {
+    body = <FailedState error={query.error} onRetry={reload} />;
+  } else {
+    const record = query.data as CaseRecord;
+    body = (
+      <Workspace
+        caseId={Number(id)}
+        caption={captionDisplay(rawCaption(record))}
+        record={record}
+        sinceBriefing={sinceBriefing}
+        readOnly={readOnly}
+        offline={paused}
+        url={url}
+        onReload={reload}
+      />
+    );
+  }
+
+  return (
+    <div className="flex h-[calc(100dvh-3.5rem)] min-h-[32rem]">
+      <CaseRail activeId={id} />
+      <div className="flex min-h-0 min-w-0 flex-1 flex-col">{body}</div>
+    </div>
+  );
 }

@@ -1,0 +1,44 @@
+import type { CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
+import type { TabLabel } from "../../utils/urlState";
+import { CoverageTab } from "../coverage/CoverageTab";
+import { OverviewTab } from "../overview/OverviewTab";
+import { UnavailableTab } from "../UnavailableTab";
+
+export interface TabContentProps {
+  tab: TabLabel;
+  caseId: number;
+  caption: string;
+  record: CaseRecord;
+  sinceBriefing: NewSinceBriefing | null;
+  readOnly: boolean;
+  onOpenDocument: (id: number, citation?: unknown) => void;
+  onTab: (tab: TabLabel) => void;
+  onReload: () => void;
+  onAsk: (question: string) => void;
+  onThreadRead: (caseId: number) => void;
+}
+
+/** The body of the chosen tab. */
+export function TabContent(props: TabContentProps) {
+  switch (props.tab) {
+    case "Overview":
+      return (
+        <OverviewTab
+          caseId={props.caseId}
+          caption={props.caption}
+          record={props.record}
+          sinceBriefing={props.sinceBriefing}
+          readOnly={props.readOnly}
+          onOpenDocument={(id) => props.onOpenDocument(id)}
+          onOpenDocuments={() => props.onTab("Documents")}
+          onReload={props.onReload}
+          onAsk={props.onAsk}
+          onThreadRead={props.onThreadRead}
+        />
+      );
+    case "Coverage":
+      return <CoverageTab caseId={props.caseId} />;
+    default:
+      return <UnavailableTab tab={props.tab} />;
+  }
+}

@@ -1,0 +1,209 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { MessageSquare } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { Group, Panel, Separator } from "react-resizable-panels";
+import { queryKeys } from "../../../../core/queryKeys";
+import { usePortfolioUiStore } from "../../../portfolio";
+import { documentsOf, type CaseRecord, type NewSinceBriefing } from "../../utils/caseRecord";
+import type { SidecarMode, TabLabel } from "../../utils/urlState";
+import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
+import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
+import { useMediaQuery } from "../useMediaQuery";
+import type { WorkspaceUrl } from "../useWorkspaceUrl";
+import { CaseHeader } from "./CaseHeader";
+import { OfflineBanner } from "./PageStates";
+import { TabBar } from "./TabBar";
+import { TabContent } from "./TabContent";
+import { useFocusReturn } from "./useFocusReturn";
+
+interface SelectedDocument {
+  id: number;
+  citation: unknown;
+}
+
+export interface WorkspaceProps {
+  caseId: number;
+  caption: string;
+  record: CaseRecord;
+  sinceBriefing: NewSinceBriefing | null;
+  readOnly: boolean;
+  offline: boolean;
+  url: WorkspaceUrl;
+  onReload: () => void;
+}
+
+/** The loaded case page: header, tabs, content and the sidecar in its docked or overlay place. */
+export function Workspace({
+  caseId,
+  caption,
+  record,
+  sinceBriefing,
+  readOnly,
+  offline,
+  url,
+  onReload,
+}: WorkspaceProps) {
+  const client = useQueryClient();
+  const wide = useMediaQuery("(min-width: 1280px)");
+  const collapseRail = usePortfolioUiStore((s) => s.collapseSidebar);
+  const [selected, setSelected] = useState<SelectedDocument | null>(null);
+  const [expanded, setExpanded] = useState(false);
+  const [seed, setSeed] = useState<string | null>(null);
+  const open = url.sidecar !== null;
+  const modal = open && (expanded || !wide);
+  useFocusReturn(open, modal);
+
+  const railArmed = useRef(true);
+  useEffect(() => {
+    if (!selected || !open) {
+      railArmed.current = true;
+      return;
+    }
+    if (railArmed.current) {
+      railArmed.current = false;
+      if (!usePortfolioUiStore.getState().sidebarCollapsed) collapseRail();
+    }
+  }, [selected, open, collapseRail]);
+
+  const chooseTab = useCallback(
+    (tab: TabLabel) => {
+      setSelected(null);
+      url.setTab(tab);
+    },
+    [url],
+  );
+  const openDocument = useCallback((id: number, citation?: unknown) => {
+    if (!Number.isSafeInteger(id) || id <= 0) return;
+    setSelected({ id, citation: citation ?? null });
+  }, []);
+  const openInDocuments = useCallback(
+    (id: number, citation?: unknown) => {
+      url.setTab("Documents");
+      openDocument(id, citation);
+    },
+    [url, openDocument],
+  );
+  const setMode = useCallback(
+    (mode: SidecarMode | null) => {
+      if (mode === null) setExpanded(false);
+      url.setSidecar(mode);
+    },
+    [url],
+  );
+  const closeSidecar = useCallback(() => setMode(null), [setMode]);
+  const toggleSidecar = (mode: SidecarMode) => setMode(url.sidecar === mode ? null : mode);
+  const ask = useCallback(
+    (question: string) => {
+      if (readOnly) return;
+      setSeed(question);
+      url.setSidecar("ask");
+    },
+    [readOnly, url],
+  );
+  const threadRead = useCallback(
+    () => void client.invalidateQueries({ queryKey: queryKeys.messagesUnread() }),
+    [client],
+  );
+  const unpin = useCallback((id: number) => url.setDocs(url.docs.filter((d) => d !== id)), [url]);
+  const openDefense = useCallback(() => {
+    setExpanded(false);
+    setSelected(null);
+    url.closeSidecarToTab("Defense");
+  }, [url]);
+
+  const canvas = (
+    <div className="flex h-full min-h-0 flex-col">
+      <TabBar tab={url.tab} documentCount={documentsOf(record).length} onTab={chooseTab} />
+      <div className="min-h-0 flex-1 overflow-y-auto bg-bg-tint-half p-4 md:p-6">
+        <TabContent
+          tab={url.tab}
+          caseId={caseId}
+          caption={caption}
+          record={record}
+          sinceBriefing={sinceBriefing}
+          readOnly={readOnly}
+          onOpenDocument={openInDocuments}
+          onTab={chooseTab}
+          onReload={onReload}
+          onAsk={ask}
+          onThreadRead={threadRead}
+        />
+        {!open && !readOnly ? (
+          <button
+            type="button"
+            data-sidecar-focus-return="mobile-ask"
+            onClick={() => setMode("ask")}
+            className="mt-4 flex w-full items-center justify-center gap-2 rounded-lg bg-ink-900 px-4 py-3 text-sm font-semibold text-ink-fill-foreground md:hidden"
+          >
+            <MessageSquare aria-hidden="true" className="h-4 w-4" />
+            Ask merid about this case
+          </button>
+        ) : null}
+      </div>
+    </div>
+  );
+
+  const sidecar = url.sidecar ? (
+    <CaseWorkspaceSidecar
+      mode={url.sidecar}
+      caseId={caseId}
+      caption={caption}
+      record={record}
+      pinned={url.docs}
+      citation={
+        url.sidecar === "preview" && selected && selected.id === url.docs[0]
+          ? selected.citation
+          : null
+      }
+      expanded={expanded}
+      modal={modal}
+      readOnly={readOnly}
+      seedQuestion={seed}
+      intelligence={IDLE_INTELLIGENCE}
+      onMode={(mode) => setMode(mode)}
+      onClose={closeSidecar}
+      onToggleExpanded={() => setExpanded((v) => !v)}
+      onUnpin={unpin}
+      onOpenDefense={openDefense}
+      onThreadRead={threadRead}
+    />
+  ) : null;
+  const docked = open && wide && !expanded;
+
+  return (
+    <div className="relative flex min-h-0 min-w-0 flex-1 flex-col">
+      <CaseHeader
+        caseId={caseId}
+        caption={caption}
+        record={record}
+        sinceBriefing={sinceBriefing}
+        sidecar={url.sidecar}
+        readOnly={readOnly}
+        onToggleSidecar={toggleSidecar}
+      />
+      {offline ? <OfflineBanner onRetry={onReload} /> : null}
+      <div className="relative min-h-0 flex-1">
+        {docked ? (
+          <Group orientation="horizontal" className="h-full">
+            <Panel id="canvas" defaultSize="65%" minSize="40%">
+              {canvas}
+            </Panel>
+            <Separator
+              aria-label="Resize case workspace"
+              className="w-1.5 bg-hairline-pane transition-colors hover:bg-accent-soft-border data-[separator=active]:bg-accent"
+            />
+            <Panel id="sidecar" defaultSize="35%" minSize="20%" maxSize="60%">
+              <div className="h-full border-l border-hairline-pane">{sidecar}</div>
+            </Panel>
+          </Group>
+        ) : (
+          canvas
+        )}
+        {open && expanded ? <div className="absolute inset-0 z-20 shadow-xl">{sidecar}</div> : null}
+      </div>
+      {open && !wide && !expanded ? (
+        <div className="absolute inset-0 z-30 shadow-xl">{sidecar}</div>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,117 @@
+import type { CaseRecord } from "../../utils/caseRecord";
+import { plaintiffEmployer } from "../../utils/caseRecord";
+import {
+  freshnessDate,
+  numericDate,
+  parseDate,
+  shortDate,
+  titleCaseEnum,
+} from "../../utils/format";
+import { defenseCounsel, QUESTIONS } from "../../utils/posture";
+import { Card } from "../Card";
+import { FactCard, type FactSpec } from "./FactCard";
+
+const NOT_ON_FILE = "Not on file";
+const shown = (v: string | null | undefined) => (v && v.trim() !== "" ? v : NOT_ON_FILE);
+const raw = (v: unknown) => (typeof v === "string" ? v : null);
+
+/** The posture grid's facts in display order. */
+export function postureFacts(caseId: number | string, record: CaseRecord): FactSpec[] {
+  const fresh = freshnessDate(record);
+  const county = raw(record.county);
+  const status = raw(record.case_status);
+  return [
+    { label: "Tarsel case ID", value: `TAR-${caseId}` },
+    { label: "Index number", value: shown(record.nyscef_index_number) },
+    {
+      label: "County / venue",
+      value: shown(county ? titleCaseEnum(county) : null),
+      field: "county",
+      raw: county,
+    },
+    { label: "Court", value: shown(record.court), field: "court", raw: raw(record.court) },
+    {
+      label: "Assigned judge",
+      value: shown(record.assigned_judge),
+      field: "assigned_judge",
+      raw: raw(record.assigned_judge),
+    },
+    { label: "Plaintiff employer", value: shown(plaintiffEmployer(record)) },
+    { label: "Defense counsel", value: shown(defenseCounsel(record)), question: QUESTIONS.counsel },
+    { label: "Accident date", value: shown(numericDate(record.accident_date)) },
+    {
+      label: "Case status",
+      value: shown(status ? titleCaseEnum(status) : null),
+      field: "case_status",
+      raw: status,
+      question: QUESTIONS.status,
+    },
+    {
+      label: "Last intelligence update",
+      value: fresh ? shortDate(fresh) : "Not run",
+      question: QUESTIONS.updates,
+    },
+  ];
+}
+
+/** Who and where the case is, with correctable facts and shortcut questions. */
+export function CasePosture({
+  caseId,
+  caption,
+  record,
+  canEdit,
+  onAsk,
+  onReload,
+}: {
+  caseId: number | string;
+  caption: string;
+  record: CaseRecord;
+  canEdit: boolean;
+  onAsk?: (question: string) => void;
+  onReload: () => void;
+}) {
+  const fresh = freshnessDate(record);
+  const briefed = parseDate(record.case_briefing?.generated_at);
+  return (
+    <Card
+      title="Case Posture"
+      action={
+        <span className="text-xs text-ink-500">
+          {fresh ? `Last intelligence update ${shortDate(fresh)}` : "Intelligence not run"}
+        </span>
+      }
+    >
+      <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
+        <div className="min-w-0">
+          <p className="font-display text-base font-semibold text-ink-900">{caption}</p>
+          <p className="mt-0.5 flex flex-wrap gap-x-3 text-xs text-ink-500">
+            <span>{`TAR-${caseId}`}</span>
+            {record.nyscef_index_number ? (
+              <span>{`Index ${record.nyscef_index_number}`}</span>
+            ) : null}
+            {record.county ? <span>{`${record.county} County`}</span> : null}
+          </p>
+        </div>
+        <div className="text-right text-xs">
+          <p className="font-medium text-ink-600">Intelligence Freshness</p>
+          <p className="text-ink-900">{fresh ? shortDate(fresh) : "Pending"}</p>
+          <p className="text-ink-500">
+            {briefed ? `Briefing generated ${shortDate(briefed)}` : "Briefing pending"}
+          </p>
+        </div>
+      </div>
+      <div className="grid grid-cols-1 gap-2 sm:grid-cols-2 xl:grid-cols-3">
+        {postureFacts(caseId, record).map((fact) => (
+          <FactCard
+            key={fact.label}
+            caseId={caseId}
+            fact={fact}
+            canEdit={canEdit}
+            onAsk={onAsk}
+            onCorrected={onReload}
+          />
+        ))}
+      </div>
+    </Card>
+  );
+}

@@ -1,0 +1,20 @@
+import { capitalise } from "../../utils/notes";
+
+const TAG_CLASSES: Record<string, string> = {
+  strategy: "bg-accent-soft text-accent",
+  coverage: "bg-purple-500/15 text-purple-700",
+  discovery: "bg-teal-500/15 text-teal-700",
+  settlement: "bg-amber-500/15 text-amber-800",
+  alert: "bg-red-500/15 text-red-700",
+};
+
+export function NoteTagChip({ tag }: { tag: string | null | undefined }) {
+  if (!tag) return null;
+  return (
+    <span
+      className={`rounded-full px-2 py-0.5 text-[11px] font-medium ${TAG_CLASSES[tag] ?? "bg-bg-hover text-ink-700"}`}
+    >
+      {capitalise(tag)}
+    </span>
+  );
+}

@@ -1,0 +1,61 @@
+import { useMe } from "../../../../core/session/me";
+import type { CaseNote, CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
+import { ActivityThread } from "./ActivityThread";
+import { CasePosture } from "./CasePosture";
+import { CounselPanel } from "./CounselPanel";
+import { LatestUpdates } from "./LatestUpdates";
+import { NotesPanel } from "./NotesPanel";
+
+export interface OverviewTabProps {
+  caseId: number;
+  caption: string;
+  record: CaseRecord;
+  sinceBriefing: NewSinceBriefing | null;
+  readOnly: boolean;
+  onOpenDocument: (id: number) => void;
+  onOpenDocuments: () => void;
+  onReload: () => void;
+  onAsk?: (question: string) => void;
+  onThreadRead: (caseId: number) => void;
+}
+
+/** The Overview tab: posture and updates on the left; thread, counsel and notes on the right. */
+export function OverviewTab(props: OverviewTabProps) {
+  const { me } = useMe();
+  const canEdit = me?.role === "admin" || me?.role === "attorney";
+  const notes: CaseNote[] = Array.isArray(props.record.notes) ? props.record.notes : [];
+  return (
+    <div className="grid grid-cols-1 gap-4 xl:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+      <div className="flex min-w-0 flex-col gap-4">
+        <CasePosture
+          caseId={props.caseId}
+          caption={props.caption}
+          record={props.record}
+          canEdit={canEdit}
+          onAsk={props.readOnly ? undefined : props.onAsk}
+          onReload={props.onReload}
+        />
+        <LatestUpdates
+          record={props.record}
+          sinceBriefing={props.sinceBriefing}
+          onOpenDocument={props.onOpenDocument}
+          onOpenDocuments={props.onOpenDocuments}
+        />
+      </div>
+      <div className="flex min-w-0 flex-col gap-4">
+        <ActivityThread
+          caseId={props.caseId}
+          readOnly={props.readOnly}
+          onMarkedRead={props.onThreadRead}
+        />
+        <CounselPanel caseId={props.caseId} />
+        <NotesPanel
+          caseId={props.caseId}
+          notes={notes}
+          readOnly={props.readOnly}
+          onReload={props.onReload}
+        />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,97 @@
+import { useCallback, useEffect, useState } from "react";
+import { fetchCaseThread } from "../../../../chat";
+import { AccessPanel } from "../AccessPanel";
+import { buttonClass } from "../Card";
+import { ActivityThread } from "../overview/ActivityThread";
+import { PinnedChips } from "./PinnedChips";
+
+type GateState = "loading" | "ready" | "restricted" | "unavailable" | "error";
+
+/** The probe's verdict: a one-entry read tells whether this case's thread is reachable. */
+export function gateStateOf(error: unknown): GateState {
+  const status = (error as { status?: unknown })?.status;
+  if (status === 403 || status === 404) return "restricted";
+  if (status === 503) return "unavailable";
+  return "error";
+}
+
+/** The case's correspondence, once the message service says it is available to this viewer. */
+export function CorrespondenceGate({
+  caseId,
+  pinned,
+  readOnly,
+  onUnpin,
+  onThreadRead,
+}: {
+  caseId: number;
+  pinned: readonly number[];
+  readOnly: boolean;
+  onUnpin: (id: number) => void;
+  onThreadRead: (caseId: number) => void;
+}) {
+  const [state, setState] = useState<GateState>("loading");
+  const [attempt, setAttempt] = useState(0);
+
+  useEffect(() => {
+    let live = true;
+    setState("loading");
+    fetchCaseThread(caseId, 1).then(
+      () => live && setState("ready"),
+      (e: unknown) => live && setState(gateStateOf(e)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [caseId, attempt]);
+
+  const deny = useCallback(() => setState("restricted"), []);
+
+  switch (state) {
+    case "loading":
+      return (
+        <p role="status" className="text-sm text-ink-500">
+          Loading correspondence…
+        </p>
+      );
+    case "restricted":
+      return <AccessPanel />;
+    case "unavailable":
+      return (
+        <div className="rounded-lg bg-bg-muted p-4 text-sm">
+          <p className="font-semibold text-ink-900">Correspondence is not provisioned</p>
+          <p className="mt-1 text-ink-600">
+            This environment has not enabled the case-message service.
+          </p>
+        </div>
+      );
+    case "error":
+      return (
+        <div role="alert" className="rounded-lg bg-denied-faint p-4 text-sm">
+          <p className="font-semibold text-denied">Correspondence could not load</p>
+          <p className="mt-1 text-ink-700">
+            The case remains available. Retry this workspace when the connection is ready.
+          </p>
+          <button
+            type="button"
+            onClick={() => setAttempt((n) => n + 1)}
+            className={`${buttonClass} mt-2`}
+          >
+            Retry
+          </button>
+        </div>
+      );
+    default:
+      return (
+        <div className="flex flex-col gap-3">
+          <PinnedChips docs={pinned} onUnpin={onUnpin} />
+          <ActivityThread
+            caseId={caseId}
+            pinned={pinned}
+            readOnly={readOnly}
+            onMarkedRead={onThreadRead}
+            onAccessDenied={deny}
+          />
+        </div>
+      );
+  }
+}
