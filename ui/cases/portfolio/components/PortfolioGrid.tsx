@@ -1,0 +1,124 @@
+import { functionalUpdate, useTable, type SortingState, type Updater } from "@tanstack/react-table";
+import { useCallback, useMemo, useState, type CSSProperties } from "react";
+import type { GridRow } from "../utils/gridRows";
+import { GridHeader } from "./GridHeader";
+import {
+  columnMinWidth,
+  columnTrack,
+  DEFAULT_SORTING,
+  gridColumns,
+  gridFeatures,
+  GROUP_COLUMN,
+  HOT_COLUMN,
+  HOT_GROUP_ROW_ID,
+  QUICK_COLUMN,
+  quickFilter,
+  withGroupOrderFirst,
+} from "./gridModel";
+import { GridPager } from "./GridPager";
+import { DataRow, GroupRow } from "./GridRows";
+
+const getRowId = (row: GridRow) => String(row.record.id);
+const canSelect = (row: { getIsGrouped: () => boolean }) => !row.getIsGrouped();
+const onlyQuickColumn = (column: { id: string }) => column.id === QUICK_COLUMN;
+const ignore = () => {};
+
+interface PortfolioGridProps {
+  rows: GridRow[];
+  quickFilterText: string;
+  readOnly: boolean;
+  activeCaseId: number | null;
+}
+
+/**
+ * The portfolio grid: cases grouped into hot cases and years of loss, sorted, filtered and paged
+ * by the table's row models; only the current page is rendered.
+ */
+export function PortfolioGrid({
+  rows,
+  quickFilterText,
+  readOnly,
+  activeCaseId,
+}: PortfolioGridProps) {
+  const [sorting, setSortingState] = useState<SortingState>(DEFAULT_SORTING);
+  const [widths, setWidths] = useState<Record<string, number>>({});
+  const columnVisibility = useMemo(
+    () => ({ [GROUP_COLUMN]: false, [QUICK_COLUMN]: false, [HOT_COLUMN]: !readOnly }),
+    [readOnly],
+  );
+  const onSortingChange = useCallback(
+    (updater: Updater<SortingState>) =>
+      setSortingState((previous) => withGroupOrderFirst(functionalUpdate(updater, previous))),
+    [],
+  );
+
+  const table = useTable({
+    features: gridFeatures,
+    columns: gridColumns,
+    data: rows,
+    getRowId,
+    state: { sorting, globalFilter: quickFilterText, columnVisibility },
+    onSortingChange,
+    onGlobalFilterChange: ignore,
+    initialState: {
+      grouping: [GROUP_COLUMN],
+      expanded: { [HOT_GROUP_ROW_ID]: true },
+      pagination: { pageIndex: 0, pageSize: 25 },
+    },
+    globalFilterFn: quickFilter,
+    getColumnCanGlobalFilter: onlyQuickColumn,
+    enableRowSelection: canSelect,
+    enableMultiRowSelection: true,
+    enableSortingRemoval: true,
+    sortDescFirst: false,
+    autoResetExpanded: false,
+  });
+
+  const onResize = useCallback(
+    (columnId: string, width: number) =>
+      setWidths((current) => ({ ...current, [columnId]: width })),
+    [],
+  );
+  const visibleIds = table.getVisibleLeafColumns().map((column) => column.id);
+  const columnIds = visibleIds.join(",");
+  const style = {
+    "--portfolio-columns": visibleIds.map((id) => columnTrack(id, widths[id])).join(" "),
+  } as CSSProperties;
+  const minWidth = visibleIds.reduce((sum, id) => sum + (widths[id] ?? columnMinWidth(id)), 0);
+  const pageRows = table.getRowModel().rows;
+
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      <div
+        role="treegrid"
+        aria-label="Cases"
+        aria-rowcount={table.getPrePaginatedRowModel().rows.length}
+        className="relative min-h-0 flex-1 overflow-auto"
+        style={style}
+      >
+        <div style={{ minWidth }}>
+          <GridHeader table={table} onResize={onResize} />
+          {pageRows.map((row) =>
+            row.getIsGrouped() ? (
+              <GroupRow key={row.id} row={row} expanded={row.getIsExpanded()} />
+            ) : (
+              <DataRow
+                key={row.id}
+                row={row}
+                selected={row.getIsSelected()}
+                active={row.original.record.id === activeCaseId}
+                columnIds={columnIds}
+              />
+            ),
+          )}
+        </div>
+        {pageRows.length === 0 ? (
+          <div className="pointer-events-none absolute inset-x-0 top-9 bottom-0 flex items-center justify-center text-sm text-ink-500">
+            No cases found
+          </div>
+        ) : null}
+      </div>
+      <GridPager table={table} />
+    </div>
+  );
+}
