@@ -1,0 +1,153 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
+import { server } from "../../../test/server";
+import { saveSession } from "../../../core/session/sessionStore";
+import { caseSideReads, renderWorkspace, testClient } from "../testSupport";
+
+beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+beforeEach(() => saveSession(storedSession()));
+afterEach(() => server.resetHandlers());
+afterAll(() => server.close());
+
+const location = () => screen.getByTestId("location").textContent;
+
+function caseAnswering(respond: () => Response) {
+  let calls = 0;
+  server.use(
+    http.get("*/api/cases/12", () => {
+      calls += 1;
+      return respond();
+    }),
+  );
+  return () => calls;
+}
+
+function loadedCase(record: Record<string, unknown> = {}, role = "attorney") {
+  server.use(
+    ...signedInBackend(meRecord({ role })),
+    ...caseSideReads(),
+    http.get("*/api/cases/12", () =>
+      HttpResponse.json({ id: 12, case_caption: "SMITH V. JONES LLC", ...record }),
+    ),
+  );
+}
+
+describe("page states", () => {
+  beforeEach(() => server.use(...signedInBackend(), ...caseSideReads()));
+
+  it.each([
+    [403, "Not available on your access", false],
+    [404, "Case not found", false],
+  ])("a %i shows %j once, without a Retry", async (status, title) => {
+    const calls = caseAnswering(() => HttpResponse.json({ detail: "x" }, { status }));
+    renderWorkspace("/cases/12");
+    expect(await screen.findByRole("heading", { name: title })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Retry" })).toBeNull();
+    expect(screen.getByRole("link", { name: "Back to cases" })).toHaveAttribute("href", "/cases");
+    expect(calls()).toBe(1);
+  });
+
+  it("a 500 is tried three times, then shows the error text with a Retry that reloads", async () => {
+    const calls = caseAnswering(() => HttpResponse.json({ detail: "boom" }, { status: 500 }));
+    renderWorkspace("/cases/12");
+    expect(
+      await screen.findByRole("heading", { name: "This case failed to load" }),
+    ).toBeInTheDocument();
+    expect(screen.getByText("Case API error: 500")).toBeInTheDocument();
+    expect(calls()).toBe(3);
+    await userEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await waitFor(() => expect(calls()).toBe(6));
+  });
+
+  it("a network failure is retried twice before the failure shows", async () => {
+    const calls = caseAnswering(() => HttpResponse.error());
+    renderWorkspace("/cases/12");
+    expect(
+      await screen.findByRole("heading", { name: "This case failed to load" }),
+    ).toBeInTheDocument();
+    expect(calls()).toBe(3);
+  });
+
+  it("shows the cached caption while the record loads", async () => {
+    caseAnswering(() => new Promise<Response>(() => {}) as unknown as Response);
+    const client = testClient();
+    client.setQueryData(
+      ["cases", { limit: 500 }],
+      [{ id: 12, case_caption: "SMITH V. JONES LLC" }],
+    );
+    renderWorkspace("/cases/12", client);
+    const status = await screen.findByRole("status", { name: "Loading case" });
+    expect(within(status).getByText("Smith v. Jones LLC")).toBeInTheDocument();
+    expect(within(status).getByText("Assembling Case Intelligence…")).toBeInTheDocument();
+  });
+});
+
+describe("loaded page", () => {
+  it("shows the normalised caption, the id badge and no header facts for a bare case", async () => {
+    loadedCase();
+    renderWorkspace("/cases/12");
+    expect(
+      await screen.findByRole("heading", { level: 1, name: "Smith v. Jones LLC" }),
+    ).toBeVisible();
+    expect(screen.getAllByText("TAR-12").length).toBeGreaterThan(0);
+    expect(screen.queryByText("Index")).toBeNull();
+    expect(screen.queryByText("Venue")).toBeNull();
+  });
+
+  it("shows Overview for an unknown tab and removes tab when Overview is chosen", async () => {
+    loadedCase();
+    renderWorkspace("/cases/12?tab=Billing");
+    expect(await screen.findByRole("button", { name: "Overview", pressed: true })).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Coverage" }));
+    expect(location()).toBe("/cases/12?tab=Coverage");
+    expect(await screen.findByText("Coverage not populated yet")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Overview" }));
+    expect(location()).toBe("/cases/12");
+  });
+
+  it.each(["Modules", "Documents", "Docket", "Defense"])(
+    "the %s tab says honestly that it is not available yet",
+    async (tab) => {
+      loadedCase();
+      renderWorkspace(`/cases/12?tab=${tab}`);
+      expect(await screen.findByText(`${tab} is not available yet`)).toBeVisible();
+    },
+  );
+
+  it("opens Ask Merid for chat=1 and drops chat when another mode is chosen", async () => {
+    loadedCase();
+    renderWorkspace("/cases/12?chat=1&doc=4");
+    const sidecar = await screen.findByRole("dialog", { name: "Case workspace" });
+    expect(within(sidecar).getByRole("button", { name: "Ask Merid", pressed: true })).toBeVisible();
+    expect(within(sidecar).getByText("Doc #4")).toBeVisible();
+    await userEvent.click(within(sidecar).getByRole("button", { name: "Intelligence" }));
+    expect(location()).toBe("/cases/12?doc=4&sidecar=intel");
+    expect(within(sidecar).getByText("No case intelligence yet")).toBeVisible();
+    await userEvent.click(within(sidecar).getByRole("button", { name: "Close sidecar" }));
+    expect(location()).toBe("/cases/12");
+  });
+
+  it("a viewer asking for sidecar=ask gets the access panel and no write controls", async () => {
+    loadedCase({}, "viewer");
+    renderWorkspace("/cases/12?sidecar=ask");
+    const sidecar = await screen.findByRole("dialog", { name: "Case workspace" });
+    expect(await within(sidecar).findByText("Not available on your access")).toBeVisible();
+    expect(within(sidecar).queryByRole("button", { name: "Ask Merid" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Chat" })).toBeNull();
+    expect(screen.queryByPlaceholderText("Add a note…")).toBeNull();
+    expect(screen.queryByRole("button", { name: /^Edit / })).toBeNull();
+  });
+
+  it("a shortcut question opens the Ask sidecar carrying the question", async () => {
+    loadedCase({ case_status: "in_suit" });
+    renderWorkspace("/cases/12");
+    await userEvent.click(await screen.findByRole("button", { name: "Ask Tarsel: Case status" }));
+    expect(location()).toBe("/cases/12?sidecar=ask");
+    expect(
+      await screen.findByText(/What is the current status and procedural posture/),
+    ).toBeVisible();
+  });
+});

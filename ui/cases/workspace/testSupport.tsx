@@ -1,0 +1,44 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { render } from "@testing-library/react";
+import { http, HttpResponse } from "msw";
+import { MemoryRouter, Route, Routes } from "react-router";
+import { Toaster } from "sonner";
+import { LocationProbe } from "../../test/renderApp";
+import { CaseWorkspaceView } from "./components/CaseWorkspaceView";
+
+/** A query cache like the page's, without retry back-off so that retry counts show at once. */
+export function testClient(): QueryClient {
+  return new QueryClient({ defaultOptions: { queries: { retry: false, retryDelay: 0 } } });
+}
+
+/** The case page at `path` (e.g. "/cases/12?tab=Coverage") with its own query cache. */
+export function renderWorkspace(path: string, client: QueryClient = testClient()) {
+  const view = render(
+    <QueryClientProvider client={client}>
+      <MemoryRouter initialEntries={[path]}>
+        <Routes>
+          <Route path="/cases/:id" element={<CaseWorkspaceView />} />
+          <Route path="/cases" element={<p>Portfolio page</p>} />
+        </Routes>
+        <LocationProbe />
+      </MemoryRouter>
+      <Toaster />
+    </QueryClientProvider>,
+  );
+  return { ...view, client };
+}
+
+/** Quiet answers for the side reads every case page makes. */
+export function caseSideReads(caseId = 12) {
+  return [
+    http.get("*/api/cases", () => HttpResponse.json([])),
+    http.get(`*/api/cases/${caseId}/new-since-briefing`, () =>
+      HttpResponse.json({ has_briefing: true, count: 0 }),
+    ),
+    http.get(`*/api/cases/${caseId}/assignments`, () => HttpResponse.json([])),
+    http.get(`*/api/cases/${caseId}/messages`, () =>
+      HttpResponse.json({ case_id: caseId, entries: [] }),
+    ),
+    http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
+  ];
+}
