@@ -28,7 +28,7 @@ describe("makeClientKey", () => {
     expect(makeClientKey({ randomUUID: () => "k-1" })).toBe("k-1");
   });
 
-  it.each([["", " padded "], ["x".repeat(129)], [42]])(
+  it.each([[""], [" padded "], ["x".repeat(129)], [42]])(
     "falls back to 32 hex digits from random bytes when the UUID is %j",
     (uuid) => {
       const key = makeClientKey({

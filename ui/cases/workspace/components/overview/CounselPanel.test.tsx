@@ -1,0 +1,90 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { meRecord, signedInBackend, storedSession } from "../../../../test/backend";
+import { server } from "../../../../test/server";
+import { saveSession } from "../../../../core/session/sessionStore";
+import { CounselPanel } from "./CounselPanel";
+
+beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+beforeEach(() => saveSession(storedSession()));
+afterEach(() => server.resetHandlers());
+afterAll(() => server.close());
+
+const USERS = [
+  { id: 17, full_name: "Dana Whitfield", email: "dana@firm.test", is_active: true },
+  { id: 21, full_name: "Lee Park", email: "lee@firm.test", is_active: true },
+  { id: 22, full_name: "Gone Away", email: "gone@firm.test", is_active: false },
+  { id: 23, full_name: "", email: "sam@firm.test", is_active: true },
+];
+
+function counselBackend(role: string) {
+  let assignments = [{ user_id: 17, role: "case_admin", full_name: "Dana Whitfield" }];
+  const requests: string[] = [];
+  server.use(
+    ...signedInBackend(meRecord({ id: "17", role })),
+    http.get("*/api/cases/12/assignments", () => HttpResponse.json(assignments)),
+    http.get("*/api/access/users", () => HttpResponse.json(USERS)),
+    http.post("*/api/cases/12/assignments", async ({ request }) => {
+      const body = (await request.json()) as { user_id: number; role: string };
+      requests.push(`POST ${JSON.stringify(body)}`);
+      assignments = [...assignments, { ...body, full_name: "Lee Park" }];
+      return HttpResponse.json({ ok: true }, { status: 201 });
+    }),
+    http.delete("*/api/cases/12/assignments/:userId", ({ params }) => {
+      requests.push(`DELETE ${String(params.userId)}`);
+      assignments = assignments.filter((a) => String(a.user_id) !== params.userId);
+      return new HttpResponse(null, { status: 204 });
+    }),
+  );
+  return requests;
+}
+
+describe("CounselPanel", () => {
+  it("lets an attorney who is case admin here add and remove, offering only unassigned active users", async () => {
+    const requests = counselBackend("attorney");
+    render(<CounselPanel caseId={12} />);
+    const select = await screen.findByLabelText("Assign user");
+    await waitFor(() =>
+      expect(
+        within(select)
+          .getAllByRole("option")
+          .map((o) => o.textContent),
+      ).toEqual(["Assign someone…", "Lee Park", "sam@firm.test"]),
+    );
+    expect(screen.getByText("Case admin", { selector: "span" })).toBeVisible();
+    expect(screen.getByRole("button", { name: "Add assignment" })).toBeDisabled();
+    await userEvent.selectOptions(select, "21");
+    await userEvent.selectOptions(screen.getByLabelText("Assignment role"), "lead");
+    await userEvent.click(screen.getByRole("button", { name: "Add assignment" }));
+    expect(await screen.findByText("Lee Park", { selector: "span" })).toBeVisible();
+    expect(select).toHaveValue("");
+
+    await userEvent.click(screen.getByRole("button", { name: "Remove Lee Park" }));
+    await waitFor(() => expect(screen.queryByText("Lee Park", { selector: "span" })).toBeNull());
+    expect(requests).toEqual([`POST {"user_id":21,"role":"lead"}`, "DELETE 21"]);
+  });
+
+  it("shows an attorney without case admin the list only", async () => {
+    counselBackend("attorney");
+    server.use(
+      http.get("*/api/cases/12/assignments", () =>
+        HttpResponse.json([{ user_id: 17, role: "lead", full_name: "Dana Whitfield" }]),
+      ),
+    );
+    render(<CounselPanel caseId={12} />);
+    expect(await screen.findByText("Lead")).toBeVisible();
+    expect(screen.queryByLabelText("Assign user")).toBeNull();
+    expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+  });
+
+  it("treats a failed list as empty", async () => {
+    server.use(
+      ...signedInBackend(meRecord({ role: "attorney" })),
+      http.get("*/api/cases/12/assignments", () => HttpResponse.json({}, { status: 500 })),
+    );
+    render(<CounselPanel caseId={12} />);
+    expect(await screen.findByText("No one is assigned to this case yet.")).toBeVisible();
+  });
+});

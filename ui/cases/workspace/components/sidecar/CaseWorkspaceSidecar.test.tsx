@@ -1,0 +1,136 @@
+import { render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { storedSession } from "../../../../test/backend";
+import { server } from "../../../../test/server";
+import { saveSession } from "../../../../core/session/sessionStore";
+import type { CaseRecord } from "../../utils/caseRecord";
+import type { SidecarMode } from "../../utils/urlState";
+import { CaseWorkspaceSidecar } from "./CaseWorkspaceSidecar";
+import { IDLE_INTELLIGENCE } from "./IntelligenceSummary";
+
+beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+beforeEach(() => saveSession(storedSession()));
+afterEach(() => server.resetHandlers());
+afterAll(() => server.close());
+
+function renderSidecar(
+  mode: SidecarMode,
+  overrides: { pinned?: number[]; record?: CaseRecord; modal?: boolean; readOnly?: boolean } = {},
+) {
+  const handlers = { onClose: vi.fn(), onUnpin: vi.fn(), onOpenDefense: vi.fn() };
+  render(
+    <div>
+      <button type="button">Outside</button>
+      <CaseWorkspaceSidecar
+        mode={mode}
+        caseId={12}
+        caption="Smith v. Jones LLC"
+        record={overrides.record ?? {}}
+        pinned={overrides.pinned ?? []}
+        citation={null}
+        expanded={false}
+        modal={overrides.modal ?? false}
+        readOnly={overrides.readOnly ?? false}
+        seedQuestion={null}
+        intelligence={IDLE_INTELLIGENCE}
+        onMode={() => {}}
+        onToggleExpanded={() => {}}
+        onThreadRead={() => {}}
+        {...handlers}
+      />
+    </div>,
+  );
+  return handlers;
+}
+
+describe("correspondence gate", () => {
+  it.each([
+    [503, "Correspondence is not provisioned"],
+    [404, "Not available on your access"],
+    [403, "Not available on your access"],
+  ])("a probe answered %i shows %j", async (status, text) => {
+    server.use(http.get("*/api/cases/12/messages", () => new HttpResponse(null, { status })));
+    renderSidecar("corr", { pinned: [4] });
+    expect(await screen.findByText(text)).toBeVisible();
+    expect(screen.queryByText("Doc #4")).toBeNull();
+  });
+
+  it("probes with a one-entry read and again on Retry after a network failure", async () => {
+    const limits: string[] = [];
+    let fail = true;
+    server.use(
+      http.get("*/api/cases/12/messages", ({ request }) => {
+        limits.push(new URL(request.url).searchParams.get("limit") ?? "");
+        if (fail) return HttpResponse.error();
+        return HttpResponse.json({ case_id: 12, entries: [] });
+      }),
+    );
+    renderSidecar("corr", { pinned: [4] });
+    expect(await screen.findByText("Correspondence could not load")).toBeVisible();
+    fail = false;
+    await userEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(await screen.findByText("Activity Thread")).toBeVisible();
+    expect(screen.getByText("Doc #4")).toBeVisible();
+    expect(limits.slice(0, 2)).toEqual(["1", "1"]);
+  });
+});
+
+describe("modes", () => {
+  it("disables Preview without pinned documents and says no document is selected", () => {
+    renderSidecar("preview");
+    expect(screen.getByRole("button", { name: "Preview" })).toBeDisabled();
+    expect(screen.getByText("No document selected")).toBeVisible();
+  });
+
+  it("closing the preview unpins its document", async () => {
+    const { onUnpin } = renderSidecar("preview", { pinned: [7, 9] });
+    await userEvent.click(screen.getByRole("button", { name: "Close document" }));
+    expect(onUnpin).toHaveBeenCalledWith(7);
+  });
+
+  it("summarises a briefing without an analysed count", async () => {
+    const { onOpenDefense } = renderSidecar("intel", {
+      record: { case_briefing: { briefing_text: "…", generated_at: "2026-01-02T00:00:00Z" } },
+    });
+    expect(screen.getByText("Current intelligence")).toBeVisible();
+    expect(screen.getByText("Available")).toBeVisible();
+    expect(screen.queryByText("Documents analyzed")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Open Defense Brief" }));
+    expect(onOpenDefense).toHaveBeenCalled();
+  });
+
+  it("shows pinned chips with unpin buttons in the intelligence mode", async () => {
+    const { onUnpin } = renderSidecar("intel", { pinned: [3, 5] });
+    await userEvent.click(screen.getByRole("button", { name: "Unpin document 5" }));
+    expect(onUnpin).toHaveBeenCalledWith(5);
+  });
+});
+
+describe("modal sidecar", () => {
+  it("is a dialog that makes the rest inert, starts on Close, traps Tab and closes on Escape", async () => {
+    const { onClose } = renderSidecar("intel", { modal: true });
+    const dialog = screen.getByRole("dialog", { name: "Case workspace" });
+    expect(screen.getByText("Outside")).toHaveProperty("inert", true);
+    const close = within(dialog).getByRole("button", { name: "Close sidecar" });
+    await waitFor(() => expect(close).toHaveFocus());
+    const buttons = within(dialog)
+      .getAllByRole("button")
+      .filter((b) => !b.hasAttribute("disabled"));
+    buttons[buttons.length - 1].focus();
+    await userEvent.tab();
+    expect(buttons[0]).toHaveFocus();
+    await userEvent.tab({ shift: true });
+    expect(buttons[buttons.length - 1]).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it("is a labelled region, not a dialog, while docked", () => {
+    renderSidecar("intel");
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.getByRole("complementary", { name: "Case workspace sidecar" })).toBeVisible();
+    expect(screen.getByText("Outside")).not.toHaveProperty("inert", true);
+  });
+});
