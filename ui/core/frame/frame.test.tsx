@@ -12,7 +12,15 @@ import { ErrorBoundary } from "./ErrorBoundary";
 const NO_SURFACE = "No authorized application surface is available for this account.";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
-beforeEach(() => saveSession(storedSession()));
+beforeEach(() => {
+  saveSession(storedSession());
+  server.use(
+    http.get("*/api/cases", () =>
+      HttpResponse.json({ cases: [{ id: 12, case_caption: "Doe v. Roe" }] }),
+    ),
+    http.get("*/api/messages/unread", () => HttpResponse.json({ counts: {} })),
+  );
+});
 afterEach(() => server.resetHandlers());
 afterAll(() => server.close());
 
@@ -27,12 +35,12 @@ describe("routes and role guards", () => {
     ["cfo", "/cases", "/reports", "Reports"],
     ["cfo", "/", "/reports", "Reports"],
     ["cfo", "/login", "/reports", "Reports"],
-    ["viewer", "/chat", "/cases", "Portfolio"],
-    ["viewer", "/reports", "/cases", "Portfolio"],
-    ["viewer", "/pipeline", "/cases", "Portfolio"],
+    ["viewer", "/chat", "/cases", "Cases"],
+    ["viewer", "/reports", "/cases", "Cases"],
+    ["viewer", "/pipeline", "/cases", "Cases"],
     ["viewer", "/settings", "/settings", "Account settings"],
-    ["attorney", "/admin", "/cases", "Portfolio"],
-    ["attorney", "/", "/cases", "Portfolio"],
+    ["attorney", "/admin", "/cases", "Cases"],
+    ["attorney", "/", "/cases", "Cases"],
     ["attorney", "/chat/abc", "/chat/abc", "Chat"],
     ["attorney", "/cases/12", "/cases/12", "Case workspace"],
     ["admin", "/admin", "/admin", "Administration"],
@@ -86,7 +94,7 @@ describe("routes and role guards", () => {
     renderApp("/cases");
     expect(await screen.findByText("Loading access…")).toBeInTheDocument();
     release();
-    expect(await screen.findByRole("heading", { name: "Portfolio" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
   });
 });
 
@@ -154,7 +162,7 @@ describe("account menu", () => {
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("menu")).toBeNull();
     await userEvent.click(button);
-    await userEvent.click(screen.getByRole("heading", { name: "Portfolio" }));
+    await userEvent.click(screen.getByRole("heading", { name: "Cases" }));
     expect(screen.queryByRole("menu")).toBeNull();
     await userEvent.click(button);
     await userEvent.click(screen.getByRole("menuitem", { name: "Administration" }));
@@ -183,7 +191,7 @@ describe("account menu", () => {
   it("shows the footer version badge", async () => {
     asRole("viewer");
     renderApp("/cases");
-    await screen.findByRole("heading", { name: "Portfolio" });
+    await screen.findByRole("heading", { name: "Cases" });
     expect(screen.getByText("v8.7")).toBeInTheDocument();
     expect(screen.getByText("Patent Pending")).toBeInTheDocument();
   });
