@@ -24,12 +24,12 @@ const CaseCard = memo(function CaseCard({ record }: { record: CaseListRecord }) 
         onClick={() => open(false)}
         className="flex min-w-0 flex-1 flex-col gap-1 rounded-lg px-4 py-3 text-left focus-visible:outline-2 focus-visible:outline-accent"
       >
-        <span className="flex min-w-0 items-center gap-2">
-          <span className="truncate font-medium text-ink-900">{caption}</span>
+        <span className="flex min-w-0 items-start gap-2">
+          <span className="line-clamp-2 font-medium text-ink-900">{caption}</span>
           <UnreadBadge caseId={record.id} />
         </span>
-        {venue ? <span className="truncate text-xs text-ink-500">{venue}</span> : null}
-        {facts ? <span className="truncate text-xs text-ink-600">{facts}</span> : null}
+        {venue ? <span className="line-clamp-2 text-xs text-ink-500">{venue}</span> : null}
+        {facts ? <span className="text-xs text-ink-600">{facts}</span> : null}
       </button>
       {readOnly ? null : (
         <div className="flex shrink-0 flex-col items-center justify-center gap-1 pr-2">
