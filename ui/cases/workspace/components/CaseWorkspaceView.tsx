@@ -65,7 +65,7 @@ export function CaseWorkspaceView() {
   }
 
   return (
-    <div className="flex h-[calc(100dvh-3.5rem)] min-h-[32rem]">
+    <div className="flex h-full min-h-[32rem]">
       <CaseRail activeId={id} />
       <div className="flex min-h-0 min-w-0 flex-1 flex-col">{body}</div>
     </div>

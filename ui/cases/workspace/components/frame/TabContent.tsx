@@ -11,6 +11,8 @@ export interface TabContentProps {
   record: CaseRecord;
   sinceBriefing: NewSinceBriefing | null;
   readOnly: boolean;
+  /** Width of the tab's area in pixels, which decides the Overview's columns. */
+  canvasWidth: number;
   onOpenDocument: (id: number, citation?: unknown) => void;
   onTab: (tab: TabLabel) => void;
   onReload: () => void;
@@ -29,6 +31,7 @@ export function TabContent(props: TabContentProps) {
           record={props.record}
           sinceBriefing={props.sinceBriefing}
           readOnly={props.readOnly}
+          canvasWidth={props.canvasWidth}
           onOpenDocument={(id) => props.onOpenDocument(id)}
           onOpenDocuments={() => props.onTab("Documents")}
           onReload={props.onReload}

@@ -8,6 +8,7 @@ import { documentsOf, type CaseRecord, type NewSinceBriefing } from "../../utils
 import type { SidecarMode, TabLabel } from "../../utils/urlState";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
+import { useElementWidth } from "../useElementWidth";
 import { useMediaQuery } from "../useMediaQuery";
 import type { WorkspaceUrl } from "../useWorkspaceUrl";
 import { CaseHeader } from "./CaseHeader";
@@ -49,6 +50,8 @@ export function Workspace({
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [seed, setSeed] = useState<string | null>(null);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const canvasWidth = useElementWidth(scrollRef);
   const open = url.sidecar !== null;
   const modal = open && (expanded || !wide);
   useFocusReturn(open, modal);
@@ -114,7 +117,7 @@ export function Workspace({
   const canvas = (
     <div className="flex h-full min-h-0 flex-col">
       <TabBar tab={url.tab} documentCount={documentsOf(record).length} onTab={chooseTab} />
-      <div className="min-h-0 flex-1 overflow-y-auto bg-bg-tint-half p-4 md:p-6">
+      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto bg-bg-tint-half p-4 md:p-6">
         <TabContent
           tab={url.tab}
           caseId={caseId}
@@ -122,6 +125,7 @@ export function Workspace({
           record={record}
           sinceBriefing={sinceBriefing}
           readOnly={readOnly}
+          canvasWidth={canvasWidth}
           onOpenDocument={openInDocuments}
           onTab={chooseTab}
           onReload={onReload}
@@ -190,7 +194,7 @@ export function Workspace({
             </Panel>
             <Separator
               aria-label="Resize case workspace"
-              className="w-1.5 bg-hairline-pane transition-colors hover:bg-accent-soft-border data-[separator=active]:bg-accent"
+              className="w-1.5 bg-bg-hover transition-colors hover:bg-accent-soft-border data-[separator=active]:bg-accent"
             />
             <Panel id="sidecar" defaultSize="35%" minSize="20%" maxSize="60%">
               <div className="h-full border-l border-hairline-pane">{sidecar}</div>

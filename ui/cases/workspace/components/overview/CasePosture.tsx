@@ -11,6 +11,7 @@ import { defenseCounsel, QUESTIONS } from "../../utils/posture";
 import { Card } from "../Card";
 import { FactCard, type FactSpec } from "./FactCard";
 
+const FACT_GRID = { 1: "grid-cols-1", 2: "grid-cols-2", 3: "grid-cols-3" } as const;
 const NOT_ON_FILE = "Not on file";
 const shown = (v: string | null | undefined) => (v && v.trim() !== "" ? v : NOT_ON_FILE);
 const raw = (v: unknown) => (typeof v === "string" ? v : null);
@@ -60,6 +61,7 @@ export function CasePosture({
   caption,
   record,
   canEdit,
+  factColumns,
   onAsk,
   onReload,
 }: {
@@ -67,6 +69,7 @@ export function CasePosture({
   caption: string;
   record: CaseRecord;
   canEdit: boolean;
+  factColumns: 1 | 2 | 3;
   onAsk?: (question: string) => void;
   onReload: () => void;
 }) {
@@ -92,7 +95,7 @@ export function CasePosture({
             {record.county ? <span>{`${record.county} County`}</span> : null}
           </p>
         </div>
-        <div className="text-right text-xs">
+        <div className="text-xs sm:text-right">
           <p className="font-medium text-ink-600">Intelligence Freshness</p>
           <p className="text-ink-900">{fresh ? shortDate(fresh) : "Pending"}</p>
           <p className="text-ink-500">
@@ -100,7 +103,7 @@ export function CasePosture({
           </p>
         </div>
       </div>
-      <div className="grid grid-cols-1 gap-2 sm:grid-cols-2 xl:grid-cols-3">
+      <div className={`grid gap-2 ${FACT_GRID[factColumns]}`}>
         {postureFacts(caseId, record).map((fact) => (
           <FactCard
             key={fact.label}

@@ -1,5 +1,6 @@
 import { useMe } from "../../../../core/session/me";
 import type { CaseNote, CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
+import { overviewColumns } from "../../utils/layout";
 import { ActivityThread } from "./ActivityThread";
 import { CasePosture } from "./CasePosture";
 import { CounselPanel } from "./CounselPanel";
@@ -12,6 +13,7 @@ export interface OverviewTabProps {
   record: CaseRecord;
   sinceBriefing: NewSinceBriefing | null;
   readOnly: boolean;
+  canvasWidth: number;
   onOpenDocument: (id: number) => void;
   onOpenDocuments: () => void;
   onReload: () => void;
@@ -24,14 +26,18 @@ export function OverviewTab(props: OverviewTabProps) {
   const { me } = useMe();
   const canEdit = me?.role === "admin" || me?.role === "attorney";
   const notes: CaseNote[] = Array.isArray(props.record.notes) ? props.record.notes : [];
+  const { twoColumns, factColumns } = overviewColumns(props.canvasWidth);
   return (
-    <div className="grid grid-cols-1 gap-4 xl:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+    <div
+      className={`grid gap-4 ${twoColumns ? "grid-cols-[minmax(0,3fr)_minmax(0,2fr)]" : "grid-cols-1"}`}
+    >
       <div className="flex min-w-0 flex-col gap-4">
         <CasePosture
           caseId={props.caseId}
           caption={props.caption}
           record={props.record}
           canEdit={canEdit}
+          factColumns={factColumns}
           onAsk={props.readOnly ? undefined : props.onAsk}
           onReload={props.onReload}
         />
