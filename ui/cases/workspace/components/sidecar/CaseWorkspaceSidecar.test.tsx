@@ -127,6 +127,38 @@ describe("modal sidecar", () => {
     expect(onClose).toHaveBeenCalled();
   });
 
+  it("keeps focus where the user put it when the page re-renders with new handlers", async () => {
+    const props = {
+      mode: "intel" as const,
+      caseId: 12,
+      caption: "Smith v. Jones LLC",
+      record: {},
+      pinned: [],
+      citation: null,
+      expanded: true,
+      modal: true,
+      readOnly: false,
+      seedQuestion: null,
+      intelligence: IDLE_INTELLIGENCE,
+      onMode: () => {},
+      onToggleExpanded: () => {},
+      onThreadRead: () => {},
+      onUnpin: () => {},
+      onOpenDefense: () => {},
+    };
+    const { rerender } = render(<CaseWorkspaceSidecar {...props} onClose={() => {}} />);
+    const mode = screen.getByRole("button", { name: "Correspondence" });
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Close sidecar" })).toHaveFocus(),
+    );
+    mode.focus();
+    const onClose = vi.fn();
+    rerender(<CaseWorkspaceSidecar {...props} onClose={onClose} />);
+    expect(mode).toHaveFocus();
+    await userEvent.keyboard("{Escape}");
+    expect(onClose).toHaveBeenCalled();
+  });
+
   it("is a labelled region, not a dialog, while docked", () => {
     renderSidecar("intel");
     expect(screen.queryByRole("dialog")).toBeNull();

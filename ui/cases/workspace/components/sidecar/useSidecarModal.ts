@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from "react";
+import { useEffect, useRef, type RefObject } from "react";
 import { focusablesOf, inertOutside } from "../../utils/focusables";
 
 /**
@@ -11,6 +11,11 @@ export function useSidecarModal(
   closeButton: RefObject<HTMLElement | null>,
   onClose: () => void,
 ) {
+  const close = useRef(onClose);
+  useEffect(() => {
+    close.current = onClose;
+  });
+
   useEffect(() => {
     const el = root.current;
     if (!modal || !el) return;
@@ -21,7 +26,7 @@ export function useSidecarModal(
       if (!el) return;
       if (event.key === "Escape") {
         event.preventDefault();
-        onClose();
+        close.current();
         return;
       }
       if (event.key !== "Tab") return;
@@ -51,5 +56,5 @@ export function useSidecarModal(
       document.removeEventListener("keydown", onKeyDown);
       restore();
     };
-  }, [modal, root, closeButton, onClose]);
+  }, [modal, root, closeButton]);
 }
