@@ -168,6 +168,8 @@ export function Workspace({
       onClose={closeSidecar}
       onToggleExpanded={() => setExpanded((v) => !v)}
       onUnpin={unpin}
+      onOpenDocument={openInDocuments}
+      onSeedConsumed={() => setSeed(null)}
       onOpenDefense={openDefense}
       onThreadRead={threadRead}
     />

@@ -38,6 +38,8 @@ function renderSidecar(
         onMode={() => {}}
         onToggleExpanded={() => {}}
         onThreadRead={() => {}}
+        onOpenDocument={() => {}}
+        onSeedConsumed={() => {}}
         {...handlers}
       />
     </div>,
@@ -145,6 +147,8 @@ describe("modal sidecar", () => {
       onThreadRead: () => {},
       onUnpin: () => {},
       onOpenDefense: () => {},
+      onOpenDocument: () => {},
+      onSeedConsumed: () => {},
     };
     const { rerender } = render(<CaseWorkspaceSidecar {...props} onClose={() => {}} />);
     const mode = screen.getByRole("button", { name: "Correspondence" });

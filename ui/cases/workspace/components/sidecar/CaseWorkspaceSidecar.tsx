@@ -33,6 +33,8 @@ export interface CaseWorkspaceSidecarProps {
   onClose: () => void;
   onToggleExpanded: () => void;
   onUnpin: (id: number) => void;
+  onOpenDocument: (id: number, citation?: unknown) => void;
+  onSeedConsumed: () => void;
   onOpenDefense: () => void;
   onStartUpdate?: () => void;
   onThreadRead: (caseId: number) => void;
@@ -60,6 +62,10 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
         caption={props.caption}
         pinned={pinned}
         seedQuestion={props.seedQuestion}
+        onUnpin={props.onUnpin}
+        onOpenDocument={props.onOpenDocument}
+        onClose={props.onClose}
+        onSeedConsumed={props.onSeedConsumed}
       />
     );
   } else if (mode === "intel") {

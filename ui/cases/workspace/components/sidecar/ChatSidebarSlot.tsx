@@ -5,6 +5,12 @@ export interface ChatSidebarSlotProps {
   caption: string;
   pinned: readonly number[];
   seedQuestion: string | null;
+  onUnpin: (id: number) => void;
+  /** Opens a cited document in the Documents tab. */
+  onOpenDocument: (id: number, citation?: unknown) => void;
+  onClose: () => void;
+  /** The chat calls this once it has taken the seed question. */
+  onSeedConsumed: () => void;
 }
 
 /**
