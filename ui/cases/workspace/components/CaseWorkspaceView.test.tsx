@@ -150,4 +150,41 @@ describe("loaded page", () => {
       await screen.findByText(/What is the current status and procedural posture/),
     ).toBeVisible();
   });
+
+  it("returns focus to the mobile ask button after the modal sidecar closes", async () => {
+    loadedCase();
+    renderWorkspace("/cases/12");
+    await userEvent.click(await screen.findByRole("button", { name: "Ask merid about this case" }));
+    const dialog = await screen.findByRole("dialog", { name: "Case workspace" });
+    await waitFor(() =>
+      expect(within(dialog).getByRole("button", { name: "Close sidecar" })).toHaveFocus(),
+    );
+    await userEvent.click(within(dialog).getByRole("button", { name: "Close sidecar" }));
+    expect(screen.getByRole("button", { name: "Ask merid about this case" })).toHaveFocus();
+  });
+
+  it("filters the case rail and counts what remains", async () => {
+    loadedCase();
+    server.use(
+      http.get("*/api/cases", () =>
+        HttpResponse.json([
+          { id: 12, case_caption: "SMITH V. JONES LLC", doc_count: 4 },
+          { id: 13, case_caption: "Osmith v. Acme", county: "Kings", doc_count: 0 },
+          { id: 14, case_caption: "Brown v. Crane Co", doc_count: 2, last_docket_count: 9 },
+        ]),
+      ),
+    );
+    renderWorkspace("/cases/12");
+    const rail = await screen.findByRole("navigation", { name: "Case list" });
+    expect(await within(rail).findByText("3 active records")).toBeVisible();
+    expect(within(rail).getByText("2 acquired · 9 docket")).toBeVisible();
+    await userEvent.type(within(rail).getByPlaceholderText("Filter…"), "SMI");
+    expect(within(rail).getByText("2 active records")).toBeVisible();
+    expect(within(rail).getByRole("link", { name: /Smith v. Jones LLC/ })).toHaveAttribute(
+      "aria-current",
+      "page",
+    );
+    await userEvent.click(within(rail).getByRole("button", { name: "Collapse case list" }));
+    expect(screen.getByRole("button", { name: "Expand case list" })).toBeVisible();
+  });
 });

@@ -54,7 +54,7 @@ export function Workspace({
   const canvasWidth = useElementWidth(scrollRef);
   const open = url.sidecar !== null;
   const modal = open && (expanded || !wide);
-  useFocusReturn(open, modal);
+  const rememberFocus = useFocusReturn(open, modal);
 
   const railArmed = useRef(true);
   useEffect(() => {
@@ -89,9 +89,10 @@ export function Workspace({
   const setMode = useCallback(
     (mode: SidecarMode | null) => {
       if (mode === null) setExpanded(false);
+      else rememberFocus();
       url.setSidecar(mode);
     },
-    [url],
+    [url, rememberFocus],
   );
   const closeSidecar = useCallback(() => setMode(null), [setMode]);
   const toggleSidecar = (mode: SidecarMode) => setMode(url.sidecar === mode ? null : mode);
@@ -99,9 +100,10 @@ export function Workspace({
     (question: string) => {
       if (readOnly) return;
       setSeed(question);
+      rememberFocus();
       url.setSidecar("ask");
     },
-    [readOnly, url],
+    [readOnly, url, rememberFocus],
   );
   const threadRead = useCallback(
     () => void client.invalidateQueries({ queryKey: queryKeys.messagesUnread() }),

@@ -1,24 +1,34 @@
-import { useLayoutEffect, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef } from "react";
+
+interface FocusMemory {
+  element: HTMLElement | null;
+  marker: string | null;
+}
+
+function focusedElement(): FocusMemory {
+  const active = document.activeElement;
+  const element = active instanceof HTMLElement && active !== document.body ? active : null;
+  return { element, marker: element?.getAttribute("data-sidecar-focus-return") ?? null };
+}
 
 /**
  * Remembers what had focus when the sidecar opened (and its `data-sidecar-focus-return` marker);
  * when a sidecar that was modal closes, focus goes back there, else to the first element with
- * the same marker.
+ * the same marker. Openers call the returned function first, so that a control which hides
+ * once the sidecar is open is still remembered.
  */
 export function useFocusReturn(open: boolean, modal: boolean) {
-  const memory = useRef<{ element: HTMLElement | null; marker: string | null } | null>(null);
+  const memory = useRef<FocusMemory | null>(null);
   const wasOpen = useRef(false);
   const wasModal = useRef(false);
 
+  // Before the sidecar's own effects move focus into it.
   useLayoutEffect(() => {
-    if (open && !wasOpen.current) {
-      const active = document.activeElement;
-      const element = active instanceof HTMLElement && active !== document.body ? active : null;
-      memory.current = {
-        element,
-        marker: element?.getAttribute("data-sidecar-focus-return") ?? null,
-      };
-    }
+    if (open && !memory.current) memory.current = focusedElement();
+  }, [open]);
+
+  // After the closed sidecar has given the rest of the page back (no longer inert).
+  useEffect(() => {
     if (open && modal) wasModal.current = true;
     if (!open && wasOpen.current) {
       const remembered = memory.current;
@@ -38,4 +48,8 @@ export function useFocusReturn(open: boolean, modal: boolean) {
     }
     wasOpen.current = open;
   }, [open, modal]);
+
+  return useCallback(() => {
+    if (!wasOpen.current) memory.current = focusedElement();
+  }, []);
 }
