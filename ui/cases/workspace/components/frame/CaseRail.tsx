@@ -59,10 +59,10 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
           aria-label="Expand case list"
           title="Expand case list"
           onClick={toggle}
-          className="flex flex-col items-center gap-1 rounded-md px-1.5 py-2 text-xs font-medium text-ink-700 hover:bg-bg-hover [writing-mode:vertical-rl]"
+          className="flex flex-col items-center gap-2 rounded-md px-1.5 py-2 text-xs font-medium text-ink-700 hover:bg-bg-hover"
         >
-          <PanelLeftOpen aria-hidden="true" className="h-4 w-4 rotate-90" />
-          Cases
+          <PanelLeftOpen aria-hidden="true" className="h-4 w-4" />
+          <span className="[writing-mode:vertical-rl]">Cases</span>
         </button>
       </nav>
     );
