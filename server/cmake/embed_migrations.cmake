@@ -1,5 +1,6 @@
 # Writes a C++ source holding every migration file as (version, name, sql).
 set(body "#include \"store/migrate.hpp\"\n\nnamespace merid::server::store {\n\nconst std::vector<Migration>& embedded_migrations() {\n    static const std::vector<Migration> all = {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
 foreach(f ${FILES})
   get_filename_component(name ${f} NAME)
   string(REGEX MATCH "^[0-9]+" version ${name})

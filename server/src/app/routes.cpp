@@ -2,6 +2,8 @@
 
 #include "app/application.hpp"
 #include "auth/routes.hpp"
+#include "cases/routes.hpp"
+#include "messages/routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
@@ -16,6 +18,8 @@ void register_all_routes(http::Router& r, Services& s) {
     });
     auth::register_auth_routes(r, s);
     prefs::register_prefs_routes(r, s);
+    cases::register_case_routes(r, s);
+    messages::register_message_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
 }
 

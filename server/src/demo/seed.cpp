@@ -10,6 +10,7 @@
 #include "auth/crypto.hpp"
 #include "auth/users_store.hpp"
 #include "demo/credentials.hpp"
+#include "demo/seed_activity.hpp"
 #include "seed/portfolio.hpp"
 #include "store/documents.hpp"
 
@@ -82,13 +83,13 @@ std::int64_t insert_case(Connection& conn, const seed::CaseSpec& c) {
     const auto now = store::now_iso();
     conn.prepare(
             "INSERT INTO cases (case_caption, claimant_name, nyscef_index_number, court, county, "
-            "operating_entity, accident_date, is_priority, case_status, case_stage, "
+            "operating_entity, accident_date, is_priority, priority_decided, case_status, case_stage, "
             "plaintiff_employer, employer, defense_firm, assigned_judge, ias_part, "
             "next_appearance, trial_date, details_json, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind_all(c.case_caption, c.claimant_name, opt(c.nyscef_index_number), opt(c.court),
                   opt(c.county), opt(c.operating_entity), opt(c.accident_date), c.is_priority,
-                  opt(c.case_status), opt(c.case_stage), opt(c.plaintiff_employer), opt(c.employer),
+                  c.is_priority, opt(c.case_status), opt(c.case_stage), opt(c.plaintiff_employer), opt(c.employer),
                   opt(c.defense_firm), opt(c.assigned_judge), opt(c.ias_part),
                   opt(c.next_appearance), opt(c.trial_date), json::serialize(case_details(c)), now,
                   now)
@@ -170,6 +171,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         firm_ids.push_back(conn->last_insert_id());
     }
     std::map<std::string, std::int64_t> user_ids;
+    std::map<std::int64_t, std::string> user_names, user_colors;
     std::vector<std::vector<std::int64_t>> firm_attorneys(firm_ids.size());
     for (const auto& [u, hash] : hashed) {
         auth::NewUser nu;
@@ -181,6 +183,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         nu.color = opt(u.color);
         auto id = auth::create_user(*conn, nu);
         user_ids[u.email] = id;
+        user_names[id] = u.full_name;
+        user_colors[id] = u.color;
         if (u.role == "attorney" && u.firm_index >= 0) {
             firm_attorneys[static_cast<size_t>(u.firm_index)].push_back(id);
         }
@@ -188,6 +192,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     }
 
     std::vector<std::int64_t> case_ids;
+    std::vector<SeededCase> seeded_cases;
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         auto case_id = insert_case(*conn, c);
@@ -198,7 +203,10 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             .run();
         // The firm's attorneys share the work: a lead on every case, a second on some.
         const auto& attorneys = firm_attorneys.at(firm);
+        SeededCase sc{&c, case_id, {}};
         if (!attorneys.empty()) {
+            sc.attorneys.push_back(attorneys[i % attorneys.size()]);
+            if (attorneys.size() > 1) sc.attorneys.push_back(attorneys[(i + 1) % attorneys.size()]);
             auto assign = conn->prepare(
                 "INSERT INTO case_assignments (case_id, user_id, role, created_at) "
                 "VALUES (?, ?, ?, ?)");
@@ -212,6 +220,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
                     .run();
             }
         }
+        seeded_cases.push_back(std::move(sc));
         ++report.cases;
     }
     // One cross-firm direct grant: co-counsel from the other firm on a single matter.
@@ -227,6 +236,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     auto job = conn->prepare(
         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
         "VALUES ('document.process', ?, ?, ?, ?)");
+    std::vector<SeededDocument> seeded_docs;
     for (const auto& d : docs) {
         store::NewDocument nd;
         nd.case_id = case_ids.at(d.case_pos);
@@ -243,8 +253,10 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         payload["document_id"] = doc_id;
         job.bind_all(nd.case_id, doc_id, json::serialize(payload), store::now_iso()).run();
         job.reset();
+        seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
         ++report.documents;
     }
+    const auto activity = seed_activity(*conn, seeded_cases, seeded_docs, user_names, user_colors);
     tx.commit();
 
     write_credentials(s.config.data_dir / "initial-credentials.txt", creds);
@@ -252,8 +264,11 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)
                   .count();
-    spdlog::info("seeded the demo portfolio: {} users, {} cases, {} documents in {} ms",
-                 report.users, report.cases, report.documents, ms);
+    spdlog::info(
+        "seeded the demo portfolio: {} users, {} cases, {} documents, {} notes, {} messages, "
+        "{} events in {} ms",
+        report.users, report.cases, report.documents, activity.notes, activity.messages,
+        activity.events, ms);
     return report;
 }
 

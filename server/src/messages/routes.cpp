@@ -1,0 +1,123 @@
+#include "messages/routes.hpp"
+
+#include <set>
+
+#include "auth/access.hpp"
+#include "http/json.hpp"
+#include "http/params.hpp"
+#include "messages/notify.hpp"
+#include "messages/store.hpp"
+
+namespace merid::server::messages {
+
+using http::Request;
+using http::Response;
+using http::Role;
+
+namespace {
+
+constexpr const char* kCaseNotFound = "Case not found";
+constexpr std::int64_t kMaxReferenceId = 2147483647;
+
+std::int64_t visible_case(store::Connection& c, const Request& req) {
+    const auto id = http::path_id(req, "case_id", kCaseNotFound);
+    if (!auth::can_see_case(c, *req.principal, id)) http::fail(404, kCaseNotFound);
+    return id;
+}
+
+std::string trimmed(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+NewMessage read_post(const json::object& o) {
+    NewMessage m;
+    m.body = trimmed(http::require_string(o, "body"));
+    if (m.body.empty()) http::fail(422, "The message is empty.");
+    if (m.body.size() > kMaxBodyChars) http::fail(422, "The message is too long.");
+    if (auto it = o.find("reply_to_message_id"); it != o.end() && !it->value().is_null()) {
+        if (!it->value().is_int64() || it->value().as_int64() <= 0) {
+            http::fail(422, "`reply_to_message_id` must be a message id or null.");
+        }
+        m.reply_to_message_id = it->value().as_int64();
+    }
+    if (auto it = o.find("client_key"); it != o.end() && !it->value().is_null()) {
+        if (!it->value().is_string()) http::fail(422, "`client_key` must be text.");
+        std::string key(it->value().as_string());
+        if (key.empty() || key.size() > kMaxClientKey || trimmed(key) != key) {
+            http::fail(422, "`client_key` must be 1 to 128 characters without surrounding spaces.");
+        }
+        m.client_key = std::move(key);
+    }
+    if (auto it = o.find("document_references"); it != o.end() && !it->value().is_null()) {
+        if (!it->value().is_array()) http::fail(422, "`document_references` must be a list.");
+        const auto& refs = it->value().as_array();
+        if (refs.size() > kMaxReferences) {
+            http::fail(422, "A message can cite at most 20 documents.");
+        }
+        std::set<std::int64_t> seen;
+        for (const auto& v : refs) {
+            if (!v.is_int64() || v.as_int64() <= 0 || v.as_int64() > kMaxReferenceId) {
+                http::fail(422, "A document reference is not a valid document id.");
+            }
+            if (seen.insert(v.as_int64()).second) m.document_references.push_back(v.as_int64());
+        }
+    }
+    return m;
+}
+
+Response thread(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto id = visible_case(*conn, req);
+    const auto limit = http::query_int(req, "limit", 200, 1, 1000);
+    return http::json_response(
+        200, json::serialize(read_thread(*conn, req.principal->user_id, id, limit)));
+}
+
+Response post(app::Services& s, Request& req) {
+    auto body = http::parse_object_body(req.body);
+    const auto m = read_post(body);
+    PostResult result;
+    std::int64_t case_id = 0;
+    json::object entry;
+    {
+        auto conn = s.db->lease();
+        case_id = visible_case(*conn, req);
+        result = post_message(*conn, req.principal->user_id, case_id, m);
+        entry = message_entry(*conn, req.principal->user_id, result.message_id);
+    }
+    if (result.created) notify_participants(s, case_id, result.message_id);
+    return http::json_response(result.created ? 201 : 200, json::serialize(entry));
+}
+
+Response read(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto id = visible_case(*conn, req);
+    json::object body;
+    body["case_id"] = id;
+    body["marked_read"] = mark_read(*conn, req.principal->user_id, id);
+    return http::json_response(200, json::serialize(body));
+}
+
+Response unread(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    return http::json_response(200, json::serialize(unread_counts(*conn, *req.principal)));
+}
+
+}  // namespace
+
+void register_message_routes(http::Router& r, app::Services& s) {
+    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer});
+    const auto writers = http::Access::only({Role::Admin, Role::Attorney});
+    r.add(http::Method::Get, "/api/cases/{case_id}/messages", readers,
+          [&s](Request& req) { return thread(s, req); });
+    r.add(http::Method::Post, "/api/cases/{case_id}/messages", writers,
+          [&s](Request& req) { return post(s, req); });
+    r.add(http::Method::Post, "/api/cases/{case_id}/messages/read", writers,
+          [&s](Request& req) { return read(s, req); });
+    r.add(http::Method::Get, "/api/messages/unread", readers,
+          [&s](Request& req) { return unread(s, req); });
+}
+
+}  // namespace merid::server::messages
