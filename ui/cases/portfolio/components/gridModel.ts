@@ -18,7 +18,13 @@ import {
   type SortingState,
 } from "@tanstack/react-table";
 import { compareCaseGroups, HOT_CASES } from "../utils/caseGroups";
-import { columnTextMatches, matchesQuickFilter, quickFilterWords } from "../utils/filters";
+import { caseColumnText } from "../utils/caseText";
+import {
+  columnTextMatches,
+  matchesQuickFilter,
+  quickFilterText,
+  quickFilterWords,
+} from "../utils/filters";
 import { compareMissingFirst, compareText, type GridRow } from "../utils/gridRows";
 
 export const gridFeatures = tableFeatures({
@@ -73,11 +79,14 @@ export const quickFilter = Object.assign(
   { resolveFilterValue: (value: unknown) => quickFilterWords(String(value ?? "")) },
 );
 
+// Sort functions read the row's own data instead of `getValue`, and no column asks the table to
+// look for undefined values first (`sortUndefined: false`): they run n·log n times per sort.
 const byNumber = (pick: (row: GridRow) => number | null) => (a: PortfolioRow, b: PortfolioRow) =>
   compareMissingFirst(pick(a.original), pick(b.original));
 
-const byText = (a: PortfolioRow, b: PortfolioRow, columnId: string) =>
-  compareText(String(a.getValue(columnId) ?? ""), String(b.getValue(columnId) ?? ""));
+const byText =
+  (pick: (row: GridRow) => string | null | undefined) => (a: PortfolioRow, b: PortfolioRow) =>
+    compareText(pick(a.original) ?? "", pick(b.original) ?? "");
 
 const helper = createColumnHelper<GridFeatures, GridRow>();
 
@@ -90,48 +99,55 @@ export const gridColumns = helper.columns([
   helper.accessor((row) => row.group, {
     id: GROUP_COLUMN,
     header: "Case Group",
-    sortFn: (a, b, id) => compareCaseGroups(a.getValue<string>(id), b.getValue<string>(id)),
+    sortFn: (a, b) => compareCaseGroups(a.original.group, b.original.group),
+    sortUndefined: false,
     enableColumnFilter: false,
   }),
-  helper.accessor((row) => row.caseText, {
+  helper.accessor((row) => caseColumnText(row.record), {
     id: "case",
     header: "Case",
-    sortFn: byText,
+    sortFn: (a, b, id) => compareText(a.getValue<string>(id), b.getValue<string>(id)),
+    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.operating_entity ?? "", {
     id: "defendant",
     header: "Defendant",
-    sortFn: byText,
+    sortFn: byText((row) => row.record.operating_entity),
+    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.county ?? "", {
     id: "county",
     header: "County",
-    sortFn: byText,
+    sortFn: byText((row) => row.record.county),
+    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.policyYear, {
     id: "policyYear",
     header: "Policy Year",
     sortFn: byNumber((row) => row.policyYear),
+    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.accident_date ?? "", {
     id: "dateOfLoss",
     header: "Date of Loss",
     sortFn: byNumber((row) => row.lossTime),
+    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.doc_count ?? null, {
     id: "docs",
     header: "Docs",
     sortFn: byNumber((row) => row.record.doc_count ?? null),
+    sortUndefined: false,
     enableColumnFilter: false,
   }),
   helper.display({ id: HOT_COLUMN, enableSorting: false, enableColumnFilter: false }),
   helper.display({ id: "open", enableSorting: false, enableColumnFilter: false }),
-  helper.accessor((row) => row.quickText, {
+  helper.accessor((row) => quickFilterText(row.record, row.policyYear), {
     id: QUICK_COLUMN,
     enableSorting: false,
     enableColumnFilter: false,

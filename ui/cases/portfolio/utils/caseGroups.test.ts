@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CaseListRecord } from "../types";
-import { caseGroupOf, compareCaseGroups, groupCases, hotCasesFirst, isHotCase } from "./caseGroups";
+import { caseGroupOf, compareCaseGroups, groupCases, isHotCase } from "./caseGroups";
+import { toGridRows } from "./gridRows";
 
 const HOT_LIST = ["garcia"];
 const rec = (id: number, extra: Partial<CaseListRecord> = {}): CaseListRecord => ({ id, ...extra });
@@ -58,7 +59,14 @@ describe("case groups", () => {
       rec(5, { claimant_name: "Garcia" }),
       rec(6),
     ];
-    expect(hotCasesFirst(records, HOT_LIST).map((r) => r.id)).toEqual([2, 5, 1, 3, 4, 6]);
+    expect(toGridRows(records, HOT_LIST).map((r) => [r.record.id, r.group, r.policyYear])).toEqual([
+      [2, "Hot Cases", null],
+      [5, "Hot Cases", null],
+      [1, "2021", 2021],
+      [3, "2019", 2019],
+      [4, "2019", 2019],
+      [6, "Date of loss not extracted", null],
+    ]);
     expect(groupCases(records, HOT_LIST).map((g) => [g.label, g.cases.map((r) => r.id)])).toEqual([
       ["Hot Cases", [2, 5]],
       ["2019", [3, 4]],

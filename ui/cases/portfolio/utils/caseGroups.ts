@@ -41,17 +41,6 @@ export function compareCaseGroups(a: string, b: string): number {
   return a < b ? -1 : 1;
 }
 
-/** Hot cases in list order, then every other case in list order. */
-export function hotCasesFirst(
-  records: readonly CaseListRecord[],
-  hotList: readonly string[] = settings.fallbackHotList,
-): CaseListRecord[] {
-  const hot: CaseListRecord[] = [];
-  const rest: CaseListRecord[] = [];
-  for (const record of records) (isHotCase(record, hotList) ? hot : rest).push(record);
-  return hot.concat(rest);
-}
-
 export interface CaseGroup {
   label: string;
   cases: CaseListRecord[];

@@ -15,12 +15,15 @@ export function quickFilterWords(text: string): string[] {
  * county, policy year, the stored date of loss and the document count. Values are separated by a
  * line break so a word never matches across two columns.
  */
-export function quickFilterText(record: CaseListRecord): string {
+export function quickFilterText(
+  record: CaseListRecord,
+  policyYear: number | null = yearOf(record.accident_date),
+): string {
   return [
     caseColumnText(record),
     record.operating_entity ?? "",
     record.county ?? "",
-    yearOf(record.accident_date) ?? "",
+    policyYear ?? "",
     record.accident_date ?? "",
     record.doc_count ?? "",
   ]

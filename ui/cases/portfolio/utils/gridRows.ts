@@ -1,20 +1,31 @@
 import { settings } from "../../../core/settings";
 import type { CaseListRecord } from "../types";
-import { caseGroupOf, hotCasesFirst, isHotCase } from "./caseGroups";
-import { caseColumnText } from "./caseText";
-import { localDateTime, yearOf } from "./dates";
-import { quickFilterText } from "./filters";
+import { HOT_CASES, isHotCase, UNDATED_CASES } from "./caseGroups";
+import { parseLocalDate } from "./dates";
 
-/** One grid row: the record plus the values the grid sorts, groups and filters on. */
+/**
+ * One grid row: the record plus the values the grid groups and sorts on, worked out once per
+ * list (texts that only filters need are derived lazily by the column accessors).
+ */
 export interface GridRow {
   record: CaseListRecord;
   hot: boolean;
+  /** `caseGroupOf` of the record. */
   group: string;
-  caseText: string;
   policyYear: number | null;
   /** Local-midnight time of the date of loss; null when missing or unparseable. */
   lossTime: number | null;
-  quickText: string;
+}
+
+function toGridRow(record: CaseListRecord, hotList: readonly string[]): GridRow {
+  const hot = isHotCase(record, hotList);
+  const date = parseLocalDate(record.accident_date);
+  const policyYear = date ? date.getFullYear() : null;
+  let group: string;
+  if (hot) group = HOT_CASES;
+  else if (policyYear === null) group = UNDATED_CASES;
+  else group = String(policyYear).padStart(4, "0");
+  return { record, hot, group, policyYear, lossTime: date ? date.getTime() : null };
 }
 
 /** Grid rows in the order handed to the grid: hot cases first, each part in list order. */
@@ -22,15 +33,13 @@ export function toGridRows(
   records: readonly CaseListRecord[],
   hotList: readonly string[] = settings.fallbackHotList,
 ): GridRow[] {
-  return hotCasesFirst(records, hotList).map((record) => ({
-    record,
-    hot: isHotCase(record, hotList),
-    group: caseGroupOf(record, hotList),
-    caseText: caseColumnText(record),
-    policyYear: yearOf(record.accident_date),
-    lossTime: localDateTime(record.accident_date),
-    quickText: quickFilterText(record),
-  }));
+  const hot: GridRow[] = [];
+  const rest: GridRow[] = [];
+  for (const record of records) {
+    const row = toGridRow(record, hotList);
+    (row.hot ? hot : rest).push(row);
+  }
+  return hot.concat(rest);
 }
 
 /** Ascending order with missing values before every present one. */
@@ -41,7 +50,9 @@ export function compareMissingFirst(a: number | null, b: number | null): number 
   return a - b;
 }
 
-/** Ascending text order, ignoring case; empty text first. */
+const collator = new Intl.Collator(undefined, { sensitivity: "base", numeric: true });
+
+/** Ascending text order, ignoring case and accents, digits by value; empty text first. */
 export function compareText(a: string, b: string): number {
-  return a.localeCompare(b, undefined, { sensitivity: "base", numeric: true });
+  return collator.compare(a, b);
 }
