@@ -19,6 +19,7 @@ export const GroupRow = memo(function GroupRow({
   return (
     <div
       role="row"
+      data-row-id={row.id}
       aria-expanded={expanded}
       className={`${ROW} bg-bg-hover-half`}
       style={{ gridTemplateColumns: "1fr" }}
@@ -62,6 +63,7 @@ export const DataRow = memo(function DataRow({
   return (
     <div
       role="row"
+      data-row-id={row.id}
       aria-selected={selected}
       data-active={active || undefined}
       onClick={() => activateCase(id)}

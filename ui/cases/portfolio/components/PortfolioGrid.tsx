@@ -1,5 +1,5 @@
 import { functionalUpdate, useTable, type SortingState, type Updater } from "@tanstack/react-table";
-import { useCallback, useMemo, useState, type CSSProperties } from "react";
+import { useCallback, useMemo, useRef, useState, type CSSProperties } from "react";
 import type { GridRow } from "../utils/gridRows";
 import { GridHeader } from "./GridHeader";
 import {
@@ -17,6 +17,7 @@ import {
 } from "./gridModel";
 import { GridPager } from "./GridPager";
 import { DataRow, GroupRow } from "./GridRows";
+import { useRowMoves } from "./useRowMoves";
 
 const getRowId = (row: GridRow) => String(row.record.id);
 const canSelect = (row: { getIsGrouped: () => boolean }) => !row.getIsGrouped();
@@ -86,6 +87,8 @@ export function PortfolioGrid({
   } as CSSProperties;
   const minWidth = visibleIds.reduce((sum, id) => sum + (widths[id] ?? columnMinWidth(id)), 0);
   const pageRows = table.getRowModel().rows;
+  const body = useRef<HTMLDivElement>(null);
+  useRowMoves(body, pageRows);
 
   return (
     <div className="flex h-full min-h-0 flex-col">
@@ -96,7 +99,7 @@ export function PortfolioGrid({
         className="relative min-h-0 flex-1 overflow-auto"
         style={style}
       >
-        <div style={{ minWidth }}>
+        <div ref={body} style={{ minWidth }}>
           <GridHeader table={table} onResize={onResize} />
           {pageRows.map((row) =>
             row.getIsGrouped() ? (
