@@ -101,6 +101,13 @@ test("admin sees Hot Cases first, years ascending, undated cases last", async ({
     page.getByRole("heading", { name: "Cases", level: 1 }),
   ).toBeVisible();
   await page.screenshot({ path: `${shots}/portfolio-wide.png` });
+
+  await page.getByRole("button", { name: "Chat" }).click();
+  await grid(page).getByRole("row").nth(2).click();
+  await expect(
+    page.getByRole("complementary", { name: "Chat panel" }),
+  ).toBeVisible();
+  await page.screenshot({ path: `${shots}/portfolio-chat.png` });
 });
 
 test("raising a case persists across a reload", async ({ page }) => {

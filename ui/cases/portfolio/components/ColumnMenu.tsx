@@ -33,14 +33,14 @@ export function ColumnMenu({ label, filter, onFilterChange, sorted, onSort }: Co
   const item =
     "w-full rounded px-2 py-1 text-left text-xs text-ink-700 hover:bg-bg-hover aria-pressed:font-semibold aria-pressed:text-ink-900";
   return (
-    <div ref={root} className="relative">
+    <div ref={root} className="absolute top-1/2 right-2 -translate-y-1/2">
       <button
         type="button"
         aria-label={`${label} column menu`}
         aria-expanded={open}
         onClick={() => setOpen((value) => !value)}
-        className={`inline-flex h-6 w-6 items-center justify-center rounded text-ink-500 hover:bg-bg-hover hover:text-ink-800 ${
-          filter ? "text-accent" : ""
+        className={`inline-flex h-6 w-6 items-center justify-center rounded bg-bg-muted text-ink-500 hover:bg-bg-hover hover:text-ink-800 focus-visible:opacity-100 ${
+          filter || open ? "text-accent opacity-100" : "opacity-0 group-hover:opacity-100"
         }`}
       >
         <EllipsisVertical aria-hidden="true" size={14} />

@@ -66,7 +66,7 @@ function HeaderCell({
     <div
       role="columnheader"
       aria-sort={ariaSort}
-      className={`relative flex min-w-0 items-center gap-1 px-3 ${HEADER_TEXT}`}
+      className={`group relative flex min-w-0 items-center gap-1 px-3 ${HEADER_TEXT}`}
     >
       {column.getCanSort() ? (
         <button
@@ -82,15 +82,13 @@ function HeaderCell({
         <span className="truncate">{label}</span>
       )}
       {layout?.menu ? (
-        <div className="ml-auto">
-          <ColumnMenu
-            label={label}
-            filter={String(column.getFilterValue() ?? "")}
-            onFilterChange={(value) => column.setFilterValue(value)}
-            sorted={sorted}
-            onSort={(desc) => (desc === null ? column.clearSorting() : column.toggleSorting(desc))}
-          />
-        </div>
+        <ColumnMenu
+          label={label}
+          filter={String(column.getFilterValue() ?? "")}
+          onFilterChange={(value) => column.setFilterValue(value)}
+          sorted={sorted}
+          onSort={(desc) => (desc === null ? column.clearSorting() : column.toggleSorting(desc))}
+        />
       ) : null}
       {layout?.resizable ? (
         <ResizeHandle label={label} columnId={column.id} onResize={onResize} />

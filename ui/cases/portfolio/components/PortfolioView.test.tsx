@@ -109,6 +109,48 @@ describe("portfolio grid", () => {
     expect(await within(table).findByText("No cases found")).toBeInTheDocument();
   });
 
+  it("filters a column from its header menu and sorts from the header", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    await userEvent.click(within(table).getByRole("button", { name: "County column menu" }));
+    await userEvent.type(screen.getByRole("textbox", { name: "Filter County" }), "kin");
+    await waitFor(() =>
+      expect(caseRowTexts(table)).toEqual(["Patel v. Tower Cranes", "Smith v. Atlas Steel"]),
+    );
+  });
+
+  it("sorts inside the groups from a header press and keeps the group order", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    const byCase = within(table).getByRole("button", { name: "Case" });
+    expect(caseRowTexts(table)).toEqual([
+      "Patel v. Tower Cranes",
+      "Smith v. Atlas Steel",
+      "Chen v. Skyline Corp",
+    ]);
+    await userEvent.click(byCase);
+    expect(caseRowTexts(table)).toEqual([
+      "Patel v. Tower Cranes",
+      "Chen v. Skyline Corp",
+      "Smith v. Atlas Steel",
+    ]);
+    await userEvent.click(byCase);
+    expect(within(table).getByRole("columnheader", { name: /^Case/ })).toHaveAttribute(
+      "aria-sort",
+      "descending",
+    );
+    expect(caseRowTexts(table)).toEqual([
+      "Patel v. Tower Cranes",
+      "Smith v. Atlas Steel",
+      "Chen v. Skyline Corp",
+    ]);
+    expect(groupRows(table)[0]).toHaveTextContent("Hot Cases(1)");
+  });
+
   it("shows a viewer no hot toggle and no Chat", async () => {
     withRole("viewer");
     renderApp("/cases");
