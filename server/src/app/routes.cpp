@@ -1,9 +1,12 @@
 #include <spdlog/spdlog.h>
 
 #include "app/application.hpp"
+#include "admin/users_routes.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
+#include "cases/team_routes.hpp"
 #include "messages/routes.hpp"
+#include "notes/routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
@@ -19,7 +22,10 @@ void register_all_routes(http::Router& r, Services& s) {
     auth::register_auth_routes(r, s);
     prefs::register_prefs_routes(r, s);
     cases::register_case_routes(r, s);
+    cases::register_team_routes(r, s);
+    notes::register_note_routes(r, s);
     messages::register_message_routes(r, s);
+    admin::register_user_directory_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
 }
 

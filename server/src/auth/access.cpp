@@ -1,5 +1,7 @@
 #include "auth/access.hpp"
 
+#include "http/params.hpp"
+
 namespace merid::server::auth {
 
 int CaseScope::bind(store::Statement& st, int first_index) const {
@@ -29,6 +31,13 @@ bool can_see_case(store::Connection& c, const http::Principal& who, std::int64_t
     st.bind(1, case_id);
     scope.bind(st, 2);
     return st.step();
+}
+
+std::int64_t visible_case_id(store::Connection& c, const http::Request& req) {
+    static constexpr const char* kCaseNotFound = "Case not found";
+    const auto id = http::path_id(req, "case_id", kCaseNotFound);
+    if (!can_see_case(c, *req.principal, id)) http::fail(404, kCaseNotFound);
+    return id;
 }
 
 }  // namespace merid::server::auth

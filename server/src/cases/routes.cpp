@@ -1,6 +1,8 @@
 #include "cases/routes.hpp"
 
 #include "auth/access.hpp"
+#include "cases/corrections.hpp"
+#include "cases/detail.hpp"
 #include "cases/store.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
@@ -45,6 +47,66 @@ Response update(app::Services& s, Request& req) {
     return http::json_response(200, json::serialize(*case_list_record(*conn, *req.principal, id)));
 }
 
+
+Response detail(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto id = auth::visible_case_id(*conn, req);
+    return http::json_response(200, json::serialize(case_detail(*conn, id)));
+}
+
+Response correct(app::Services& s, Request& req) {
+    auto body = http::parse_object_body(req.body);
+    FieldCorrection f;
+    f.field = http::require_string(body, "field");
+    auto it = body.find("value");
+    if (it == body.end() || !it->value().is_string()) http::fail(422, "`value` must be text.");
+    f.value = std::string(it->value().as_string());
+    const auto b = f.value.find_first_not_of(" \t\r\n");
+    f.value = b == std::string::npos
+                  ? std::string()
+                  : f.value.substr(b, f.value.find_last_not_of(" \t\r\n") - b + 1);
+    if (auto d = body.find("source_document_id"); d != body.end() && !d->value().is_null()) {
+        if (!d->value().is_int64() || d->value().as_int64() <= 0) {
+            http::fail(422, "`source_document_id` must be a document id.");
+        }
+        f.source_document_id = d->value().as_int64();
+    }
+    if (auto n = http::optional_string(body, "source_note"); n && !n->empty()) {
+        if (n->size() > 4000) http::fail(422, "`source_note` is too long.");
+        f.source_note = *n;
+    }
+    auto conn = s.db->lease();
+    const auto id = auth::visible_case_id(*conn, req);
+    return http::json_response(
+        200, json::serialize(correct_field(*conn, id, req.principal->user_id, f)));
+}
+
+Response new_since_briefing(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto id = auth::visible_case_id(*conn, req);
+    auto st = conn->prepare(
+        "SELECT generated_at FROM case_briefings WHERE case_id = ? ORDER BY generated_at DESC "
+        "LIMIT 1");
+    st.bind(1, id);
+    json::object o;
+    if (!st.step()) {
+        o["has_briefing"] = false;
+        o["count"] = 0;
+        o["since"] = nullptr;
+    } else {
+        const auto since = st.get_text(0);
+        auto count = conn->prepare(
+            "SELECT count(*) FROM documents WHERE case_id = ? AND created_at > ? "
+            "AND is_dismissed = 0 AND is_junk = 0");
+        count.bind_all(id, since);
+        count.step();
+        o["has_briefing"] = true;
+        o["count"] = count.get_int(0);
+        o["since"] = since;
+    }
+    return http::json_response(200, json::serialize(o));
+}
+
 }  // namespace
 
 void register_case_routes(http::Router& r, app::Services& s) {
@@ -53,6 +115,12 @@ void register_case_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Get, "/api/cases", readers, [&s](Request& req) { return list(s, req); });
     r.add(http::Method::Patch, "/api/cases/{case_id}", writers,
           [&s](Request& req) { return update(s, req); });
+    r.add(http::Method::Get, "/api/cases/{case_id}", readers,
+          [&s](Request& req) { return detail(s, req); });
+    r.add(http::Method::Patch, "/api/cases/{case_id}/fields", writers,
+          [&s](Request& req) { return correct(s, req); });
+    r.add(http::Method::Get, "/api/cases/{case_id}/new-since-briefing", readers,
+          [&s](Request& req) { return new_since_briefing(s, req); });
 }
 
 }  // namespace merid::server::cases

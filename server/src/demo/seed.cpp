@@ -215,7 +215,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             if (attorneys.size() > 1 && i % 3 == 0) {
                 assign.reset();
                 assign
-                    .bind_all(case_id, attorneys[(i + 1) % attorneys.size()], "assigned",
+                    .bind_all(case_id, attorneys[(i + 1) % attorneys.size()], i % 6 == 0 ? "case_admin" : "assigned",
                               store::now_iso())
                     .run();
             }

@@ -61,6 +61,11 @@ void add_note(store::Connection& c, std::int64_t case_id, std::int64_t author,
         .run();
 }
 
+// Ends a sentence with a full stop unless its last word already carries one ("Inc.").
+std::string period(const std::string& text) {
+    return !text.empty() && text.back() == '.' ? text : text + ".";
+}
+
 std::string promoted_note(const seed::CaseSpec& c) {
     const auto& in = c.incident;
     std::string md = "## Section 240(1) exposure\n\n";
@@ -72,7 +77,8 @@ std::string promoted_note(const seed::CaseSpec& c) {
     md += in.harness_provided ? "a harness was provided" : "no harness was provided";
     md += in.anchor_point_available ? ", and an anchor point was available.\n" : ", and no anchor point was available.\n";
     md += "- **Direction and control:** the work was directed by " + in.directed_by +
-          "; " + in.site_superintendent + " ran the site for " + in.general_contractor + ".\n";
+          "; " + in.site_superintendent + " ran the site for " + period(in.general_contractor) +
+          "\n";
     md += "- **Next step:** obtain " + in.witness + "'s statement before depositions.\n";
     md += "\n---\nPromoted from Ask Merid. Scope: this case's documents only. "
           "Review the cited passages before relying on this analysis.";

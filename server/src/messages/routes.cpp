@@ -16,14 +16,8 @@ using http::Role;
 
 namespace {
 
-constexpr const char* kCaseNotFound = "Case not found";
 constexpr std::int64_t kMaxReferenceId = 2147483647;
 
-std::int64_t visible_case(store::Connection& c, const Request& req) {
-    const auto id = http::path_id(req, "case_id", kCaseNotFound);
-    if (!auth::can_see_case(c, *req.principal, id)) http::fail(404, kCaseNotFound);
-    return id;
-}
 
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
@@ -69,7 +63,7 @@ NewMessage read_post(const json::object& o) {
 
 Response thread(app::Services& s, Request& req) {
     auto conn = s.db->lease();
-    const auto id = visible_case(*conn, req);
+    const auto id = auth::visible_case_id(*conn, req);
     const auto limit = http::query_int(req, "limit", 200, 1, 1000);
     return http::json_response(
         200, json::serialize(read_thread(*conn, req.principal->user_id, id, limit)));
@@ -83,7 +77,7 @@ Response post(app::Services& s, Request& req) {
     json::object entry;
     {
         auto conn = s.db->lease();
-        case_id = visible_case(*conn, req);
+        case_id = auth::visible_case_id(*conn, req);
         result = post_message(*conn, req.principal->user_id, case_id, m);
         entry = message_entry(*conn, req.principal->user_id, result.message_id);
     }
@@ -93,7 +87,7 @@ Response post(app::Services& s, Request& req) {
 
 Response read(app::Services& s, Request& req) {
     auto conn = s.db->lease();
-    const auto id = visible_case(*conn, req);
+    const auto id = auth::visible_case_id(*conn, req);
     json::object body;
     body["case_id"] = id;
     body["marked_read"] = mark_read(*conn, req.principal->user_id, id);
