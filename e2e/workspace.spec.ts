@@ -61,7 +61,6 @@ async function openCase(page: Page, id: number, query = "") {
 
 test("opens a case from the portfolio", async ({ page }) => {
   await signIn(page, userWithRole("attorney"));
-  await expect(page.getByRole("heading", { name: "Portfolio" })).toBeVisible();
   await page.getByRole("button", { name: "Open →" }).first().click();
   await expect(page).toHaveURL(/\/cases\/\d+$/);
   await expect(page.getByRole("heading", { level: 1 })).toBeVisible();

@@ -65,9 +65,9 @@ export function CaseWorkspaceView() {
   }
 
   return (
-    <div className="flex h-full min-h-[32rem]">
+    <div className="flex md:h-full md:min-h-[32rem]">
       <CaseRail activeId={id} />
-      <div className="flex min-h-0 min-w-0 flex-1 flex-col">{body}</div>
+      <div className="flex min-w-0 flex-1 flex-col md:min-h-0">{body}</div>
     </div>
   );
 }

@@ -17,6 +17,9 @@ import { TabBar } from "./TabBar";
 import { TabContent } from "./TabContent";
 import { useFocusReturn } from "./useFocusReturn";
 
+/** Phones scroll the whole page, so there an overlay is a full-screen sheet. */
+const OVERLAY = "fixed inset-0 z-50 shadow-xl md:absolute md:z-30";
+
 interface SelectedDocument {
   id: number;
   citation: unknown;
@@ -117,9 +120,12 @@ export function Workspace({
   }, [url]);
 
   const canvas = (
-    <div className="flex h-full min-h-0 flex-col">
+    <div className="flex flex-col md:h-full md:min-h-0">
       <TabBar tab={url.tab} documentCount={documentsOf(record).length} onTab={chooseTab} />
-      <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto bg-bg-tint-half p-4 md:p-6">
+      <div
+        ref={scrollRef}
+        className="flex-1 bg-bg-tint-half p-4 md:min-h-0 md:overflow-y-auto md:p-6"
+      >
         <TabContent
           tab={url.tab}
           caseId={caseId}
@@ -179,7 +185,7 @@ export function Workspace({
   const docked = open && wide && !expanded;
 
   return (
-    <div className="relative flex min-h-0 min-w-0 flex-1 flex-col">
+    <div className="relative flex min-w-0 flex-1 flex-col md:min-h-0">
       <CaseHeader
         caseId={caseId}
         caption={caption}
@@ -190,7 +196,7 @@ export function Workspace({
         onToggleSidecar={toggleSidecar}
       />
       {offline ? <OfflineBanner onRetry={onReload} /> : null}
-      <div className="relative min-h-0 flex-1">
+      <div className="relative flex-1 md:min-h-0">
         {docked ? (
           <Group orientation="horizontal" className="h-full">
             <Panel id="canvas" defaultSize="65%" minSize="40%">
@@ -207,11 +213,9 @@ export function Workspace({
         ) : (
           canvas
         )}
-        {open && expanded ? <div className="absolute inset-0 z-20 shadow-xl">{sidecar}</div> : null}
+        {open && expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
       </div>
-      {open && !wide && !expanded ? (
-        <div className="absolute inset-0 z-30 shadow-xl">{sidecar}</div>
-      ) : null}
+      {open && !wide && !expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
     </div>
   );
 }

@@ -42,7 +42,7 @@ function AttachmentChip({ attachment }: { attachment: MessageAttachment }) {
       }`}
     >
       <Icon aria-hidden="true" className="h-3 w-3" />
-      <span>{attachment.filename}</span>
+      <span className="[overflow-wrap:anywhere]">{attachment.filename}</span>
       <span className="text-ink-500">{`· ${label}`}</span>
     </li>
   );
@@ -55,7 +55,7 @@ export function ThreadEntryItem({ entry }: { entry: ThreadEntry }) {
     return (
       <li className="flex items-start gap-2 py-1.5 text-xs text-ink-600">
         <Icon aria-hidden="true" className="mt-0.5 h-3.5 w-3.5 shrink-0 text-ink-500" />
-        <span className="min-w-0 flex-1">{entry.label}</span>
+        <span className="min-w-0 flex-1 [overflow-wrap:anywhere]">{entry.label}</span>
         <time className="shrink-0 text-ink-500">{threadTime(entry.at)}</time>
       </li>
     );
@@ -71,7 +71,9 @@ export function ThreadEntryItem({ entry }: { entry: ThreadEntry }) {
           <time className="text-ink-500">{threadTime(entry.at)}</time>
           {entry.source === "email" ? <span className="text-ink-500">via email</span> : null}
         </div>
-        <p className="mt-0.5 whitespace-pre-wrap break-words text-sm text-ink-800">{entry.body}</p>
+        <p className="mt-0.5 whitespace-pre-wrap text-sm text-ink-800 [overflow-wrap:anywhere]">
+          {entry.body}
+        </p>
         {attachments.length > 0 ? (
           <ul className="mt-1 flex flex-wrap gap-1">
             {attachments.map((a, i) => (
