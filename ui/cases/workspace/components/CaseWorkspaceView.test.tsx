@@ -1,5 +1,6 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
@@ -71,6 +72,16 @@ describe("page states", () => {
     expect(calls()).toBe(3);
   });
 
+  it.each(["/cases/..%2Fauth%2Fme", "/cases/007", "/cases/12abc"])(
+    "%s is no case id: Case not found without asking the service",
+    async (path) => {
+      const calls = caseAnswering(() => HttpResponse.json({ id: 12 }));
+      renderWorkspace(path);
+      expect(await screen.findByRole("heading", { name: "Case not found" })).toBeVisible();
+      expect(calls()).toBe(0);
+    },
+  );
+
   it("shows the cached caption while the record loads", async () => {
     caseAnswering(() => new Promise<Response>(() => {}) as unknown as Response);
     const client = testClient();
@@ -82,6 +93,33 @@ describe("page states", () => {
     const status = await screen.findByRole("status", { name: "Loading case" });
     expect(within(status).getByText("Smith v. Jones LLC")).toBeInTheDocument();
     expect(within(status).getByText("Assembling Case Intelligence…")).toBeInTheDocument();
+  });
+});
+
+describe("offline", () => {
+  afterEach(() => onlineManager.setOnline(true));
+
+  it("waits for the connection when nothing is cached", async () => {
+    loadedCase();
+    onlineManager.setOnline(false);
+    renderWorkspace("/cases/12");
+    expect(await screen.findByText("Waiting for connection…")).toBeVisible();
+    expect(screen.getByRole("button", { name: "Retry now" })).toBeVisible();
+  });
+
+  it("shows the saved record with the offline banner", async () => {
+    loadedCase();
+    onlineManager.setOnline(false);
+    const client = testClient();
+    // Saved long ago, so the page tries to refresh it and finds the browser offline.
+    client.setQueryData(
+      ["case", "12"],
+      { id: 12, case_caption: "Saved v. Cached" },
+      { updatedAt: 1 },
+    );
+    renderWorkspace("/cases/12", client);
+    expect(await screen.findByRole("heading", { level: 1, name: "Saved v. Cached" })).toBeVisible();
+    expect(screen.getByText("Showing saved case data while the browser is offline.")).toBeVisible();
   });
 });
 

@@ -8,6 +8,7 @@ import { useReadOnly } from "../../../core/frame/guards";
 import { fetchNewSinceBriefing } from "../api/newSinceBriefing";
 import { cachedCaption } from "../utils/cachedCaption";
 import { rawCaption, type CaseRecord, type NewSinceBriefing } from "../utils/caseRecord";
+import { toPositiveId } from "../utils/positiveId";
 import { CaseRail } from "./frame/CaseRail";
 import { FailedState, OfflineState } from "./frame/PageStates";
 import { Workspace } from "./frame/Workspace";
@@ -32,7 +33,10 @@ function useNewSinceBriefing(caseId: string): NewSinceBriefing | null {
 
 /** The page of one case at /cases/:id. */
 export function CaseWorkspaceView() {
-  const { id = "" } = useParams();
+  const { id: routeId = "" } = useParams();
+  // Only a canonical positive id reaches the service; anything else is no case at all.
+  const caseId = toPositiveId(routeId);
+  const id = caseId === null ? "" : String(caseId);
   const client = useQueryClient();
   const query = useQuery(caseDetailQuery(id));
   const { readOnly } = useReadOnly();
@@ -46,13 +50,13 @@ export function CaseWorkspaceView() {
     body = <CaseLoading caption={cachedCaption(client, id) ?? undefined} />;
   } else if (!query.data && paused && !query.error) {
     body = <OfflineState onRetry={reload} />;
-  } else if (!query.data || query.error) {
+  } else if (caseId === null || !query.data || query.error) {
     body = <FailedState error={query.error} onRetry={reload} />;
   } else {
     const record = query.data as CaseRecord;
     body = (
       <Workspace
-        caseId={Number(id)}
+        caseId={caseId}
         caption={captionDisplay(rawCaption(record))}
         record={record}
         sinceBriefing={sinceBriefing}
