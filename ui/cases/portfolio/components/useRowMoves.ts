@@ -19,16 +19,29 @@ export function useRowMoves(container: RefObject<HTMLElement | null>, rows: unkn
   useLayoutEffect(() => {
     const root = container.current;
     if (!root) return;
-    const elements = root.querySelectorAll<HTMLElement>("[data-row-id]");
-    const next = new Map<string, number>();
-    elements.forEach((element) => next.set(element.dataset.rowId ?? "", element.offsetTop));
+    const measure = () => {
+      const positions = new Map<string, number>();
+      root.querySelectorAll<HTMLElement>("[data-row-id]").forEach((element) => {
+        positions.set(element.dataset.rowId ?? "", element.offsetTop);
+      });
+      return positions;
+    };
     const before = previous.current;
+    if (before.size === 0) {
+      // Nothing can move on the first page shown: read its places once the browser has laid it
+      // out, rather than forcing a layout before the first paint.
+      const frame = requestAnimationFrame(() => {
+        previous.current = measure();
+      });
+      return () => cancelAnimationFrame(frame);
+    }
+    const next = measure();
     previous.current = next;
-    if (before.size === 0 || typeof Element.prototype.animate !== "function") return;
-    if (prefersReducedMotion()) return;
-    elements.forEach((element) => {
-      const from = before.get(element.dataset.rowId ?? "");
-      const to = next.get(element.dataset.rowId ?? "");
+    if (typeof Element.prototype.animate !== "function" || prefersReducedMotion()) return;
+    root.querySelectorAll<HTMLElement>("[data-row-id]").forEach((element) => {
+      const id = element.dataset.rowId ?? "";
+      const from = before.get(id);
+      const to = next.get(id);
       if (from === undefined || to === undefined || from === to) return;
       element.animate([{ transform: `translateY(${from - to}px)` }, { transform: "none" }], {
         duration: DURATION_MS,
