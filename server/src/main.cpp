@@ -15,6 +15,7 @@
 #include "auth/crypto.hpp"
 #include "demo/seed.hpp"
 #include "http/listener.hpp"
+#include "pipeline/jobs.hpp"
 
 using namespace merid::server;
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> origins;
     unsigned threads = 0;
     int seed_cases = 60;
+    int job_workers = 1;
+    int job_lease_seconds = 120;
     bool routes_only = false;
 
     CLI::App cli{"Merid Intelligence service"};
@@ -65,6 +68,8 @@ int main(int argc, char** argv) {
     cli.add_option("--sendmail", sendmail, "sendmail-compatible program for outgoing mail (default: outbox folder)")->envname("MERID_SENDMAIL");
     cli.add_option("--port-file", port_file, "Write the bound port to this file")->envname("MERID_PORT_FILE");
     cli.add_option("--seed-cases", seed_cases, "How many cases the demo seed creates")->envname("MERID_SEED_CASES")->check(CLI::Range(1, 500));
+    cli.add_option("--job-workers", job_workers, "Background workers for document processing (0: none)")->envname("MERID_JOB_WORKERS")->check(CLI::Range(0, 16));
+    cli.add_option("--job-lease-seconds", job_lease_seconds, "How long a worker holds a job before another may take it over")->envname("MERID_JOB_LEASE_SECONDS")->check(CLI::Range(1, 3600));
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -121,8 +126,11 @@ int main(int argc, char** argv) {
         if (config.port_file) {
             std::ofstream(*config.port_file) << port << "\n";
         }
+        pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
+        jobs.start();
         spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port, config.data_dir.string());
         listener.run();
+        jobs.stop();
         spdlog::info("stopped");
         return 0;
     } catch (const std::exception& e) {

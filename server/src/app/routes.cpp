@@ -4,6 +4,7 @@
 #include "admin/users_routes.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
+#include "chat/routes.hpp"
 #include "cases/team_routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
@@ -26,6 +27,7 @@ void register_all_routes(http::Router& r, Services& s) {
     notes::register_note_routes(r, s);
     messages::register_message_routes(r, s);
     admin::register_user_directory_routes(r, s);
+    chat::register_chat_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
 }
 

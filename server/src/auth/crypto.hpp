@@ -17,6 +17,8 @@ bool verify_password(std::string_view password, const std::string& stored_hash);
 std::string random_token(size_t bytes = 32);
 
 std::string sha256_hex(std::string_view data);
+// A random version-4 UUID in lower case.
+std::string uuid_v4();
 std::string hmac_sha256(std::string_view key, std::string_view message);  // raw 32 bytes
 
 bool constant_time_equal(std::string_view a, std::string_view b);

@@ -1,0 +1,293 @@
+#include "chat/compose.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <set>
+
+#include "pipeline/text_layout.hpp"
+
+namespace merid::server::chat {
+
+namespace json = boost::json;
+
+namespace {
+
+std::string collapse(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char ch : s) {
+        if (ch == '\n' || ch == ' ' || ch == '\t') {
+            space = !out.empty();
+        } else {
+            if (space) out += ' ';
+            space = false;
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Markdown would read these characters as markup inside a quote.
+std::string escape_markdown(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        if (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '`' || ch == '<' || ch == '>' ||
+            ch == '#' || ch == '|' || ch == '\\') {
+            out += '\\';
+        }
+        out += ch;
+    }
+    return out;
+}
+
+std::string us_date(const std::string& ymd) {
+    if (ymd.size() != 10) return ymd;
+    return ymd.substr(5, 2) + "/" + ymd.substr(8, 2) + "/" + ymd.substr(0, 4);
+}
+
+std::string humanize(const std::string& key) {
+    std::string out;
+    bool start = true;
+    for (char ch : key) {
+        if (ch == '_') {
+            out += ' ';
+            start = true;
+        } else {
+            out += start ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            start = false;
+        }
+    }
+    for (const char* acronym : {"Ebt", "Ime", "Bop", "Osha", "Nyscef"}) {
+        std::string a(acronym), upper = a;
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+        for (auto pos = out.find(a); pos != std::string::npos; pos = out.find(a, pos + 1)) {
+            const bool word_start = pos == 0 || out[pos - 1] == ' ';
+            const bool word_end = pos + a.size() == out.size() || out[pos + a.size()] == ' ';
+            if (word_start && word_end) out.replace(pos, a.size(), upper);
+        }
+    }
+    return out;
+}
+
+std::string source_label(const DocumentInfo& d, bool name_case) {
+    std::string label = d.document_type.empty() ? d.filename : humanize(d.document_type);
+    if (!d.document_date.empty()) label += " of " + us_date(d.document_date);
+    if (name_case && !d.case_caption.empty()) label = d.case_caption + ", " + label;
+    return label;
+}
+
+int term_hits(const std::string& sentence, const std::vector<std::string>& terms) {
+    std::string lower(sentence);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    int hits = 0;
+    for (const auto& t : terms) {
+        const std::size_t stem = t.size() > 5 ? t.size() - 2 : t.size();
+        if (lower.find(t.substr(0, stem)) != std::string::npos) ++hits;
+    }
+    return hits;
+}
+
+json::object locator_json(int page, std::int64_t start, std::int64_t end) {
+    json::object conf;
+    conf["page_numbers"] = "exact";
+    conf["char_offsets"] = "exact";
+    json::object loc;
+    loc["page_start"] = page;
+    loc["page_end"] = page;
+    loc["char_start"] = start;
+    loc["char_end"] = end;
+    loc["confidence"] = std::move(conf);
+    return loc;
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text,
+                                                         const std::vector<std::string>& terms,
+                                                         std::size_t skip_start, double& score_out);
+
+std::string mention(std::int64_t document_id, int chunk_index, int page) {
+    return "Doc #" + std::to_string(document_id) + " ch." + std::to_string(chunk_index) + " p." +
+           std::to_string(page);
+}
+
+std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
+                                                  const std::vector<std::string>& terms,
+                                                  std::size_t skip_start) {
+    double ignored = 0;
+    return best_sentence_scored(text, terms, skip_start, ignored);
+}
+
+std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text,
+                                                         const std::vector<std::string>& terms,
+                                                         std::size_t skip_start, double& score_out) {
+    std::vector<std::pair<std::size_t, std::size_t>> sentences;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool end = ((text[i] == '.' || text[i] == '?' || text[i] == '!') &&
+                          (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n')) ||
+                         (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n');
+        if (end || i + 1 == text.size()) {
+            std::size_t s = start, e = i + 1;
+            while (s < e && (text[s] == ' ' || text[s] == '\n')) ++s;
+            while (e > s && (text[e - 1] == ' ' || text[e - 1] == '\n')) --e;
+            if (e > s) {
+                // Form-like text (short label lines without full stops) splits by line.
+                // Prose wraps: the line after a break goes on in lower case. Forms do not.
+                std::size_t breaks = 0, continued = 0;
+                for (std::size_t j = s; j + 1 < e; ++j) {
+                    if (text[j] != '\n') continue;
+                    ++breaks;
+                    if (std::islower(static_cast<unsigned char>(text[j + 1]))) ++continued;
+                }
+                if (breaks >= 2 && continued * 2 < breaks) {
+                    std::size_t ls = s;
+                    for (std::size_t j = s; j <= e; ++j) {
+                        if (j == e || text[j] == '\n') {
+                            if (j > ls) sentences.emplace_back(ls, j);
+                            ls = j + 1;
+                        }
+                    }
+                } else {
+                    sentences.emplace_back(s, e);
+                }
+            }
+            start = i + 1;
+        }
+    }
+    std::pair<std::size_t, std::size_t> best{0, 0};
+    double best_score = -1;
+    for (const auto& [s, e] : sentences) {
+        if (s == skip_start) continue;
+        const auto len = e - s;
+        const auto sentence = text.substr(s, len);
+        double score = term_hits(sentence, terms);
+        if (len < 30) score -= 1.5;         // fragments: headings, numbers
+        if (len > 450) score -= 1.0;        // run-ons read badly as quotes
+        if (sentence.back() == '?') score -= 1.5;  // a question asked is not an answer
+        if (sentence.back() == '.' && len >= 60) score += 1.0;  // whole sentences read best
+        if (sentence.find(" v. ") != std::string::npos && len < 90) score -= 1.0;  // captions
+        if (score > best_score) {
+            best_score = score;
+            best = {s, e};
+        }
+    }
+    score_out = best_score;
+    return best;
+}
+
+Composed compose_answer(const ComposeInput& in) {
+    Composed out;
+    if (in.passages.empty()) {
+        out.markdown =
+            "I could not find a passage in the documents in scope that answers this question. "
+            "Try naming a person, a date or a kind of document that appears in the file.";
+        return out;
+    }
+    // The passage with the most telling sentence leads; retrieval rank breaks ties.
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < in.passages.size(); ++i) {
+        double score = 0;
+        best_sentence_scored(in.passages[i].text, in.terms, std::string::npos, score);
+        order.emplace_back(score + 0.05 * in.passages[i].score, i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::set<std::int64_t> seen_docs;
+    std::vector<std::string> points;
+    for (const auto& [rank_score, i] : order) {
+        const auto& p = in.passages[i];
+        const auto info_it = in.documents.find(p.document_id);
+        const DocumentInfo info = info_it == in.documents.end() ? DocumentInfo{} : info_it->second;
+        std::vector<std::pair<std::size_t, std::size_t>> picks;
+        auto first = best_sentence(p.text, in.terms);
+        if (first.second <= first.first) continue;
+        picks.push_back(first);
+        if (in.full) {
+            auto second = best_sentence(p.text, in.terms, first.first);
+            if (second.second > second.first && term_hits(p.text.substr(second.first, second.second - second.first), in.terms) > 0) {
+                picks.push_back(second);
+                std::sort(picks.begin(), picks.end());
+            }
+        }
+        const auto cite = mention(p.document_id, p.chunk_index, p.page);
+        std::string quoted;
+        for (const auto& [s, e] : picks) {
+            const auto quote = p.text.substr(s, e - s);
+            if (!quoted.empty()) quoted += " … ";
+            quoted += escape_markdown(collapse(quote));
+
+            const auto start = p.char_start + pipeline::utf16_units(std::string_view(p.text).substr(0, s));
+            const auto end = start + pipeline::utf16_units(quote);
+            auto loc = locator_json(p.page, start, end);
+            json::object c;
+            c["document_id"] = p.document_id;
+            c["chunk_index"] = p.chunk_index;
+            c["page"] = p.page;
+            c["filename"] = info.filename;
+            c["document_type"] = info.document_type;
+            c["document_date"] = info.document_date.empty() ? json::value(nullptr)
+                                                            : json::value(json::string(info.document_date));
+            c["quote"] = quote;
+            c["snippet"] = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
+            c["source_locator"] = loc;
+            c["rerank_score"] = std::round(p.score * 1000) / 1000;
+            c["retrieval_confidence"] = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
+            json::object conf;
+            conf["rerank_score"] = c["rerank_score"];
+            conf["retrieval"] = c["retrieval_confidence"];
+            json::object run;
+            run["provider"] = in.provider;
+            run["model"] = in.model;
+            run["route"] = in.route;
+            run["context_tokens"] = in.context_tokens;
+            json::object ref;
+            ref["table"] = "chunks";
+            ref["row_id"] = p.chunk_id;
+            ref["cite"] = cite;
+            json::object source;
+            source["source_location"] = loc;
+            json::object trace;
+            trace["trace_status"] = "chunk_explicit";
+            trace["confidence"] = std::move(conf);
+            trace["extraction_refs"] = json::array{ref};
+            trace["model_run"] = std::move(run);
+            trace["assertion_text"] = collapse(quote);
+            trace["source"] = std::move(source);
+            c["evidence_trace"] = std::move(trace);
+            out.citations.emplace_back(std::move(c));
+        }
+        if (seen_docs.insert(p.document_id).second) out.cited_document_ids.push_back(p.document_id);
+        json::object l;
+        l["document_id"] = p.document_id;
+        l["chunk_index"] = p.chunk_index;
+        l["claimed_page"] = p.page;
+        out.locators.emplace_back(std::move(l));
+
+        const auto label = escape_markdown(source_label(info, in.name_cases));
+        if (points.empty()) {
+            points.push_back("**In short:** the " + label + " states: “" + quoted + "” [" + cite + "]");
+        } else {
+            points.push_back("- *" + label + "*: “" + quoted + "” [" + cite + "]");
+        }
+    }
+    if (points.empty()) {
+        out.markdown = "The passages found in scope do not contain a sentence that answers this question.";
+        return out;
+    }
+    out.markdown = points.front();
+    if (points.size() > 1) {
+        out.markdown += "\n\n**What the record shows**\n\n";
+        for (std::size_t i = 1; i < points.size(); ++i) out.markdown += points[i] + "\n";
+        out.markdown.pop_back();
+    }
+    out.markdown += "\n\n_Quoted from " + std::to_string(out.cited_document_ids.size()) +
+                    (out.cited_document_ids.size() == 1 ? " document" : " documents") +
+                    " in scope; no model wrote this answer._";
+    return out;
+}
+
+}  // namespace merid::server::chat

@@ -1,0 +1,53 @@
+#pragma once
+// The local answer writer used when no model provider is configured: it answers only with
+// sentences quoted from the retrieved passages, each carrying an inline mention of its source
+// ("[Doc #12 ch.3 p.4]"), a direct answer first and the supporting points after it.
+
+#include <boost/json.hpp>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chat/retrieve.hpp"
+
+namespace merid::server::chat {
+
+struct DocumentInfo {
+    std::string filename;
+    std::string document_type;
+    std::string document_date;  // YYYY-MM-DD or empty
+    std::string case_caption;
+};
+
+struct ComposeInput {
+    std::string question;
+    std::vector<std::string> terms;
+    std::vector<Candidate> passages;  // best first
+    std::map<std::int64_t, DocumentInfo> documents;
+    bool full = false;            // "full" mode: more passages, two sentences each
+    bool name_cases = false;      // across the portfolio: say which case a source is from
+    std::string model = "merid-extractive-1";
+    std::string provider = "local";
+    std::string route = "local_extractive";
+    std::int64_t context_tokens = 0;
+};
+
+struct Composed {
+    std::string markdown;
+    boost::json::array citations;
+    std::vector<std::int64_t> cited_document_ids;  // distinct, in citation order
+    boost::json::array locators;                   // {document_id, chunk_index, claimed_page}
+};
+
+Composed compose_answer(const ComposeInput& in);
+
+// The sentence of a passage that best answers the terms: byte offsets into the passage text.
+std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
+                                                  const std::vector<std::string>& terms,
+                                                  std::size_t skip_start = std::string::npos);
+
+// "Doc #12 ch.3 p.4"
+std::string mention(std::int64_t document_id, int chunk_index, int page);
+
+}  // namespace merid::server::chat

@@ -1,0 +1,141 @@
+#include "chat/routes.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "auth/access.hpp"
+#include "chat/answer.hpp"
+#include "chat/conversations.hpp"
+#include "chat/silos.hpp"
+#include "http/params.hpp"
+#include "notes/routes.hpp"
+
+namespace merid::server::chat {
+
+namespace json = boost::json;
+using http::Request;
+using http::Response;
+using http::Role;
+
+namespace {
+
+// Server-sent events: "event: <name>\ndata: <one-line JSON>\n\n", flushed one by one.
+class SseSink final : public EventSink {
+public:
+    explicit SseSink(http::BodySink& body) : body_(body) {}
+    bool emit(const std::string& event, const json::object& data) override {
+        if (!body_.client_connected()) return false;
+        return body_.write("event: " + event + "\ndata: " + json::serialize(data) + "\n\n");
+    }
+
+private:
+    http::BodySink& body_;
+};
+
+Response stream(app::Services& s, Request& req) {
+    auto request = parse_chat_request(req.body);
+    ResolvedScope scope;
+    {
+        auto conn = s.db->lease();
+        scope = resolve_scope(*conn, *req.principal, request);
+    }
+    Response res;
+    res.status = 200;
+    res.set_header("Content-Type", "text/event-stream; charset=utf-8");
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("X-Accel-Buffering", "no");
+    res.stream = [&s, who = *req.principal, request = std::move(request),
+                  scope = std::move(scope)](http::BodySink& body) {
+        SseSink sink(body);
+        try {
+            answer_question(s, who, request, scope, sink, AnswerOptions{});
+        } catch (const http::ApiError& e) {
+            json::object err;
+            err["message"] = e.detail;
+            sink.emit("error", err);
+        } catch (const std::exception& e) {
+            spdlog::error("chat answer failed: {}", e.what());
+            json::object err;
+            err["message"] = "The answer could not be completed. Please retry.";
+            sink.emit("error", err);
+        }
+    };
+    return res;
+}
+
+Response conversation(app::Services& s, Request& req) {
+    const auto id = req.params.at("conversation_id");
+    if (!notes::is_uuid_v4(id)) http::fail(404, "Conversation not found");
+    auto conn = s.db->lease();
+    auto found = load_conversation(*conn, id, req.principal->user_id);
+    if (!found) http::fail(404, "Conversation not found");
+    return http::json_response(200, json::serialize(*found));
+}
+
+Response document_text(app::Services& s, Request& req) {
+    const auto id = http::path_id(req, "document_id", "Document not found");
+    auto conn = s.db->lease();
+    auto st = conn->prepare(
+        "SELECT d.case_id, t.text FROM documents d LEFT JOIN document_texts t "
+        "ON t.document_id = d.id WHERE d.id = ?");
+    st.bind(1, id);
+    if (!st.step() || !auth::can_see_case(*conn, *req.principal, st.get_int(0))) {
+        http::fail(404, "Document not found");
+    }
+    json::object o;
+    o["document_id"] = id;
+    o["text"] = st.is_null(1) || st.get_text(1).empty() ? std::string("[No text available]")
+                                                         : st.get_text(1);
+    return http::json_response(200, json::serialize(o));
+}
+
+Response silo_list(app::Services&, Request&) {
+    json::array out;
+    for (const auto& silo : silos()) {
+        json::object o;
+        o["slug"] = silo.slug;
+        o["name"] = silo.name;
+        o["description"] = silo.description;
+        o["active"] = silo.active;
+        out.emplace_back(std::move(o));
+    }
+    json::object body;
+    body["silos"] = std::move(out);
+    return http::json_response(200, json::serialize(body));
+}
+
+Response directives(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto case_id = auth::visible_case_id(*conn, req);
+    auto st = conn->prepare(
+        "SELECT id, directive_type, priority, title, description FROM oralis_directives "
+        "WHERE case_id = ? AND is_active = 1 ORDER BY id");
+    st.bind(1, case_id);
+    json::array out;
+    while (st.step()) {
+        json::object o;
+        o["id"] = st.get_int(0);
+        o["directive_type"] = st.get_text(1);
+        o["priority"] = st.get_text(2);
+        o["title"] = st.get_text(3);
+        o["description"] = st.get_text(4);
+        out.emplace_back(std::move(o));
+    }
+    return http::json_response(200, json::serialize(out));
+}
+
+}  // namespace
+
+void register_chat_routes(http::Router& r, app::Services& s) {
+    const auto work = http::Access::only({Role::Admin, Role::Attorney});
+    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer});
+    r.add(http::Method::Post, "/api/chat/stream", work, [&s](Request& req) { return stream(s, req); });
+    r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}", work,
+          [&s](Request& req) { return conversation(s, req); });
+    r.add(http::Method::Get, "/api/chat/document/{document_id}/text", readers,
+          [&s](Request& req) { return document_text(s, req); });
+    r.add(http::Method::Get, "/api/silos", readers, [&s](Request& req) { return silo_list(s, req); });
+    r.add(http::Method::Get, "/api/admin/oralis-directives/{case_id}", work,
+          [&s](Request& req) { return directives(s, req); });
+}
+
+}  // namespace merid::server::chat

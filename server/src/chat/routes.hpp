@@ -1,0 +1,11 @@
+#pragma once
+// The assistant: streamed answers, stored conversations, document text, silos and directives.
+
+#include "app/services.hpp"
+#include "http/router.hpp"
+
+namespace merid::server::chat {
+
+void register_chat_routes(http::Router& r, app::Services& s);
+
+}  // namespace merid::server::chat
