@@ -3,9 +3,9 @@ import { userWithRole, type Role } from "./support/credentials";
 import { signIn } from "./support/session";
 
 const landing: Array<[Role, string, string]> = [
-  ["admin", "/cases", "Portfolio"],
-  ["attorney", "/cases", "Portfolio"],
-  ["viewer", "/cases", "Portfolio"],
+  ["admin", "/cases", "Cases"],
+  ["attorney", "/cases", "Cases"],
+  ["viewer", "/cases", "Cases"],
   ["cfo", "/reports", "Reports"],
 ];
 

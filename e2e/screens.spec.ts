@@ -38,7 +38,7 @@ for (const theme of ["minimal", "stock", "dark", "scotus"]) {
     await signIn(page, userWithRole("admin"));
     await expect(page.locator("html")).toHaveAttribute("data-theme", theme);
     await expect(
-      page.getByRole("heading", { name: "Portfolio" }),
+      page.getByRole("heading", { name: "Cases", exact: true }),
     ).toBeVisible();
     await page.getByRole("button", { name: "Open account menu" }).click();
     await page.evaluate(() => document.fonts.ready);
@@ -55,7 +55,9 @@ test("the frame on a narrow screen with the navigation panel open", async ({
   await expect(
     page.getByRole("button", { name: "Open account menu" }),
   ).toBeHidden();
-  await expect(page.getByRole("heading", { name: "Portfolio" })).toBeVisible();
+  await expect(
+    page.getByRole("heading", { name: "Cases", exact: true }),
+  ).toBeVisible();
   await page.getByRole("button", { name: "Open menu" }).click();
   const panel = page.getByRole("navigation", { name: "Mobile" });
   await expect(panel.getByRole("link")).toHaveText([

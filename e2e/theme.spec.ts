@@ -73,7 +73,7 @@ test("the preferences' theme reaches a new browser context and survives a reload
       "scotus",
     );
     await expect(
-      second.getByRole("heading", { name: "Portfolio" }),
+      second.getByRole("heading", { name: "Cases", exact: true }),
     ).toBeVisible();
   } finally {
     await other.close();

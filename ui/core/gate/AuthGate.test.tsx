@@ -1,7 +1,7 @@
 import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "../../test/backend";
 import { jwtExpiringIn } from "../../test/jwt";
 import { renderApp } from "../../test/renderApp";
@@ -10,6 +10,12 @@ import { clearSession, readSession, saveSession } from "../session/sessionStore"
 import { gateDecision } from "./gateDecision";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+beforeEach(() =>
+  server.use(
+    http.get("*/api/cases", () => HttpResponse.json({ cases: [{ id: 12 }] })),
+    http.get("*/api/messages/unread", () => HttpResponse.json({ counts: {} })),
+  ),
+);
 afterEach(() => server.resetHandlers());
 afterAll(() => server.close());
 
@@ -42,7 +48,7 @@ describe("AuthGate", () => {
     server.use(...signedInBackend());
     saveSession(storedSession());
     renderApp("/", { enabled: true, isLoading: true });
-    expect(await screen.findByRole("heading", { name: "Portfolio" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
     expect(screen.getByTestId("location")).toHaveTextContent("/cases");
   });
 
@@ -54,7 +60,7 @@ describe("AuthGate", () => {
   it("lets a provider-authenticated user in", async () => {
     server.use(...signedInBackend(meRecord({ role: "viewer" })));
     renderApp("/", { enabled: true, isAuthenticated: true, user: { name: "Pat" } });
-    expect(await screen.findByRole("heading", { name: "Portfolio" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
   });
 
   it("signs in without a reload: saving the session shows the role's landing route", async () => {
@@ -95,7 +101,7 @@ describe("AuthGate", () => {
     );
     saveSession(storedSession());
     renderApp("/");
-    expect(await screen.findByRole("heading", { name: "Portfolio" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
 
     // The session ends without a page change (e.g. a refresh was refused), then a cfo signs in.
     act(() => clearSession());
