@@ -55,37 +55,49 @@ std::string line_shape(const std::string& line) {
     return out;
 }
 
-// Drops running heads and feet: lines that recur (digits aside) on at least half of the pages
-// of a document of two or more pages. They would otherwise fill every passage.
+std::vector<std::string> lines_of(const std::string& page) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= page.size()) {
+        auto end = page.find('\n', start);
+        if (end == std::string::npos) end = page.size();
+        lines.push_back(page.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+constexpr std::size_t kEdgeLines = 3;  // where heads and feet sit
+
+bool at_edge(std::size_t i, std::size_t count) { return i < kEdgeLines || i + kEdgeLines >= count; }
+
+// Drops running heads and feet: lines among the first or last few of a page that recur there
+// (digits aside) on at least half of the pages of a document of two or more pages. Body lines
+// are never touched, however often they repeat ("A. Yes.").
 std::vector<std::string> without_running_lines(const std::vector<std::string>& pages) {
     if (pages.size() < 2) return pages;
     std::map<std::string, std::size_t> seen_on;
+    std::vector<std::vector<std::string>> split;
     for (const auto& p : pages) {
+        split.push_back(lines_of(p));
+        const auto& lines = split.back();
         std::set<std::string> shapes;
-        std::size_t start = 0;
-        while (start <= p.size()) {
-            auto end = p.find('\n', start);
-            if (end == std::string::npos) end = p.size();
-            const auto line = p.substr(start, end - start);
-            if (!line.empty()) shapes.insert(line_shape(line));
-            start = end + 1;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (at_edge(i, lines.size()) && !lines[i].empty()) shapes.insert(line_shape(lines[i]));
         }
         for (const auto& sh : shapes) ++seen_on[sh];
     }
     const std::size_t threshold = std::max<std::size_t>(2, (pages.size() + 1) / 2);
     std::vector<std::string> out;
-    for (const auto& p : pages) {
+    for (const auto& lines : split) {
         std::string kept;
-        std::size_t start = 0;
-        while (start <= p.size()) {
-            auto end = p.find('\n', start);
-            if (end == std::string::npos) end = p.size();
-            const auto line = p.substr(start, end - start);
-            if (line.empty() || seen_on[line_shape(line)] < threshold) {
-                kept += line;
-                kept += '\n';
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (at_edge(i, lines.size()) && !lines[i].empty() &&
+                seen_on[line_shape(lines[i])] >= threshold) {
+                continue;
             }
-            start = end + 1;
+            kept += lines[i];
+            kept += '\n';
         }
         out.push_back(tidy(kept));
     }

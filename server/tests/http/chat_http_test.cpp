@@ -1,0 +1,323 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/json.hpp>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "auth/crypto.hpp"
+#include "store/database.hpp"
+#include "support/server_process.hpp"
+
+using namespace merid::test;
+namespace json = boost::json;
+
+namespace {
+
+constexpr const char* kFirstFirm = "Whitcombe Adler & Reyes LLP";
+const std::string kAdmin = "admin@merid.example";
+const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
+const std::string kMarcus = "marcus.reyes@whitcombe.example";
+const std::string kSofia = "sofia.castellano@castellanobrandt.example";
+
+std::u16string utf16(const std::string& s) {
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int n;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if (c < 0xE0) { cp = c & 0x1F; n = 2; }
+        else if (c < 0xF0) { cp = c & 0x0F; n = 3; }
+        else { cp = c & 0x07; n = 4; }
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(n);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+struct Events {
+    std::vector<std::pair<std::string, json::object>> all;
+    const json::object* find(const std::string& name) const {
+        for (const auto& [n, d] : all) {
+            if (n == name) return &d;
+        }
+        return nullptr;
+    }
+    std::size_t count(const std::string& name) const {
+        std::size_t n = 0;
+        for (const auto& e : all) n += e.first == name;
+        return n;
+    }
+};
+
+Events parse_sse(const std::string& body) {
+    Events ev;
+    std::size_t start = 0;
+    while (true) {
+        auto end = body.find("\n\n", start);
+        if (end == std::string::npos) break;
+        const auto block = body.substr(start, end - start);
+        start = end + 2;
+        auto e = block.find("event: ");
+        auto d = block.find("\ndata: ");
+        if (e != 0 || d == std::string::npos) continue;
+        ev.all.emplace_back(block.substr(7, d - 7), json::parse(block.substr(d + 7)).as_object());
+    }
+    return ev;
+}
+
+struct Fixture {
+    ServerProcess server;
+    std::map<std::string, std::string> tokens;
+    std::int64_t own = 0, foreign = 0;
+
+    explicit Fixture(std::vector<std::string> args = {}) : server(true, std::move(args)) {
+        merid::server::auth::crypto_init();
+        for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
+        auto list = json::parse(server.get("/api/cases", tokens.at(kAdmin)).body);
+        for (const auto& row : list.at("cases").as_array()) {
+            const bool first = row.at("defense_firm").as_string() == kFirstFirm;
+            auto& slot = first ? own : foreign;
+            if (slot == 0 || row.at("id").as_int64() < slot) slot = row.at("id").as_int64();
+        }
+        wait_processed();
+    }
+    // Every seeded document's job has run.
+    void wait_processed() {
+        merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
+        for (int i = 0; i < 600; ++i) {
+            auto st = c.prepare("SELECT count(*) FROM jobs WHERE state IN ('queued', 'running')");
+            st.step();
+            if (st.get_int(0) == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << "document processing did not finish";
+    }
+    Events ask(const std::string& email, const json::object& body, int* status = nullptr) {
+        auto r = server.send("POST", "/api/chat/stream", json::serialize(body), tokens.at(email));
+        if (status) *status = r.status;
+        return parse_sse(r.body);
+    }
+    std::set<std::int64_t> documents_of(std::int64_t case_id) {
+        auto d = json::parse(server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
+        std::set<std::int64_t> ids;
+        for (const auto& doc : d.at("documents").as_array()) ids.insert(doc.at("id").as_int64());
+        return ids;
+    }
+};
+
+json::object question(const std::string& q, const std::string& scope, std::int64_t case_id = 0) {
+    json::object o;
+    o["query"] = q;
+    o["scope"] = scope;
+    o["model"] = "fast";
+    o["response_mode"] = "targeted";
+    o["include_brevholt"] = false;
+    if (case_id) o["case_id"] = case_id;
+    return o;
+}
+
+TEST(ChatHttp, ACaseAnswerStreamsCitedPassagesThatExistAtTheirOffsets) {
+    Fixture f;
+    auto body = question("What happened on the day of the accident?", "within_case", f.own);
+    body["armed_silos"] = json::array{"medical"};
+    auto ev = f.ask(kEleanor, body);
+    ASSERT_NE(ev.find("done"), nullptr);
+    EXPECT_EQ(ev.all.front().first, "status");
+    EXPECT_EQ(ev.all.front().second.at("stage").as_string(), "assembling_context");
+    EXPECT_GT(ev.count("token"), 5u);
+    EXPECT_EQ(ev.count("silo_activity"), 2u);
+    const auto& done = *ev.find("done");
+
+    std::string streamed;
+    for (const auto& [n, d] : ev.all) {
+        if (n == "token") streamed += d.at("text").as_string();
+    }
+    EXPECT_EQ(streamed, done.at("full_text").as_string());
+    EXPECT_EQ(done.at("source_hit_state").as_string(), "cited");
+    const auto& receipt = done.at("receipt").as_object();
+    EXPECT_EQ(receipt.at("schema").as_string(), "chat_provenance.v1");
+    EXPECT_EQ(receipt.at("answer_sha256").as_string(),
+              merid::server::auth::sha256_hex(std::string(done.at("full_text").as_string())));
+    EXPECT_EQ(receipt.at("contributing_case_ids"), json::array{f.own});
+
+    const auto docs = f.documents_of(f.own);
+    const auto& citations = done.at("citations").as_array();
+    ASSERT_FALSE(citations.empty());
+    for (const auto& cv : citations) {
+        const auto& c = cv.as_object();
+        const auto doc = c.at("document_id").as_int64();
+        EXPECT_TRUE(docs.count(doc));
+        auto text = f.server.get("/api/chat/document/" + std::to_string(doc) + "/text", f.tokens.at(kEleanor));
+        ASSERT_EQ(text.status, 200);
+        const auto whole = utf16(std::string(json::parse(text.body).at("text").as_string()));
+        const auto& loc = c.at("source_locator").as_object();
+        const auto start = static_cast<std::size_t>(loc.at("char_start").as_int64());
+        const auto end = static_cast<std::size_t>(loc.at("char_end").as_int64());
+        EXPECT_EQ(whole.substr(start, end - start), utf16(std::string(c.at("quote").as_string())));
+        const std::string mention = "[Doc #" + std::to_string(doc) + " ch." +
+                                    std::to_string(c.at("chunk_index").as_int64()) + " p." +
+                                    std::to_string(c.at("page").as_int64()) + "]";
+        EXPECT_NE(done.at("full_text").as_string().find(mention), std::string::npos) << mention;
+    }
+
+    // The conversation is its owner's alone.
+    const auto conversation = std::string(done.at("conversation_id").as_string());
+    auto mine = f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kEleanor));
+    ASSERT_EQ(mine.status, 200);
+    EXPECT_EQ(json::parse(mine.body).at("messages").as_array().size(), 2u);
+    EXPECT_EQ(f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kMarcus)).status, 404);
+    auto follow = question("And the witness?", "within_case", f.own);
+    follow["conversation_id"] = conversation;
+    int status = 0;
+    f.ask(kMarcus, follow, &status);
+    EXPECT_EQ(status, 404);
+}
+
+TEST(ChatHttp, AnswersNeverLeaveTheAskersCasesOrTheSelectedDocuments) {
+    Fixture f;
+    std::set<std::int64_t> visible;
+    const auto listed = json::parse(f.server.get("/api/cases", f.tokens.at(kEleanor)).body);
+    for (const auto& row : listed.at("cases").as_array()) {
+        visible.insert(row.at("id").as_int64());
+    }
+    std::set<std::int64_t> visible_docs;
+    for (auto id : visible) {
+        for (auto d : f.documents_of(id)) visible_docs.insert(d);
+    }
+    for (const char* q : {"ladder fell accident", "policy limits carrier", "superintendent harness"}) {
+        auto ev = f.ask(kEleanor, question(q, "cross_portfolio"));
+        ASSERT_NE(ev.find("done"), nullptr) << q;
+        const auto& done = *ev.find("done");
+        EXPECT_FALSE(done.at("citations").as_array().empty()) << q;
+        for (const auto& c : done.at("citations").as_array()) {
+            EXPECT_TRUE(visible_docs.count(c.at("document_id").as_int64())) << q;
+        }
+        for (const auto& id : done.at("effective_document_ids").as_array()) {
+            EXPECT_TRUE(visible_docs.count(id.as_int64()));
+        }
+    }
+
+    // Selected documents: one of the case and one of another firm's case.
+    const auto own_doc = *f.documents_of(f.own).begin();
+    const auto foreign_doc = *f.documents_of(f.foreign).begin();
+    auto body = question("What does this document say?", "within_case", f.own);
+    body["document_ids"] = json::array{own_doc, foreign_doc};
+    auto ev = f.ask(kEleanor, body);
+    ASSERT_NE(ev.find("done"), nullptr);
+    const auto& done = *ev.find("done");
+    EXPECT_EQ(done.at("response_scope").as_string(), "selected_documents");
+    EXPECT_EQ(done.at("effective_document_ids"), json::array{own_doc});
+    EXPECT_EQ(done.at("scope_disclosure").at("rejected_count").as_int64(), 1);
+    for (const auto& c : done.at("citations").as_array()) {
+        EXPECT_EQ(c.at("document_id").as_int64(), own_doc);
+    }
+
+    struct Refusal {
+        const char* what;
+        std::string email;
+        json::object body;
+        int status;
+    };
+    const std::vector<Refusal> refusals = {
+        {"another firm's case", kSofia, question("ladder", "within_case", f.own), 404},
+        {"case scope without a case", kEleanor, question("ladder", "within_case"), 422},
+        {"empty question", kEleanor, question("  ", "cross_portfolio"), 422},
+        {"viewer", "tom.galloway@whitcombe.example", question("ladder", "cross_portfolio"), 403},
+    };
+    for (const auto& r : refusals) {
+        int status = 0;
+        f.ask(r.email, r.body, &status);
+        EXPECT_EQ(status, r.status) << r.what;
+    }
+    EXPECT_EQ(f.server.get("/api/chat/document/" + std::to_string(foreign_doc) + "/text", f.tokens.at(kEleanor)).status,
+              404);
+}
+
+TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
+    Fixture f;
+    const auto body = json::serialize(question("What happened on the day of the accident?", "within_case", f.own));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(f.server.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string request = "POST /api/chat/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                                f.tokens.at(kEleanor) + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    std::string got;
+    char buf[4096];
+    while (got.find("event: token") == std::string::npos) {
+        const auto n = ::recv(fd, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    merid::server::store::Connection c(f.server.data_dir() / "merid.sqlite3");
+    auto st = c.prepare("SELECT count(*) FROM chat_messages");
+    st.step();
+    EXPECT_EQ(st.get_int(0), 0);
+    // The service goes on answering others.
+    EXPECT_NE(f.ask(kEleanor, question("ladder", "within_case", f.own)).find("done"), nullptr);
+}
+
+TEST(ChatHttp, ProcessingResumesAfterARestartMidJob) {
+    const auto dir = make_temp_dir("merid-resume");
+    {
+        ServerProcess first(true, {"--job-workers", "0"}, dir);
+        first.stop();
+    }
+    std::int64_t job = 0, document = 0;
+    {
+        // As if a worker had died holding the first job.
+        merid::server::store::Connection c(dir / "merid.sqlite3");
+        auto st = c.prepare("SELECT id, document_id FROM jobs ORDER BY id LIMIT 1");
+        ASSERT_TRUE(st.step());
+        job = st.get_int(0);
+        document = st.get_int(1);
+        st.reset();
+        c.prepare("UPDATE jobs SET state = 'running', attempts = 1, lease_owner = 'gone', "
+                  "lease_expires = ? WHERE id = ?")
+            .bind_all(merid::server::store::iso_from_now(2), job)
+            .run();
+    }
+    ServerProcess second(false, {"--job-lease-seconds", "2"}, dir);
+    merid::server::store::Connection c(dir / "merid.sqlite3");
+    std::string state;
+    for (int i = 0; i < 600 && state != "complete"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto st = c.prepare("SELECT state, attempts FROM jobs WHERE id = ?");
+        st.bind(1, job);
+        st.step();
+        state = st.get_text(0);
+        if (state == "complete") {
+            EXPECT_EQ(st.get_int(1), 2);
+        }
+    }
+    ASSERT_EQ(state, "complete");
+    auto doc = c.prepare("SELECT text_extracted, has_chunks, operational_state, "
+                         "(SELECT count(*) FROM chunks WHERE document_id = ?) FROM documents WHERE id = ?");
+    doc.bind_all(document, document);
+    ASSERT_TRUE(doc.step());
+    EXPECT_EQ(doc.get_int(0), 1);
+    EXPECT_EQ(doc.get_int(1), 1);
+    EXPECT_EQ(doc.get_text(2), "complete");
+    EXPECT_GT(doc.get_int(3), 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "chat/compose.hpp"
+#include "chat/retrieve.hpp"
+#include "pipeline/classify.hpp"
+#include "pipeline/text_layout.hpp"
+
+using namespace merid::server;
+
+namespace {
+
+// Decodes UTF-8 to UTF-16 the way a browser holds strings.
+std::u16string utf16(const std::string& s) {
+    std::u16string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp;
+        int n;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if (c < 0xE0) { cp = c & 0x1F; n = 2; }
+        else if (c < 0xF0) { cp = c & 0x0F; n = 3; }
+        else { cp = c & 0x07; n = 4; }
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(n);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+TEST(TextLayout, CountsUtf16UnitsLikeABrowser) {
+    const std::vector<std::pair<std::string, std::int64_t>> table = {
+        {"", 0}, {"abc", 3}, {"§ 240(1)", 8}, {"a — b", 5}, {"“quote”", 7}, {"x😀y", 4}};
+    for (const auto& [text, units] : table) {
+        EXPECT_EQ(pipeline::utf16_units(text), units) << text;
+        EXPECT_EQ(static_cast<std::int64_t>(utf16(text).size()), units) << text;
+    }
+}
+
+TEST(TextLayout, DropsRunningHeadsAndKeepsPassagesOnTheirPageWithExactOffsets) {
+    std::vector<pipeline::PageText> pages;
+    for (int p = 1; p <= 3; ++p) {
+        std::string body;
+        for (int s = 0; s < 30; ++s) {
+            body += "Sentence " + std::to_string(s) + " on page " + std::to_string(p) +
+                    " says the ladder — unsecured — kicked out at its base.\n";
+            if (s % 5 == 0) body += "A. Yes.\n";  // repeats on every page, but is testimony
+        }
+        pages.push_back({p, "Smith v. Jones Index No. 1234/2021\nDeposition — Page " +
+                                std::to_string(p) + " of 3\n" + body});
+    }
+    const auto doc = pipeline::assemble(pages);
+    EXPECT_EQ(doc.text.find("Index No."), std::string::npos);
+    EXPECT_EQ(doc.text.find("Page 2 of 3"), std::string::npos);
+    EXPECT_NE(doc.text.find("A. Yes."), std::string::npos);
+    ASSERT_EQ(doc.pages.size(), 3u);
+
+    const auto passages = pipeline::cut_passages(doc, 700, 1200);
+    ASSERT_GT(passages.size(), 3u);
+    const auto whole = utf16(doc.text);
+    for (const auto& p : passages) {
+        EXPECT_EQ(doc.text.substr(p.byte_start, p.byte_end - p.byte_start), p.text);
+        EXPECT_LE(p.text.size(), 1200u);
+        const auto& page = doc.pages.at(static_cast<std::size_t>(p.page - 1));
+        EXPECT_GE(p.byte_start, page.byte_start);
+        EXPECT_LE(p.byte_end, page.byte_end);
+        // The UTF-16 offsets select the same text in the browser's view of the document.
+        EXPECT_EQ(whole.substr(static_cast<std::size_t>(p.char_start),
+                               static_cast<std::size_t>(p.char_end - p.char_start)),
+                  utf16(p.text));
+    }
+}
+
+TEST(Retrieval, QueryTermsAndTheFullTextQueryCannotCarrySyntax) {
+    EXPECT_EQ(chat::query_terms("What did the SUPERINTENDENT say about the ladder?"),
+              (std::vector<std::string>{"superintendent", "say", "ladder"}));
+    // Quotes and operators in a question stay inside quoted terms.
+    const auto q = chat::fts_query(chat::query_terms(R"(ladder" OR NEAR(x) * -harness)"));
+    EXPECT_EQ(q, R"("ladder" OR "near" OR "harness")");
+    const auto expanded = chat::expand_terms({"accident"});
+    EXPECT_EQ(expanded.front(), "accident");
+    EXPECT_NE(std::find(expanded.begin(), expanded.end(), "fell"), expanded.end());
+}
+
+TEST(Classification, RulesNameTaxonomyTypesWithConfidence) {
+    struct Case {
+        const char* filename;
+        const char* text;
+        const char* type;
+    };
+    const std::vector<Case> table = {
+        {"2023-04-11 Verified Bill of Particulars - Ramirez.pdf", "VERIFIED BILL OF PARTICULARS", "bill_of_particulars"},
+        {"scan001.pdf", "DECISION AND ORDER\nORDERED that the motion is granted", "decision_and_order"},
+        {"letter.pdf", "Re: Reservation of Rights\nWe write to reserve", "reservation_of_rights_letter"},
+        {"notes.pdf", "Grocery list: eggs, milk", "unclassified"},
+    };
+    for (const auto& c : table) {
+        const auto g = pipeline::classify_document(c.filename, c.text);
+        EXPECT_EQ(g.document_type, c.type) << c.filename;
+        EXPECT_EQ(g.method, "rule");
+        if (g.document_type != "unclassified") {
+            EXPECT_GT(g.confidence, 0.35);
+            EXPECT_LE(g.confidence, 0.95);
+        }
+    }
+}
+
+TEST(Compose, QuotesAreExactTextAtTheirOffsetsAndEveryPointCitesItsSource) {
+    chat::Candidate k;
+    k.chunk_id = 9;
+    k.document_id = 12;
+    k.case_id = 3;
+    k.chunk_index = 2;
+    k.page = 4;
+    k.char_start = 100;
+    k.text = "Q. Where were you?\nA. On the ladder — the top step.\nThe ladder kicked out at its base and he fell ten feet to the floor.";
+    k.char_end = k.char_start + pipeline::utf16_units(k.text);
+    k.score = 3;
+    chat::ComposeInput in;
+    in.question = "How did the fall happen?";
+    in.terms = chat::expand_terms(chat::query_terms(in.question));
+    in.passages = {k};
+    in.documents[12] = {"EBT.pdf", "ebt_plaintiff", "2022-05-02", "Smith v. Jones"};
+    const auto out = chat::compose_answer(in);
+    ASSERT_EQ(out.citations.size(), 1u);
+    const auto& c = out.citations[0].as_object();
+    const std::string quote(c.at("quote").as_string());
+    EXPECT_EQ(quote, "The ladder kicked out at its base and he fell ten feet to the floor.");
+    const auto& loc = c.at("source_locator").as_object();
+    const auto offset = pipeline::utf16_units(k.text.substr(0, k.text.find(quote)));
+    EXPECT_EQ(loc.at("char_start").as_int64(), k.char_start + offset);
+    EXPECT_EQ(loc.at("char_end").as_int64() - loc.at("char_start").as_int64(), pipeline::utf16_units(quote));
+    EXPECT_NE(out.markdown.find("[Doc #12 ch.2 p.4]"), std::string::npos);
+    EXPECT_EQ(out.cited_document_ids, (std::vector<std::int64_t>{12}));
+
+    chat::ComposeInput none = in;
+    none.passages.clear();
+    const auto empty = chat::compose_answer(none);
+    EXPECT_TRUE(empty.citations.empty());
+    EXPECT_NE(empty.markdown.find("could not find"), std::string::npos);
+}
+
+}  // namespace
