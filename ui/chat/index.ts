@@ -1,4 +1,13 @@
 export { ChatView } from "./components/ChatView";
+export { ChatSidebar, type ChatSidebarProps } from "./components/ChatSidebar";
+export { SiloPicker } from "./components/SiloPicker";
+export { SiloInspector } from "./components/SiloInspector";
+export { SourceIndex } from "./components/SourceIndex";
+export { useChatStore } from "./stores/chatStore";
+export * as evidenceTrace from "./utils/evidenceTrace";
+export type { CitationRecord, SourceLocation, EvidenceTrace } from "./utils/evidenceTrace";
+export * as documentTaxonomy from "./utils/taxonomy";
+export { passageQuality, isCleanPassage } from "./utils/passageQuality";
 export {
   fetchCaseThread,
   fetchUnreadCounts,
