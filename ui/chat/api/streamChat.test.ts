@@ -3,7 +3,9 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { server } from "../../test/server";
 import { chatRequestBody, streamChat, type StreamHandlers } from "./streamChat";
 
-const perf = vi.hoisted(() => ({ events: [] as { name: string; metadata: Record<string, unknown> }[] }));
+const perf = vi.hoisted(() => ({
+  events: [] as { name: string; metadata: Record<string, unknown> }[],
+}));
 vi.mock("../../core/telemetry/perf", async (importOriginal) => {
   const original = await importOriginal<typeof import("../../core/telemetry/perf")>();
   return {
@@ -23,7 +25,8 @@ afterEach(() => server.resetHandlers());
 afterAll(() => server.close());
 
 const encoder = new TextEncoder();
-const block = (event: string, data: unknown) => `event: ${event}\ndata: ${JSON.stringify(data)}\n\n`;
+const block = (event: string, data: unknown) =>
+  `event: ${event}\ndata: ${JSON.stringify(data)}\n\n`;
 
 /** Serves the stream as exactly these byte chunks, in order. */
 function serveChunks(chunks: (string | Uint8Array)[], status = 200) {
@@ -52,7 +55,10 @@ interface Collected {
 }
 
 /** Runs one request and collects every handler call until `done`, `error` or the time limit. */
-function collect(request = { query: "q" }, untilEnd = true): Collected & { handle: AbortController } {
+function collect(
+  request = { query: "q" },
+  untilEnd = true,
+): Collected & { handle: AbortController } {
   const calls: [string, unknown][] = [];
   let finish: () => void = () => {};
   const settled = new Promise<void>((resolve) => {
@@ -87,7 +93,13 @@ describe("streamChat framing", () => {
     const bytes = encoder.encode(block("token", { text: "§ café — ok" }));
     const cut = bytes.indexOf(0xc3) + 1; // inside the two bytes of "é"
     const done = block("done", { full_text: "x" });
-    serveChunks([bytes.slice(0, 5), bytes.slice(5, cut), bytes.slice(cut), done.slice(0, 9), done.slice(9)]);
+    serveChunks([
+      bytes.slice(0, 5),
+      bytes.slice(5, cut),
+      bytes.slice(cut),
+      done.slice(0, 9),
+      done.slice(9),
+    ]);
     const { calls, settled } = collect();
     await settled;
     expect(calls).toEqual([
@@ -97,11 +109,15 @@ describe("streamChat framing", () => {
   });
 
   it.each([
-    ["CRLF-separated blocks", "event: token\r\ndata: {\"text\":\"a\"}\r\n\r\n", []],
+    ["CRLF-separated blocks", 'event: token\r\ndata: {"text":"a"}\r\n\r\n', []],
     ["a block without event:", 'data: {"text":"a"}\n\n', []],
     ["a block without data:", "event: token\n\n", []],
     ["an unknown event", 'event: heartbeat\ndata: {"x":1}\n\n', []],
-    ["two data: lines (the last wins)", 'event: token\ndata: {"text":"first"}\ndata: {"text":"last"}\n\n', [["token", "last"]]],
+    [
+      "two data: lines (the last wins)",
+      'event: token\ndata: {"text":"first"}\ndata: {"text":"last"}\n\n',
+      [["token", "last"]],
+    ],
     ["malformed JSON, skipped", "event: token\ndata: {nope\n\n", []],
   ])("%s", async (_name, text, expected) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
@@ -151,21 +167,36 @@ describe("streamChat failures", () => {
   ])("an HTTP failure reports %s", async (_name, status, body, message) => {
     server.use(
       http.post("*/api/chat/stream", () =>
-        typeof body === "string" ? new HttpResponse(body, { status }) : HttpResponse.json(body, { status }),
+        typeof body === "string"
+          ? new HttpResponse(body, { status })
+          : HttpResponse.json(body, { status }),
       ),
     );
     const { calls, settled } = collect();
     await settled;
     expect(calls).toEqual([["error", message]]);
-    expect(perf.events).toEqual([expect.objectContaining({ name: "chat.stream.error", metadata: expect.objectContaining({ status }) })]);
+    expect(perf.events).toEqual([
+      expect.objectContaining({
+        name: "chat.stream.error",
+        metadata: expect.objectContaining({ status }),
+      }),
+    ]);
   });
 
   it("passes on an error event's message", async () => {
-    serveChunks([block("route", { route: "r", provider: "p", model: "m" }), block("error", { message: "Model failed" })]);
+    serveChunks([
+      block("route", { route: "r", provider: "p", model: "m" }),
+      block("error", { message: "Model failed" }),
+    ]);
     const { calls, settled } = collect();
     await settled;
     expect(calls.at(-1)).toEqual(["error", "Model failed"]);
-    expect(perf.events.at(-1)?.metadata).toMatchObject({ status: "sse_error", route: "r", provider: "p", message: "Model failed" });
+    expect(perf.events.at(-1)?.metadata).toMatchObject({
+      status: "sse_error",
+      route: "r",
+      provider: "p",
+      message: "Model failed",
+    });
   });
 
   it("is silent when aborted while reading", async () => {
@@ -197,7 +228,10 @@ describe("streamChat request and telemetry", () => {
       block("token", { text: "a" }),
       block("done", { full_text: "a", citations: [{ document_id: 1 }] }),
     ]);
-    const { settled } = collect({ query: "q", case_id: "42", armed_silos: [], document_ids: [] } as never, false);
+    const { settled } = collect(
+      { query: "q", case_id: "42", armed_silos: [], document_ids: [] } as never,
+      false,
+    );
     await settled;
     expect(seen[0].body).toEqual({
       query: "q",
@@ -213,8 +247,17 @@ describe("streamChat request and telemetry", () => {
       "chat.stream.done",
     ]);
     for (const event of perf.events) expect(event.metadata.case_id).toBe("42");
-    expect(perf.events[1].metadata).toMatchObject({ route: "extractive", provider: "local", context_tokens: 900 });
-    expect(perf.events[2].metadata).toMatchObject({ route: "extractive", model: "m1", context_tokens: 900, citation_count: 1 });
+    expect(perf.events[1].metadata).toMatchObject({
+      route: "extractive",
+      provider: "local",
+      context_tokens: 900,
+    });
+    expect(perf.events[2].metadata).toMatchObject({
+      route: "extractive",
+      model: "m1",
+      context_tokens: 900,
+      citation_count: 1,
+    });
   });
 
   it("orders the body's members and keeps non-empty optional ones", () => {
@@ -238,6 +281,8 @@ describe("streamChat request and telemetry", () => {
       "conversation_id",
       "document_ids",
     ]);
-    expect(chatRequestBody({ query: "q", conversation_id: "" })).not.toHaveProperty("conversation_id");
+    expect(chatRequestBody({ query: "q", conversation_id: "" })).not.toHaveProperty(
+      "conversation_id",
+    );
   });
 });

@@ -55,6 +55,10 @@ export function ChatSidebar({
   const setSurfaceScope = useChatStore((s) => s.setSurfaceScope);
   const mode = effectiveScope(stored, hasCase, documentIds.length);
   const threadKey = threadKeyOf(mode, surfaceKey);
+  const pinnedCount = documentIds.length;
+  useEffect(() => {
+    if (stored === "docs" && pinnedCount === 0) setSurfaceScope(surfaceKey, "case");
+  }, [stored, pinnedCount, setSurfaceScope, surfaceKey]);
   const generation = useRef(0);
   const inFlight = useRef<AbortController | null>(null);
   const lastSeed = useRef<string | null>(null);

@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import type { ScopeMode } from "../stores/chatTypes";
 import { moveOption, scopeOptions, scopeSummary } from "../utils/scope";
 
@@ -18,10 +18,6 @@ export function ScopeBar({ caseId, caption, pinned, mode, onChange, onUnpin }: S
   const [expanded, setExpanded] = useState(false);
   const options = scopeOptions(hasCase, pinned.length);
   const radios = useRef(new Map<ScopeMode, HTMLButtonElement>());
-
-  useEffect(() => {
-    if (mode === "docs" && pinned.length === 0) onChange("case");
-  }, [mode, pinned.length, onChange]);
 
   const select = (next: ScopeMode) => {
     onChange(next);

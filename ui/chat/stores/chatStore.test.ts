@@ -1,9 +1,16 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { CLOSED_MARKER, FAILED_MARKER, STOPPED_MARKER, initialChatState, useChatStore } from "./chatStore";
+import {
+  CLOSED_MARKER,
+  FAILED_MARKER,
+  STOPPED_MARKER,
+  initialChatState,
+  useChatStore,
+} from "./chatStore";
 import type { ChatState } from "./chatTypes";
 
 const store = () => useChatStore.getState();
-const reset = (patch: Partial<ChatState> = {}) => useChatStore.setState({ ...initialChatState(), ...patch });
+const reset = (patch: Partial<ChatState> = {}) =>
+  useChatStore.setState({ ...initialChatState(), ...patch });
 
 beforeEach(() => {
   reset();
@@ -13,16 +20,35 @@ beforeEach(() => {
 describe("chat store: ending an answer", () => {
   it.each([
     ["idle: nothing changes", { isStreaming: false, streamingText: "x" }, "stopped", [], "x"],
-    ["whitespace only: streaming ends, no message", { isStreaming: true, streamingText: "  \n" }, "stopped", [], ""],
-    ["stopped", { isStreaming: true, streamingText: " partial " }, "stopped", [`partial\n\n${STOPPED_MARKER}`], ""],
-    ["closed (default)", { isStreaming: true, streamingText: "partial" }, undefined, [`partial\n\n${CLOSED_MARKER}`], ""],
+    [
+      "whitespace only: streaming ends, no message",
+      { isStreaming: true, streamingText: "  \n" },
+      "stopped",
+      [],
+      "",
+    ],
+    [
+      "stopped",
+      { isStreaming: true, streamingText: " partial " },
+      "stopped",
+      [`partial\n\n${STOPPED_MARKER}`],
+      "",
+    ],
+    [
+      "closed (default)",
+      { isStreaming: true, streamingText: "partial" },
+      undefined,
+      [`partial\n\n${CLOSED_MARKER}`],
+      "",
+    ],
   ])("bankPartialAnswer %s", (_name, start, reason, contents, textAfter) => {
     reset(start);
     store().bankPartialAnswer(reason);
     expect(store().messages.map((m) => m.content)).toEqual(contents);
     expect(store().isStreaming).toBe(false);
     expect(store().streamingText).toBe(textAfter);
-    if (contents.length) expect(store().messages[0]).toMatchObject({ id: "a-1000", interrupted: true, citations: [] });
+    if (contents.length)
+      expect(store().messages[0]).toMatchObject({ id: "a-1000", interrupted: true, citations: [] });
   });
 
   it.each([
@@ -52,10 +78,22 @@ describe("chat store: ending an answer", () => {
   });
 
   it("finishStreaming appends the answer, keeps the conversation without a new id and sets follow-ups", () => {
-    reset({ isStreaming: true, streamingText: "x", conversationId: "c-old", siloActivity: [{ silo: "s", tool: "t", status: "running" }] });
+    reset({
+      isStreaming: true,
+      streamingText: "x",
+      conversationId: "c-old",
+      siloActivity: [{ silo: "s", tool: "t", status: "running" }],
+    });
     store().finishStreaming({ full_text: "Answer", model: "m", follow_up_suggestions: ["next?"] });
     const s = store();
-    expect(s).toMatchObject({ isStreaming: false, streamingText: "", status: null, siloActivity: [], conversationId: "c-old", followUps: ["next?"] });
+    expect(s).toMatchObject({
+      isStreaming: false,
+      streamingText: "",
+      status: null,
+      siloActivity: [],
+      conversationId: "c-old",
+      followUps: ["next?"],
+    });
     expect(s.messages[0]).toMatchObject({
       role: "assistant",
       id: "a-1000",
@@ -74,10 +112,20 @@ describe("chat store: ending an answer", () => {
 
 describe("chat store: threads and catalogue", () => {
   it("restores a thread never stashed as an empty conversation, and a stashed one as it was", () => {
-    reset({ messages: [{ role: "user", id: "u-1", content: "q" }], conversationId: "c", followUps: ["f"], route: { route: "r" } });
+    reset({
+      messages: [{ role: "user", id: "u-1", content: "q" }],
+      conversationId: "c",
+      followUps: ["f"],
+      route: { route: "r" },
+    });
     store().stashThread("case:1");
     store().restoreThread("portfolio");
-    expect(store()).toMatchObject({ messages: [], conversationId: null, followUps: [], route: null });
+    expect(store()).toMatchObject({
+      messages: [],
+      conversationId: null,
+      followUps: [],
+      route: null,
+    });
     store().restoreThread("case:1");
     expect(store()).toMatchObject({ conversationId: "c", followUps: ["f"] });
     expect(store().messages).toHaveLength(1);
@@ -85,8 +133,24 @@ describe("chat store: threads and catalogue", () => {
 
   it.each([
     ["not a list", { silos: [] }, [], []],
-    ["an armed silo gone inactive", [{ slug: "a", name: "A", active: false }, { slug: "b", name: "B", active: true }], ["b"], 2],
-    ["active as truthy text", [{ slug: "a", name: "A", active: "yes" }, { slug: "b", name: "B", active: true }], ["b"], 2],
+    [
+      "an armed silo gone inactive",
+      [
+        { slug: "a", name: "A", active: false },
+        { slug: "b", name: "B", active: true },
+      ],
+      ["b"],
+      2,
+    ],
+    [
+      "active as truthy text",
+      [
+        { slug: "a", name: "A", active: "yes" },
+        { slug: "b", name: "B", active: true },
+      ],
+      ["b"],
+      2,
+    ],
   ])("setAvailableSilos with %s", (_name, payload, armed, size) => {
     reset({ armedSilos: ["a", "b"] });
     store().setAvailableSilos(payload);
@@ -110,7 +174,12 @@ describe("chat store: threads and catalogue", () => {
         { silo: "medical", tool: "search", status: "done" },
       ],
     });
-    store().addSiloActivity({ silo: "docket", tool: "search", status: "done", summary: "3 entries" });
+    store().addSiloActivity({
+      silo: "docket",
+      tool: "search",
+      status: "done",
+      summary: "3 entries",
+    });
     expect(store().siloActivity.map((a) => `${a.silo}/${a.tool}/${a.status}`)).toEqual([
       "docket/read/running",
       "medical/search/done",
@@ -125,14 +194,24 @@ describe("chat store: proposals and stored conversations", () => {
     store().addCorrectionProposal({ proposal_id: "p1", field: "court" });
     store().addCorrectionProposal({ field: "county" });
     expect(store().messages).toEqual([
-      { role: "proposal", id: "p-p1", proposal: { proposal_id: "p1", field: "court" }, proposalState: "pending", proposalError: null },
+      {
+        role: "proposal",
+        id: "p-p1",
+        proposal: { proposal_id: "p1", field: "court" },
+        proposalState: "pending",
+        proposalError: null,
+      },
     ]);
     store().setProposalState("p1", "error", "bad");
     expect(store().messages[0]).toMatchObject({ proposalState: "error", proposalError: "bad" });
   });
 
   it("maps stored messages, naming those without an id by role and index", () => {
-    const receipt = { response_scope: "within_case", effective_document_ids: [3], source_hit_state: "cited" };
+    const receipt = {
+      response_scope: "within_case",
+      effective_document_ids: [3],
+      source_hit_state: "cited",
+    };
     store().loadConversation(
       [
         { role: "user", content: "q", id: "m1" },
@@ -144,7 +223,13 @@ describe("chat store: proposals and stored conversations", () => {
     );
     const m = store().messages;
     expect(m.map((x) => x.id)).toEqual(["m1", "m2", "u-2", "a-3"]);
-    expect(m[1]).toMatchObject({ responseScope: "within_case", effectiveDocumentIds: [3], sourceHitState: "cited", sourceConversationId: "conv", sourceMessageId: "m2" });
+    expect(m[1]).toMatchObject({
+      responseScope: "within_case",
+      effectiveDocumentIds: [3],
+      sourceHitState: "cited",
+      sourceConversationId: "conv",
+      sourceMessageId: "m2",
+    });
     expect(m[0].sourceMessageId).toBeNull();
     expect(m[3]).toMatchObject({ receipt: null, citations: [], sourceMessageId: null });
     expect(store().conversationId).toBe("conv");
@@ -153,8 +238,20 @@ describe("chat store: proposals and stored conversations", () => {
   it("startStreaming resets the answer state but keeps the last route", () => {
     reset({ route: { route: "r" }, followUps: ["f"], error: "e", streamingText: "old" });
     store().startStreaming();
-    expect(store()).toMatchObject({ isStreaming: true, streamingText: "", status: "assembling_context", followUps: [], error: null, route: { route: "r" } });
+    expect(store()).toMatchObject({
+      isStreaming: true,
+      streamingText: "",
+      status: "assembling_context",
+      followUps: [],
+      error: null,
+      route: { route: "r" },
+    });
     store().clearChat();
-    expect(store()).toMatchObject({ isStreaming: false, route: null, messages: [], conversationId: null });
+    expect(store()).toMatchObject({
+      isStreaming: false,
+      route: null,
+      messages: [],
+      conversationId: null,
+    });
   });
 });

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { buildCitationLookup, lookupMention, mentionLabel, splitMentions, type MentionPiece } from "./citationMentions";
+import {
+  buildCitationLookup,
+  lookupMention,
+  mentionLabel,
+  splitMentions,
+  type MentionPiece,
+} from "./citationMentions";
 
 const labels = (pieces: MentionPiece[]) =>
   pieces.map((p) => (p.kind === "text" ? p.text : p.mentions.map(mentionLabel)));
@@ -28,8 +34,16 @@ describe("lookupMention", () => {
 
   it.each([
     ["the full key", { document_id: 9, chunk_index: 2, page: 5 }, paged],
-    ["the citation without chunk or page by the bare key", { document_id: 7, chunk_index: null, page: 2 }, plain],
-    ["the document's richest citation when no key matches", { document_id: 8, chunk_index: null, page: 4 }, thick],
+    [
+      "the citation without chunk or page by the bare key",
+      { document_id: 7, chunk_index: null, page: 2 },
+      plain,
+    ],
+    [
+      "the document's richest citation when no key matches",
+      { document_id: 8, chunk_index: null, page: 4 },
+      thick,
+    ],
     ["the chunk key", { document_id: 7, chunk_index: 1, page: 3 }, rich],
     ["nothing for an unknown document", { document_id: 99, chunk_index: null, page: null }, null],
   ])("finds %s", (_name, mention, expected) => {

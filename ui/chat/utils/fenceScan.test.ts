@@ -4,9 +4,24 @@ import { StreamingSplitter, openFenceAfter, splitStreamingText } from "./fenceSc
 describe("splitStreamingText", () => {
   it.each([
     ["plain paragraphs", "One.\n\nTwo.\n\nThr", ["One.", "Two."], "Thr"],
-    ["an open fence keeps everything after it in the tail", "Intro\n\n```js\nconst a = 1;\n\nconst b", ["Intro"], "```js\nconst a = 1;\n\nconst b"],
-    ["a closed fence commits as one block", "```\na\n\nb\n```\n\nnext", ["```\na\n\nb\n```"], "next"],
-    ["a backtick line with a backtick in its info opens nothing", "``` a`b\n\nafter\n\ntail", ["``` a`b", "after"], "tail"],
+    [
+      "an open fence keeps everything after it in the tail",
+      "Intro\n\n```js\nconst a = 1;\n\nconst b",
+      ["Intro"],
+      "```js\nconst a = 1;\n\nconst b",
+    ],
+    [
+      "a closed fence commits as one block",
+      "```\na\n\nb\n```\n\nnext",
+      ["```\na\n\nb\n```"],
+      "next",
+    ],
+    [
+      "a backtick line with a backtick in its info opens nothing",
+      "``` a`b\n\nafter\n\ntail",
+      ["``` a`b", "after"],
+      "tail",
+    ],
     ["a shorter closing run does not close", "````\nx\n```\n\nstill", [], "````\nx\n```\n\nstill"],
     ["a tilde fence closed by tildes", "~~~\nx\n\n~~~~\n\nend", ["~~~\nx\n\n~~~~"], "end"],
     ["blank pieces are not committed", "A\n\n\n\nB", ["A"], "B"],
@@ -23,7 +38,8 @@ describe("splitStreamingText", () => {
 
 describe("StreamingSplitter", () => {
   it("gives the same split as a full scan while the text grows token by token", () => {
-    const text = "# Title\n\nPara one [Doc #1].\n\n```\ncode\n\nmore\n```\n\n- item\n- item 2\n\nLast words";
+    const text =
+      "# Title\n\nPara one [Doc #1].\n\n```\ncode\n\nmore\n```\n\n- item\n- item 2\n\nLast words";
     const splitter = new StreamingSplitter();
     for (let i = 1; i <= text.length; i += 3) {
       const prefix = text.slice(0, i);

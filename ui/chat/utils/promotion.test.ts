@@ -28,13 +28,18 @@ const answer: ChatMessage = {
   receipt,
 };
 
-const withReceipt = (patch: Record<string, unknown>): ChatMessage => ({ ...answer, receipt: { ...receipt, ...patch } });
+const withReceipt = (patch: Record<string, unknown>): ChatMessage => ({
+  ...answer,
+  receipt: { ...receipt, ...patch },
+});
 
 describe("canPromote", () => {
   it("accepts a modeled, case-scoped answer of this case, by number or canonical text", () => {
     expect(canPromote(answer, 42)).toBe(true);
     expect(canPromote(answer, "42")).toBe(true);
-    expect(canPromote(withReceipt({ decision_code: null, source_hit_state: "uncited" }), 42)).toBe(true);
+    expect(canPromote(withReceipt({ decision_code: null, source_hit_state: "uncited" }), 42)).toBe(
+      true,
+    );
   });
 
   it.each<[string, ChatMessage, unknown]>([
@@ -46,7 +51,11 @@ describe("canPromote", () => {
     ["a model with spaces around it", { ...answer, model: " m " }, 42],
     ["no model", { ...answer, model: null }, 42],
     ["an upper-case message id", { ...answer, sourceMessageId: MSG.toUpperCase() }, 42],
-    ["a version-1 conversation id", { ...answer, sourceConversationId: "0b4e7c1a-9d2f-1c3b-8a1e-5f6d7e8f9a0b" }, 42],
+    [
+      "a version-1 conversation id",
+      { ...answer, sourceConversationId: "0b4e7c1a-9d2f-1c3b-8a1e-5f6d7e8f9a0b" },
+      42,
+    ],
     ["no receipt", { ...answer, receipt: null }, 42],
     ["another schema", withReceipt({ schema: "chat_provenance.v2" }), 42],
     ["a record type other than modeled", withReceipt({ record_type: "extractive" }), 42],
@@ -57,8 +66,24 @@ describe("canPromote", () => {
     ["two contributing cases", withReceipt({ contributing_case_ids: [42, 43] }), 42],
     ["repeated document ids", withReceipt({ effective_document_ids: [3, 3] }), 42],
     ["a zero document id", withReceipt({ cited_document_ids: [0] }), 42],
-    ["selected documents without effective ones", withReceipt({ response_scope: "selected_documents", effective_document_ids: [], cited_document_ids: [] }), 42],
-    ["selected documents citing outside them", withReceipt({ response_scope: "selected_documents", effective_document_ids: [3], cited_document_ids: [5] }), 42],
+    [
+      "selected documents without effective ones",
+      withReceipt({
+        response_scope: "selected_documents",
+        effective_document_ids: [],
+        cited_document_ids: [],
+      }),
+      42,
+    ],
+    [
+      "selected documents citing outside them",
+      withReceipt({
+        response_scope: "selected_documents",
+        effective_document_ids: [3],
+        cited_document_ids: [5],
+      }),
+      42,
+    ],
     ["a negative chunk", withReceipt({ locators: [{ document_id: 5, chunk_index: -1 }] }), 42],
     ["a zero page", withReceipt({ locators: [{ document_id: 5, claimed_page: 0 }] }), 42],
     ["locators not a list", withReceipt({ locators: {} }), 42],

@@ -25,7 +25,11 @@ describe("scope rules", () => {
   });
 
   it("offers the pinned count and only the portfolio without a case", () => {
-    expect(scopeOptions(true, 3).map((o) => o.label)).toEqual(["This case", "Selected documents (3)", "Across the portfolio"]);
+    expect(scopeOptions(true, 3).map((o) => o.label)).toEqual([
+      "This case",
+      "Selected documents (3)",
+      "Across the portfolio",
+    ]);
     expect(scopeOptions(false, 3).map((o) => o.mode)).toEqual(["portfolio"]);
   });
 });

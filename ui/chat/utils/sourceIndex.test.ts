@@ -37,7 +37,12 @@ describe("Source Index grouping", () => {
   });
 
   it("keeps only citations needing review, and their groups, under the review filter", () => {
-    expect(groupSources(citations, true).map((g) => [g.documentId, g.citations.map((c) => c.chunk_index)])).toEqual([
+    expect(
+      groupSources(citations, true).map((g) => [
+        g.documentId,
+        g.citations.map((c) => c.chunk_index),
+      ]),
+    ).toEqual([
       ["2", [7]],
       ["3", [0]],
     ]);
@@ -46,8 +51,22 @@ describe("Source Index grouping", () => {
 
 describe("citationDetails", () => {
   it.each<[string, CitationRecord, string | null, string, number, string[]]>([
-    ["chunk and page without repeating the page locator", { chunk_index: 2, page: 3 }, "88%", "p.3 · Text lines 4-9", 2, ["ch.2 · p.3", "88%", "text lines 4-9", "2 evidence rows"]],
-    ["a character range", { chunk_index: 0 }, null, "chars 10-90", 1, ["ch.0", "character range 10-90", "1 evidence row"]],
+    [
+      "chunk and page without repeating the page locator",
+      { chunk_index: 2, page: 3 },
+      "88%",
+      "p.3 · Text lines 4-9",
+      2,
+      ["ch.2 · p.3", "88%", "text lines 4-9", "2 evidence rows"],
+    ],
+    [
+      "a character range",
+      { chunk_index: 0 },
+      null,
+      "chars 10-90",
+      1,
+      ["ch.0", "character range 10-90", "1 evidence row"],
+    ],
     ["the page when there is no locator", { page: 5 }, null, "", 0, ["p.5"]],
   ])("%s", (_name, citation, percent, locator, rows, expected) => {
     expect(citationDetails(citation, percent, locator, rows)).toEqual(expected);

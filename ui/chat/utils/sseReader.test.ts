@@ -13,7 +13,10 @@ describe("SseReader", () => {
   it.each([
     ["a separator split between chunks", ["event: a\ndata: 1\n", "\nevent: b\ndata: 2\n\n"]],
     ["one character per chunk", [..."event: a\ndata: 1\n\nevent: b\ndata: 2\n\n"]],
-    ["a block held over several chunks", ["event: a\nda", "ta: ", "1\n\nevent: b\ndata: 2", "\n\n"]],
+    [
+      "a block held over several chunks",
+      ["event: a\nda", "ta: ", "1\n\nevent: b\ndata: 2", "\n\n"],
+    ],
   ])("reads whole blocks across %s", (_name, pieces) => {
     expect(readAll(pieces)).toEqual([
       { event: "a", data: "1" },

@@ -39,9 +39,17 @@ describe("document taxonomy", () => {
   });
 
   it.each([
-    ["an unclassified type with a legacy Lex group", { document_type: "unclassified", lex_family: "INCIDENT & Safety" }, "FAM-SAFETY"],
+    [
+      "an unclassified type with a legacy Lex group",
+      { document_type: "unclassified", lex_family: "INCIDENT & Safety" },
+      "FAM-SAFETY",
+    ],
     ["neither", { document_type: "unclassified" }, "FAM-MISC"],
-    ["a confirmed type over the stored one", { confirmed_document_type: "ime_report", document_type: "complaint" }, "FAM-MEDICAL"],
+    [
+      "a confirmed type over the stored one",
+      { confirmed_document_type: "ime_report", document_type: "complaint" },
+      "FAM-MEDICAL",
+    ],
     ["a Lex record's subtype", { lex: { subtype: "msj_reply" } }, "FAM-MOTION"],
     ["a Lex record that is a list", { lex: [{ family: "Discovery" }] }, "FAM-MISC"],
   ])("familyOfDocument: %s", (_name, doc, family) => {
@@ -49,7 +57,9 @@ describe("document taxonomy", () => {
   });
 
   it("tells a Lex subtype outside the family table apart", () => {
-    expect(lexSubtype({ lex_classification: { type: "x" }, lex: { tag: "Motion" } })).toBe("motion");
+    expect(lexSubtype({ lex_classification: { type: "x" }, lex: { tag: "Motion" } })).toBe(
+      "motion",
+    );
     expect(isLexUnmapped({ lex_subtype: "motion" })).toBe(true);
     expect(isLexUnmapped({ lex_subtype: "msj_reply" })).toBe(false);
   });
