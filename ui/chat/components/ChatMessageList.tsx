@@ -1,5 +1,5 @@
 import { MessageSquare } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { SiloRecord } from "../api/types";
 import { useChatStore } from "../stores/chatStore";
 import type { ChatMessage } from "../stores/chatTypes";
@@ -33,13 +33,10 @@ export function ChatMessageList({
 }: ChatMessageListProps) {
   const messages = useChatStore((s) => s.messages);
   const isStreaming = useChatStore((s) => s.isStreaming);
-  const streamingText = useChatStore((s) => s.streamingText);
-  const status = useChatStore((s) => s.status);
   const followUps = useChatStore((s) => s.followUps);
   const error = useChatStore((s) => s.error);
   const silos = useChatStore((s) => s.availableSilos);
   const armed = useChatStore((s) => s.armedSilos);
-  const activity = useChatStore((s) => s.siloActivity);
   const [selected, setSelected] = useState<{
     count: number;
     id: string | null;
@@ -56,9 +53,10 @@ export function ChatMessageList({
   const current =
     selected.count === messages.length ? selected : { count: messages.length, id: null, key: null };
 
-  useEffect(() => {
+  const scrollToEnd = useCallback(() => {
     end.current?.scrollIntoView?.({ behavior: "smooth", block: "end" });
-  }, [messages, streamingText, status]);
+  }, []);
+  useEffect(scrollToEnd, [messages, scrollToEnd]);
 
   const indexed = useMemo(() => {
     const withCitations = messages.filter(
@@ -72,11 +70,18 @@ export function ChatMessageList({
   }, [messages, current.id]);
 
   const armedSilos = silos.filter((s) => armed.includes(s.slug));
-  const select = (m: ChatMessage) => setSelected({ count: messages.length, id: m.id, key: null });
-  const docClick = (m: ChatMessage, id: number | string, citation: CitationRecord) => {
-    setSelected({ count: messages.length, id: m.id, key: citationKey(citation) || null });
-    onDocClick(id, citation);
-  };
+  const count = messages.length;
+  const select = useCallback(
+    (m: ChatMessage) => setSelected({ count, id: m.id, key: null }),
+    [count],
+  );
+  const docClick = useCallback(
+    (m: ChatMessage, id: number | string, citation: CitationRecord) => {
+      setSelected({ count, id: m.id, key: citationKey(citation) || null });
+      onDocClick(id, citation);
+    },
+    [count, onDocClick],
+  );
   const suggestions = isStreaming ? [] : filterSuggestions(followUps);
   const empty = messages.length === 0 && !isStreaming;
 
@@ -142,9 +147,7 @@ export function ChatMessageList({
             />
           ),
         )}
-        {isStreaming ? (
-          <ProgressBubble text={streamingText} stage={status} activity={activity} silos={silos} />
-        ) : null}
+        {isStreaming ? <ProgressBubble onGrow={scrollToEnd} /> : null}
         {suggestions.length > 0 ? (
           <div className="flex flex-wrap gap-1.5">
             {suggestions.map((text) => (

@@ -1,4 +1,5 @@
-import type { SiloActivity, SiloRecord } from "../api/types";
+import { memo, useCallback, useEffect } from "react";
+import { useChatStore } from "../stores/chatStore";
 import type { ChatMessage } from "../stores/chatTypes";
 import type { CitationRecord } from "../utils/evidenceTrace";
 import { AnswerBody, type DocClick } from "./AnswerBody";
@@ -18,7 +19,7 @@ export const stageLabel = (stage: string | null) =>
 
 const bubble = "max-w-[92%] rounded-lg px-3 py-2 text-sm";
 
-export function UserBubble({ message }: { message: ChatMessage }) {
+export const UserBubble = memo(function UserBubble({ message }: { message: ChatMessage }) {
   return (
     <div className="flex justify-end">
       <div className={`${bubble} whitespace-pre-wrap bg-ink-900 text-ink-fill-foreground`}>
@@ -26,7 +27,7 @@ export function UserBubble({ message }: { message: ChatMessage }) {
       </div>
     </div>
   );
-}
+});
 
 interface AnswerBubbleProps {
   message: ChatMessage;
@@ -35,8 +36,16 @@ interface AnswerBubbleProps {
   onSelect: (message: ChatMessage) => void;
 }
 
-export function AnswerBubble({ message, caseId, onDocClick, onSelect }: AnswerBubbleProps) {
-  const click: DocClick = (id, citation) => onDocClick(message, id, citation);
+export const AnswerBubble = memo(function AnswerBubble({
+  message,
+  caseId,
+  onDocClick,
+  onSelect,
+}: AnswerBubbleProps) {
+  const click: DocClick = useCallback(
+    (id, citation) => onDocClick(message, id, citation),
+    [onDocClick, message],
+  );
   return (
     <div className="flex justify-start">
       <div
@@ -53,16 +62,20 @@ export function AnswerBubble({ message, caseId, onDocClick, onSelect }: AnswerBu
       </div>
     </div>
   );
-}
+});
 
 interface ProgressBubbleProps {
-  text: string;
-  stage: string | null;
-  activity: readonly SiloActivity[];
-  silos: readonly SiloRecord[];
+  /** Called after every change of the text or stage, to keep the list scrolled to its end. */
+  onGrow: () => void;
 }
 
-export function ProgressBubble({ text, stage, activity, silos }: ProgressBubbleProps) {
+/** The answer in progress; the only part of the list that redraws per token. */
+export function ProgressBubble({ onGrow }: ProgressBubbleProps) {
+  const text = useChatStore((s) => s.streamingText);
+  const stage = useChatStore((s) => s.status);
+  const activity = useChatStore((s) => s.siloActivity);
+  const silos = useChatStore((s) => s.availableSilos);
+  useEffect(() => onGrow(), [text, stage, onGrow]);
   const siloName = (slug: string) => silos.find((s) => s.slug === slug)?.name ?? slug;
   return (
     <div className="flex justify-start">
