@@ -31,14 +31,27 @@ size_t utf8_length(std::string_view s) {
     return n;
 }
 
-Response session_response(const SessionTokens& t, const UserRow& user) {
+// The document-text cookie: the access token again, for the one read the interface opens as a
+// plain page in a new window, where it cannot add a bearer header. HttpOnly (scripts never see
+// it), limited to that path, Lax so the navigation carries it, and it expires with the token.
+std::string document_cookie(const app::Services& s, const std::string& token, int max_age) {
+    std::string c = std::string(http::kDocumentCookie) + "=" + token +
+                    "; Path=/api/chat/document/; HttpOnly; SameSite=Lax; Max-Age=" +
+                    std::to_string(max_age);
+    if (s.config.public_url.rfind("https://", 0) == 0) c += "; Secure";
+    return c;
+}
+
+Response session_response(const app::Services& s, const SessionTokens& t, const UserRow& user) {
     json::object o;
     o["access_token"] = t.access_token;
     o["refresh_token"] = t.refresh_token;
     o["token_type"] = "bearer";
     o["expires_in"] = t.expires_in;
     o["user"] = me_record(user);
-    return http::json_response(200, json::serialize(o));
+    auto res = http::json_response(200, json::serialize(o));
+    res.set_header("Set-Cookie", document_cookie(s, t.access_token, static_cast<int>(t.expires_in)));
+    return res;
 }
 
 // Spends the same effort as a real check, so an unknown address answers no faster.
@@ -87,7 +100,7 @@ Response login(app::Services& s, Request& req) {
     s.throttle.clear_account(*conn, account_key);
     touch_last_login(*conn, user->id);
     auto tokens = issue_session(*conn, *user, s.jwt_key);
-    return session_response(tokens, *user);
+    return session_response(s, tokens, *user);
 }
 
 Response refresh(app::Services& s, Request& req) {
@@ -97,7 +110,7 @@ Response refresh(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     auto r = rotate_refresh_token(*conn, token, s.jwt_key);
     switch (r.outcome) {
-        case RefreshOutcome::Rotated: return session_response(r.tokens, *r.user);
+        case RefreshOutcome::Rotated: return session_response(s, r.tokens, *r.user);
         case RefreshOutcome::Reused:
             spdlog::warn("a rotated refresh token was presented again; its sign-in was revoked");
             break;
@@ -114,7 +127,9 @@ Response logout(app::Services& s, Request& req) {
             revoke_family(*conn, std::string(t->as_string()));
         }
     }
-    return http::empty_response(204);
+    auto res = http::empty_response(204);
+    res.set_header("Set-Cookie", document_cookie(s, "", 0));
+    return res;
 }
 
 Response me(app::Services& s, Request& req) {

@@ -131,7 +131,8 @@ void register_chat_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Post, "/api/chat/stream", work, [&s](Request& req) { return stream(s, req); });
     r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}", work,
           [&s](Request& req) { return conversation(s, req); });
-    r.add(http::Method::Get, "/api/chat/document/{document_id}/text", readers,
+    r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
+          readers.with_token_cookie(http::kDocumentCookie),
           [&s](Request& req) { return document_text(s, req); });
     r.add(http::Method::Get, "/api/silos", readers, [&s](Request& req) { return silo_list(s, req); });
     r.add(http::Method::Get, "/api/admin/oralis-directives/{case_id}", work,

@@ -23,6 +23,9 @@ Method parse_method(std::string_view name);
 using Headers = std::map<std::string, std::string>;
 
 // The caller of a request once its bearer token has been verified.
+// Name of the cookie that carries the access token for document-text reads.
+inline constexpr const char* kDocumentCookie = "merid_doc";
+
 struct Principal {
     std::int64_t user_id = 0;
     std::string role;  // admin | attorney | cfo | viewer

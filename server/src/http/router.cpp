@@ -70,6 +70,23 @@ bool match_pattern(std::string_view pattern, std::string_view path,
     return true;
 }
 
+std::optional<std::string> cookie_value(const Request& req, std::string_view name) {
+    auto h = req.header("cookie");
+    std::string_view rest = h;
+    while (!rest.empty()) {
+        auto end = rest.find(';');
+        auto part = rest.substr(0, end);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=') {
+            auto value = part.substr(name.size() + 1);
+            if (!value.empty()) return std::string(value);
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> bearer_token(const Request& req) {
     auto h = req.header("authorization");
     constexpr std::string_view prefix = "Bearer ";
@@ -120,6 +137,9 @@ Response Router::dispatch(Request& req, const TokenVerifier& verifier,
     try {
         if (found->access.needs_user) {
             auto token = bearer_token(req);
+            if (!token && found->access.token_cookie) {
+                token = cookie_value(req, found->access.token_cookie);
+            }
             std::optional<Principal> who;
             if (token) who = verifier.verify(*token);
             if (!who) {

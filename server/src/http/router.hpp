@@ -20,11 +20,19 @@ std::string_view role_name(Role r);
 struct Access {
     bool needs_user = false;  // false: public route, no token needed
     unsigned roles = 0;       // bit set of Role values allowed when needs_user
+    // A cookie that may carry the access token when the request has no bearer header (for a
+    // read the interface opens as a plain page); null for none.
+    const char* token_cookie = nullptr;
 
     static Access public_route() { return {false, 0}; }
     static Access any_user() { return {true, 0xF}; }
     static Access only(std::initializer_list<Role> allowed);
     bool allows(std::string_view role) const;
+    Access with_token_cookie(const char* name) const {
+        Access a = *this;
+        a.token_cookie = name;
+        return a;
+    }
 };
 
 using Handler = std::function<Response(Request&)>;

@@ -276,6 +276,32 @@ TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
     EXPECT_NE(f.ask(kEleanor, question("ladder", "within_case", f.own)).find("done"), nullptr);
 }
 
+TEST(ChatHttp, DocumentTextOpensInAPlainWindowThroughItsOwnCookieOnly) {
+    merid::server::auth::crypto_init();
+    ServerProcess server;
+    const auto c = server.user_with_role("admin");
+    json::object login;
+    login["email"] = c.email;
+    login["password"] = c.password;
+    auto r = server.send("POST", "/api/auth/login", json::serialize(login));
+    ASSERT_EQ(r.status, 200);
+    const auto cookie = r.header("set-cookie");
+    for (const char* attribute : {"merid_doc=", "HttpOnly", "SameSite=Lax", "Path=/api/chat/document/"}) {
+        EXPECT_NE(cookie.find(attribute), std::string::npos) << attribute;
+    }
+    const auto value = cookie.substr(0, cookie.find(';'));
+    auto with_cookie = [&](const std::string& target) {
+        return http_request(server.port(), "GET", target, "", {{"Cookie", value}}).status;
+    };
+    EXPECT_EQ(with_cookie("/api/chat/document/1/text"), 200);
+    EXPECT_EQ(server.get("/api/chat/document/1/text").status, 401);
+    // The cookie opens nothing else.
+    EXPECT_EQ(with_cookie("/api/cases"), 401);
+    EXPECT_EQ(with_cookie("/api/auth/me"), 401);
+    auto out = server.send("POST", "/api/auth/logout", "{}");
+    EXPECT_NE(out.header("set-cookie").find("Max-Age=0"), std::string::npos);
+}
+
 TEST(ChatHttp, ProcessingResumesAfterARestartMidJob) {
     const auto dir = make_temp_dir("merid-resume");
     {
