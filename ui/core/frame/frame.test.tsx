@@ -19,6 +19,10 @@ beforeEach(() => {
       HttpResponse.json({ cases: [{ id: 12, case_caption: "Doe v. Roe" }] }),
     ),
     http.get("*/api/messages/unread", () => HttpResponse.json({ counts: {} })),
+    http.get("*/api/cases/:id", () => HttpResponse.json({ id: 12, case_caption: "Doe v. Roe" })),
+    // The case page's panels: not under test here.
+    http.get("*/api/cases/:id/*", () => HttpResponse.json({ detail: "Not here" }, { status: 404 })),
+    http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
   );
 });
 afterEach(() => server.resetHandlers());
@@ -42,7 +46,7 @@ describe("routes and role guards", () => {
     ["attorney", "/admin", "/cases", "Cases"],
     ["attorney", "/", "/cases", "Cases"],
     ["attorney", "/chat/abc", "/chat/abc", "Chat"],
-    ["attorney", "/cases/12", "/cases/12", "Case workspace"],
+    ["attorney", "/cases/12", "/cases/12", "Doe v. Roe"],
     ["admin", "/admin", "/admin", "Administration"],
     ["admin", "/pipeline", "/pipeline", "Pipeline"],
   ])("%s opening %s ends on %s showing %s", async (role, path, finalPath, heading) => {
@@ -119,7 +123,7 @@ describe("navigation", () => {
   it("keeps Cases emphasised on a case page", async () => {
     asRole("attorney");
     renderApp("/cases/12");
-    await screen.findByRole("heading", { name: "Case workspace" });
+    await screen.findByRole("heading", { name: "Doe v. Roe" });
     const nav = screen.getByRole("navigation", { name: "Main" });
     expect(within(nav).getByRole("link", { name: "Cases" })).toHaveAttribute(
       "aria-current",
