@@ -24,7 +24,7 @@ export function Layout() {
   useEffect(() => setMobileOpen(false), [location.key]);
 
   return (
-    <div className="flex h-full min-h-screen flex-col bg-bg text-ink-900">
+    <div className="flex min-h-screen flex-col bg-bg text-ink-900 md:h-full">
       <header className="sticky top-0 z-40 flex h-14 shrink-0 items-center gap-6 border-b border-hairline-pane bg-bg/95 px-4 backdrop-blur md:px-6">
         <BrandMark />
         <nav aria-label="Main" className="hidden items-center gap-1 md:flex">
