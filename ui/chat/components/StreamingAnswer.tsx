@@ -8,6 +8,11 @@ const CommittedBlock = memo(function CommittedBlock({ text }: { text: string }) 
   return <Markdown remarkPlugins={remarkPlugins}>{text}</Markdown>;
 });
 
+/** The committed blocks; the list keeps its identity until a block commits, so a token skips it. */
+const CommittedBlocks = memo(function CommittedBlocks({ blocks }: { blocks: readonly string[] }) {
+  return blocks.map((block, i) => <CommittedBlock key={i} text={block} />);
+});
+
 /**
  * The answer while it streams: finished blocks as Markdown, the unfinished tail as plain text.
  * A token redraws only the tail.
@@ -18,9 +23,7 @@ export function StreamingAnswer({ text }: { text: string }) {
   const { committed, tail } = splitter.current.update(text);
   return (
     <div className={markdownClass} aria-live="polite">
-      {committed.map((block, i) => (
-        <CommittedBlock key={i} text={block} />
-      ))}
+      <CommittedBlocks blocks={committed} />
       {tail ? <p className="whitespace-pre-wrap">{tail}</p> : null}
     </div>
   );

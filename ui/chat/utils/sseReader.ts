@@ -82,8 +82,8 @@ export class SseReader {
     this.pendingEndsWithLf = false;
   }
 
+  // A blank block names no event, so parsing skips it.
   private emit(block: string): void {
-    if (block.trim() === "") return;
     const parsed = parseSseBlock(block);
     if (parsed) this.onBlock(parsed);
   }
