@@ -227,6 +227,7 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     RetrieveOptions ro;
     ro.keep = full ? 10 : 5;
     ro.per_document = full ? 3 : 2;
+    ro.all_documents = scope.response_scope == "cross_portfolio" && who.role == "admin";
     auto passages = retrieve(*conn, terms, scope.effective, ro);
 
     // Armed silos search their own material within the scope and add what they find.

@@ -156,17 +156,24 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
     // as one JSON array parameter), then ranked by BM25.
     std::string ids = "[";
     for (auto id : documents) {
+        if (options.all_documents) break;
         if (ids.size() > 1) ids += ',';
         ids += std::to_string(id);
     }
     ids += ']';
+    const std::string filter =
+        options.all_documents ? std::string()
+                              : " AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
+                                "(SELECT value FROM json_each(?)))";
     auto st = c.prepare(
         "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, k.char_end, "
         "k.text, m.rank FROM (SELECT rowid, bm25(chunk_index) AS rank FROM chunk_index "
-        "WHERE chunk_index MATCH ? AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
-        "(SELECT value FROM json_each(?))) ORDER BY rank LIMIT ?) m JOIN chunks k ON k.id = m.rowid "
-        "ORDER BY m.rank");
-    st.bind_all(fts_query(terms), ids, static_cast<std::int64_t>(options.fetch));
+        "WHERE chunk_index MATCH ?" + filter + " ORDER BY rank LIMIT ?) m "
+        "JOIN chunks k ON k.id = m.rowid ORDER BY m.rank");
+    int i = 1;
+    st.bind(i++, fts_query(terms));
+    if (!options.all_documents) st.bind(i++, ids);
+    st.bind(i, static_cast<std::int64_t>(options.fetch));
     std::vector<Candidate> found;
     while (st.step()) {
         const auto doc = st.get_int(1);

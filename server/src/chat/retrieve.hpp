@@ -41,6 +41,9 @@ struct RetrieveOptions {
     std::size_t fetch = 200;  // best full-text candidates in scope, before the rerank
     std::size_t keep = 8;     // passages returned
     std::size_t per_document = 3;
+    // The scope is every document there is (an administrator across the portfolio): no
+    // scope filter in the match.
+    bool all_documents = false;
 };
 
 // Top passages among `documents` (the scope) for the terms.
