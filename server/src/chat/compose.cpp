@@ -234,7 +234,11 @@ Composed compose_answer(const ComposeInput& in) {
             c["quote"] = quote;
             c["snippet"] = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
             c["source_locator"] = loc;
-            c["rerank_score"] = std::round(p.score * 1000) / 1000;
+            // A 0–1 relevance: how much of the question the passage holds, how close together,
+            // and how strongly the full-text rank placed it.
+            const double relevance = std::min(
+                1.0, 0.5 * p.overlap + 0.3 * p.proximity + 0.2 * std::min(1.0, -p.bm25 / 10.0));
+            c["rerank_score"] = std::round(relevance * 1000) / 1000;
             c["retrieval_confidence"] = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
             json::object conf;
             conf["rerank_score"] = c["rerank_score"];

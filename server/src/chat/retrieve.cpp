@@ -161,19 +161,32 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
         ids += std::to_string(id);
     }
     ids += ']';
-    const std::string filter =
-        options.all_documents ? std::string()
-                              : " AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
-                                "(SELECT value FROM json_each(?)))";
+    // Three plans. Everything in scope: the match alone. A small scope (a case, a few selected
+    // documents): the match limited to the scope's passages, which SQLite checks passage by
+    // passage. A large scope (a firm's portfolio): the match runs once, materialised, and its
+    // hits are then kept to the scope; checking a large scope passage by passage would repeat
+    // the match for each.
+    constexpr std::size_t kSmallScope = 250;  // documents
+    std::string sql;
+    if (options.all_documents) {
+        sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+              "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
+    } else if (documents.size() <= kSmallScope) {
+        sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+              "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
+              "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
+    } else {
+        sql = "WITH hit AS MATERIALIZED (SELECT rowid AS id, bm25(chunk_index) AS rank "
+              "FROM chunk_index WHERE chunk_index MATCH ?1) "
+              "SELECT hit.id, hit.rank FROM hit JOIN chunks s ON s.id = hit.id "
+              "WHERE s.document_id IN (SELECT value FROM json_each(?2)) ORDER BY hit.rank LIMIT ?3";
+    }
     auto st = c.prepare(
         "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, k.char_end, "
-        "k.text, m.rank FROM (SELECT rowid, bm25(chunk_index) AS rank FROM chunk_index "
-        "WHERE chunk_index MATCH ?" + filter + " ORDER BY rank LIMIT ?) m "
-        "JOIN chunks k ON k.id = m.rowid ORDER BY m.rank");
-    int i = 1;
-    st.bind(i++, fts_query(terms));
-    if (!options.all_documents) st.bind(i++, ids);
-    st.bind(i, static_cast<std::int64_t>(options.fetch));
+        "k.text, m.rank FROM (" + sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
+    st.bind(1, fts_query(terms));
+    st.bind(2, ids);
+    st.bind(3, static_cast<std::int64_t>(options.fetch));
     std::vector<Candidate> found;
     while (st.step()) {
         const auto doc = st.get_int(1);
