@@ -105,7 +105,7 @@ test("admin sees Hot Cases first, years ascending, undated cases last", async ({
   await page.getByRole("button", { name: "Chat" }).click();
   await grid(page).getByRole("row").nth(2).click();
   await expect(
-    page.getByRole("complementary", { name: "Chat panel" }),
+    page.getByRole("complementary", { name: "Ask Merid" }),
   ).toBeVisible();
   await page.screenshot({ path: `${shots}/portfolio-chat.png` });
 });

@@ -1,11 +1,12 @@
 import { useMemo } from "react";
+import { useNavigate } from "react-router";
+import { ChatSidebar } from "../../../chat";
 import { Group, Panel, Separator } from "react-resizable-panels";
 import { usePortfolioUiStore } from "../stores/portfolioUiStore";
 import type { CaseListRecord } from "../types";
 import { caseCaption } from "../utils/caseText";
 import { toGridRows } from "../utils/gridRows";
 import { CaseCardList } from "./CaseCardList";
-import { ChatSidebarSlot } from "./ChatSidebarSlot";
 import { PortfolioGrid } from "./PortfolioGrid";
 import { useNarrowScreen } from "./useNarrowScreen";
 
@@ -33,11 +34,15 @@ export function PortfolioBody({
       activeCaseId === null ? undefined : records.find((record) => record.id === activeCaseId),
     [records, activeCaseId],
   );
+  const navigate = useNavigate();
   const chat = (
-    <ChatSidebarSlot
+    <ChatSidebar
       caseId={activeCaseId}
-      caption={activeRecord ? caseCaption(activeRecord) : undefined}
+      caseCaption={activeRecord ? caseCaption(activeRecord) : undefined}
       onClose={onCloseChat}
+      onDocClick={() => {
+        if (activeCaseId !== null) void navigate(`/cases/${activeCaseId}`);
+      }}
     />
   );
 

@@ -49,6 +49,7 @@ function withRole(role: string, cases: unknown = { cases: CASES }) {
     ...signedInBackend(meRecord({ role })),
     http.get("*/api/cases", () => HttpResponse.json(cases as never)),
     http.get("*/api/messages/unread", () => HttpResponse.json({ counts: unread })),
+    http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
   );
 }
 
@@ -221,12 +222,12 @@ describe("chat panel", () => {
     const chat = screen.getByRole("button", { name: "Chat" });
     await userEvent.click(chat);
     expect(chat).toHaveAttribute("aria-pressed", "true");
-    const panel = screen.getByRole("complementary", { name: "Chat panel" });
+    const panel = screen.getByRole("complementary", { name: "Ask Merid" });
     expect(panel).toHaveTextContent("Across the portfolio");
     await userEvent.click(within(table).getByText("Patel v. Tower Cranes"));
     expect(panel).toHaveTextContent("Patel v. Tower Cranes");
     await userEvent.click(within(panel).getByRole("button", { name: "Close chat" }));
-    expect(screen.queryByRole("complementary", { name: "Chat panel" })).toBeNull();
+    expect(screen.queryByRole("complementary", { name: "Ask Merid" })).toBeNull();
   });
 
   it("opens a case on a double click", async () => {

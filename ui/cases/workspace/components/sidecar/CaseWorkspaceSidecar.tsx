@@ -3,7 +3,7 @@ import { useId, useRef } from "react";
 import type { CaseRecord } from "../../utils/caseRecord";
 import type { SidecarMode } from "../../utils/urlState";
 import { AccessPanel } from "../AccessPanel";
-import { ChatSidebarSlot } from "./ChatSidebarSlot";
+import { ChatSidebar } from "../../../../chat";
 import { CorrespondenceGate } from "./CorrespondenceGate";
 import { DocumentViewerSlot } from "./DocumentViewerSlot";
 import { IntelligenceSummary, type IntelligenceFlags } from "./IntelligenceSummary";
@@ -57,14 +57,15 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
     body = <AccessPanel />;
   } else if (mode === "ask") {
     body = (
-      <ChatSidebarSlot
+      <ChatSidebar
+        embedded
         caseId={props.caseId}
-        caption={props.caption}
-        pinned={pinned}
-        seedQuestion={props.seedQuestion}
-        onUnpin={props.onUnpin}
-        onOpenDocument={props.onOpenDocument}
+        caseCaption={props.caption}
+        documentIds={pinned}
+        onRemoveDocument={props.onUnpin}
+        onDocClick={(id, citation) => props.onOpenDocument(Number(id), citation)}
         onClose={props.onClose}
+        seedQuery={props.seedQuestion}
         onSeedConsumed={props.onSeedConsumed}
       />
     );
