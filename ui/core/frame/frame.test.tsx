@@ -23,6 +23,9 @@ beforeEach(() => {
     // The case page's panels: not under test here.
     http.get("*/api/cases/:id/*", () => HttpResponse.json({ detail: "Not here" }, { status: 404 })),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    http.get("*/api/chat/conversations/:id", () =>
+      HttpResponse.json({ detail: "Conversation not found" }, { status: 404 }),
+    ),
   );
 });
 afterEach(() => server.resetHandlers());
@@ -45,7 +48,7 @@ describe("routes and role guards", () => {
     ["viewer", "/settings", "/settings", "Account settings"],
     ["attorney", "/admin", "/cases", "Cases"],
     ["attorney", "/", "/cases", "Cases"],
-    ["attorney", "/chat/abc", "/chat/abc", "Chat"],
+    ["attorney", "/chat/abc", "/chat/abc", "Tarsel"],
     ["attorney", "/cases/12", "/cases/12", "Doe v. Roe"],
     ["admin", "/admin", "/admin", "Administration"],
     ["admin", "/pipeline", "/pipeline", "Pipeline"],
