@@ -70,7 +70,7 @@ test("the frame on a narrow screen with the navigation panel open", async ({
   await expect(panel.getByRole("button", { name: "Sign out" })).toBeVisible();
   await page.screenshot({ path: join(screens, "frame-narrow.png") });
   await panel.getByRole("link", { name: "Chat" }).click();
-  await expect(page.getByRole("heading", { name: "Chat" })).toBeVisible();
+  await expect(page.getByRole("heading", { name: "Tarsel" })).toBeVisible();
   await expect(page.getByRole("navigation", { name: "Mobile" })).toHaveCount(0);
 });
 
