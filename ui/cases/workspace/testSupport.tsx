@@ -40,5 +40,8 @@ export function caseSideReads(caseId = 12) {
       HttpResponse.json({ case_id: caseId, entries: [] }),
     ),
     http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
+    http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    // The Ask Merid panel may send a shortcut question; an empty answer stream is enough here.
+    http.post("*/api/chat/stream", () => new HttpResponse("", { status: 503 })),
   ];
 }

@@ -11,7 +11,10 @@ import { CaseWorkspaceSidecar } from "./CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "./IntelligenceSummary";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
-beforeEach(() => saveSession(storedSession()));
+beforeEach(() => {
+  saveSession(storedSession());
+  server.use(http.get("*/api/silos", () => HttpResponse.json({ silos: [] })));
+});
 afterEach(() => server.resetHandlers());
 afterAll(() => server.close());
 

@@ -1,3 +1,4 @@
+import { SiloPicker } from "../../../../chat";
 import type { CaseRecord } from "../../utils/caseRecord";
 import { parseDate, shortDate } from "../../utils/format";
 import { buttonClass, primaryButtonClass } from "../Card";
@@ -70,6 +71,7 @@ export function IntelligenceSummary({
         </p>
         {alert}
         {updateButton ? <div>{updateButton}</div> : null}
+        <SiloPicker showStatus />
       </div>
     );
   }
@@ -93,6 +95,7 @@ export function IntelligenceSummary({
           </>
         ) : null}
       </dl>
+      <SiloPicker showStatus />
       {alert}
       <div className="flex flex-wrap gap-2">
         {hasBriefing ? (
