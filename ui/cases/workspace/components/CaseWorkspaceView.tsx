@@ -8,7 +8,7 @@ import { useReadOnly } from "../../../core/frame/guards";
 import { fetchNewSinceBriefing } from "../api/newSinceBriefing";
 import { cachedCaption } from "../utils/cachedCaption";
 import { rawCaption, type CaseRecord, type NewSinceBriefing } from "../utils/caseRecord";
-import { toPositiveId } from "../utils/positiveId";
+import { toPositiveId } from "../../../core/cases/positiveId";
 import { CaseRail } from "./frame/CaseRail";
 import { FailedState, OfflineState } from "./frame/PageStates";
 import { Workspace } from "./frame/Workspace";

@@ -1,7 +1,7 @@
 import { MessageSquare, Pencil } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { toast } from "sonner";
-import { correctCaseField } from "../../api/fieldCorrection";
+import { correctCaseField } from "../../../../core/cases/fieldCorrection";
 import { titleCaseEnum } from "../../utils/format";
 import { CASE_STATUSES } from "../../utils/posture";
 import { fieldClass } from "../Card";
@@ -61,7 +61,7 @@ function FactEditor({
       await correctCaseField(caseId, {
         field: fact.field,
         value: trimmed,
-        sourceNote: "header fact card edit",
+        source_note: "header fact card edit",
       });
       toast.success(`${label} updated`);
       onDone(true);

@@ -1,5 +1,5 @@
 import { useRef, useState, type FormEvent } from "react";
-import { createCaseNote } from "../../api/caseNotes";
+import { createCaseNote } from "../../../../core/cases/caseNotes";
 import type { CaseNote } from "../../utils/caseRecord";
 import { capitalise, NOTE_TAGS, readNoteAuthor, rememberNoteAuthor } from "../../utils/notes";
 import { Card, fieldClass, primaryButtonClass } from "../Card";

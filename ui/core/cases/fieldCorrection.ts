@@ -1,7 +1,7 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
-import { apiUrl } from "../../core/settings";
-import { nowMs, recordRequestPerf } from "../../core/telemetry/perf";
-import { toPositiveId } from "../utils/positiveId";
+import { readJsonOrThrow } from "../api/readJson";
+import { apiUrl } from "../settings";
+import { nowMs, recordRequestPerf } from "../telemetry/perf";
+import { toPositiveId } from "./positiveId";
 
 export interface FieldCorrection {
   field: string;

@@ -12,7 +12,3 @@ export function toPositiveId(value: unknown): number | null {
   }
   return null;
 }
-
-export function isPositiveId(value: unknown): boolean {
-  return toPositiveId(value) !== null;
-}

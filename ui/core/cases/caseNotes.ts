@@ -1,7 +1,6 @@
-import { readJsonOrThrow } from "../../../core/api/readJson";
-import { apiUrl } from "../../../core/settings";
-import type { CaseNote } from "../utils/caseRecord";
-import { toPositiveId } from "../utils/positiveId";
+import { readJsonOrThrow } from "../api/readJson";
+import { apiUrl } from "../settings";
+import { toPositiveId } from "./positiveId";
 
 export interface NewCaseNote {
   content: string;
@@ -20,7 +19,7 @@ export const ONE_SIDED_PROMOTION = "Promotion requires both source ids or neithe
 export async function createCaseNote(
   caseId: number | string,
   note: NewCaseNote,
-): Promise<{ note: CaseNote; replay: boolean }> {
+): Promise<{ note: unknown; replay: boolean }> {
   const hasConversation = Boolean(note.source_conversation_id);
   const hasMessage = Boolean(note.source_message_id);
   if (hasConversation !== hasMessage) throw new Error(ONE_SIDED_PROMOTION);
@@ -40,6 +39,6 @@ export async function createCaseNote(
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),
   });
-  const created = await readJsonOrThrow<CaseNote>(response, "Create note");
+  const created = await readJsonOrThrow(response, "Create note");
   return { note: created, replay: response.status === 200 };
 }
