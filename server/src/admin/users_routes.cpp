@@ -2,12 +2,16 @@
 
 #include <boost/json.hpp>
 
+#include "store/row_json.hpp"
+
 namespace merid::server::admin {
 
 namespace json = boost::json;
 using http::Request;
 using http::Response;
 using http::Role;
+using store::int_or_null;
+using store::text_or_null;
 
 namespace {
 
@@ -29,14 +33,13 @@ Response list_users(app::Services& s, Request& req) {
         json::object u;
         u["id"] = std::to_string(st.get_int(0));
         u["email"] = st.get_text(1);
-        u["full_name"] = st.is_null(2) ? json::value(nullptr) : json::value(json::string(st.get_text(2)));
+        u["full_name"] = text_or_null(st, 2);
         u["role"] = st.get_text(3);
-        u["org_id"] = st.is_null(4) ? json::value(nullptr) : json::value(st.get_int(4));
+        u["org_id"] = int_or_null(st, 4);
         u["is_active"] = st.get_int(5) != 0;
-        u["last_login_at"] =
-            st.is_null(6) ? json::value(nullptr) : json::value(json::string(st.get_text(6)));
+        u["last_login_at"] = text_or_null(st, 6);
         u["password_login"] = st.get_int(7) != 0;
-        u["color"] = st.is_null(8) ? json::value(nullptr) : json::value(json::string(st.get_text(8)));
+        u["color"] = text_or_null(st, 8);
         out.emplace_back(std::move(u));
     }
     return http::json_response(200, json::serialize(out));

@@ -95,9 +95,16 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
 }
 
 void revoke_family(store::Connection& c, const std::string& refresh_token) {
-    auto st = c.prepare("SELECT family_id FROM refresh_tokens WHERE token_hash = ?");
-    st.bind_all(sha256_hex(refresh_token));
-    if (st.step()) revoke_family_id(c, st.get_text(0));
+    std::string family;
+    {
+        // The read ends before the write: a statement left open holds a read snapshot, and a
+        // write from it fails at once when another connection has written in between.
+        auto st = c.prepare("SELECT family_id FROM refresh_tokens WHERE token_hash = ?");
+        st.bind_all(sha256_hex(refresh_token));
+        if (!st.step()) return;
+        family = st.get_text(0);
+    }
+    revoke_family_id(c, family);
 }
 
 void revoke_all_sessions(store::Connection& c, std::int64_t user_id) {

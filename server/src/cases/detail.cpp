@@ -2,22 +2,20 @@
 
 #include <map>
 
+#include "store/row_json.hpp"
+
 namespace merid::server::cases {
+
+using store::int_or_null;
+using store::double_or_null;
+using store::put_int;
+using store::put_text;
+using store::text_or_null;
 
 namespace {
 
-void put_text(json::object& o, const char* key, const store::Statement& st, int col) {
-    if (!st.is_null(col)) o[key] = st.get_text(col);
-}
 
-void put_int(json::object& o, const char* key, const store::Statement& st, int col) {
-    if (!st.is_null(col)) o[key] = st.get_int(col);
-}
 
-json::value text_or_null(const store::Statement& st, int col) {
-    if (st.is_null(col)) return nullptr;
-    return json::string(st.get_text(col));
-}
 
 json::array documents_of(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(std::string("SELECT ") + kDocumentColumns +
@@ -83,14 +81,13 @@ json::object document_record(const store::Statement& st) {
     o["source"] = st.get_text(4);
     o["content_type"] = st.get_text(5);
     o["size"] = st.get_int(6);
-    o["page_count"] = st.is_null(7) ? json::value(nullptr) : json::value(st.get_int(7));
+    o["page_count"] = int_or_null(st, 7);
     o["created_at"] = st.get_text(8);
     o["document_date"] = text_or_null(st, 9);
     o["document_type"] = text_or_null(st, 10);
     o["ai_doc_class"] = text_or_null(st, 11);
     o["confirmed_document_type"] = text_or_null(st, 12);
-    o["classification_confidence"] =
-        st.is_null(13) ? json::value(nullptr) : json::value(st.get_double(13));
+    o["classification_confidence"] = double_or_null(st, 13);
     o["classification_method"] = text_or_null(st, 14);
     if (!st.is_null(15)) {
         boost::system::error_code ec;
@@ -104,11 +101,11 @@ json::object document_record(const store::Statement& st) {
     o["has_chunks"] = st.get_int(17) != 0;
     o["has_intelligence"] = st.get_int(18) != 0;
     o["operational_state"] = st.get_text(19);
-    o["ocr_confidence"] = st.is_null(20) ? json::value(nullptr) : json::value(st.get_double(20));
+    o["ocr_confidence"] = double_or_null(st, 20);
     o["extraction_summary"] = text_or_null(st, 21);
     o["needs_review"] = st.get_int(22) != 0;
     o["review_decision"] = text_or_null(st, 23);
-    o["superseded_by"] = st.is_null(24) ? json::value(nullptr) : json::value(st.get_int(24));
+    o["superseded_by"] = int_or_null(st, 24);
     o["is_dismissed"] = st.get_int(25) != 0;
     o["is_junk"] = st.get_int(26) != 0;
     o["skip_reason"] = text_or_null(st, 27);
@@ -251,8 +248,7 @@ json::object case_detail(store::Connection& c, std::int64_t case_id) {
         h["field"] = corrections.get_text(1);
         h["old_value"] = text_or_null(corrections, 2);
         h["new_value"] = text_or_null(corrections, 3);
-        h["source_document_id"] = corrections.is_null(4) ? json::value(nullptr)
-                                                         : json::value(corrections.get_int(4));
+        h["source_document_id"] = int_or_null(corrections, 4);
         h["source_note"] = text_or_null(corrections, 5);
         h["at"] = corrections.get_text(6);
         h["corrected_by"] = text_or_null(corrections, 7);

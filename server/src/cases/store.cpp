@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "auth/access.hpp"
+#include "store/row_json.hpp"
 
 namespace merid::server::cases {
+
+using store::put_text;
 
 namespace {
 
@@ -26,9 +29,6 @@ constexpr const char* kSearchText =
     "coalesce(c.nyscef_index_number, '') || ' ' || coalesce(c.operating_entity, '') || ' ' || "
     "coalesce(c.county, '') || ' ' || coalesce(c.court, ''))";
 
-void put_text(json::object& o, const char* key, const store::Statement& st, int col) {
-    if (!st.is_null(col)) o[key] = st.get_text(col);
-}
 
 json::object list_record(const store::Statement& st) {
     json::object o;

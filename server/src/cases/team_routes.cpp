@@ -3,6 +3,7 @@
 #include "auth/access.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
+#include "store/row_json.hpp"
 
 namespace merid::server::cases {
 
@@ -10,13 +11,11 @@ namespace json = boost::json;
 using http::Request;
 using http::Response;
 using http::Role;
+using store::int_or_null;
+using store::text_or_null;
 
 namespace {
 
-json::value text_or_null(const store::Statement& st, int col) {
-    if (st.is_null(col)) return nullptr;
-    return json::string(st.get_text(col));
-}
 
 json::array assignments_of(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(
@@ -74,10 +73,12 @@ Response add(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
     require_manager(*conn, *req.principal, id);
-    auto user = conn->prepare("SELECT is_active FROM users WHERE id = ?");
-    user.bind(1, user_id);
-    if (!user.step()) http::fail(422, "There is no such user.");
-    if (user.get_int(0) == 0) http::fail(422, "That user is deactivated.");
+    {
+        auto user = conn->prepare("SELECT is_active FROM users WHERE id = ?");
+        user.bind(1, user_id);
+        if (!user.step()) http::fail(422, "There is no such user.");
+        if (user.get_int(0) == 0) http::fail(422, "That user is deactivated.");
+    }
     conn->prepare(
             "INSERT INTO case_assignments (case_id, user_id, role, created_at) VALUES (?, ?, ?, ?) "
             "ON CONFLICT(case_id, user_id) DO UPDATE SET role = excluded.role")
@@ -112,9 +113,6 @@ Response coverages(app::Services& s, Request& req) {
         "WHERE case_id = ? ORDER BY id");
     st.bind(1, id);
     json::array out;
-    auto money = [&](int col) {
-        return st.is_null(col) ? json::value(nullptr) : json::value(st.get_int(col));
-    };
     while (st.step()) {
         json::object c;
         c["id"] = st.get_int(0);
@@ -124,9 +122,9 @@ Response coverages(app::Services& s, Request& req) {
         c["policy_number"] = text_or_null(st, 4);
         c["policy_start"] = text_or_null(st, 5);
         c["policy_end"] = text_or_null(st, 6);
-        c["per_occurrence_limit"] = money(7);
-        c["aggregate_limit"] = money(8);
-        c["deductible"] = money(9);
+        c["per_occurrence_limit"] = int_or_null(st, 7);
+        c["aggregate_limit"] = int_or_null(st, 8);
+        c["deductible"] = int_or_null(st, 9);
         out.emplace_back(std::move(c));
     }
     return http::json_response(200, json::serialize(out));

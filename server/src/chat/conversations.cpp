@@ -1,6 +1,7 @@
 #include "chat/conversations.hpp"
 
 #include "auth/crypto.hpp"
+#include "store/row_json.hpp"
 
 namespace merid::server::chat {
 
@@ -64,7 +65,7 @@ std::optional<json::object> load_conversation(store::Connection& c, const std::s
         m["id"] = st.get_text(0);
         m["role"] = st.get_text(1);
         m["content"] = st.get_text(2);
-        m["model"] = st.is_null(3) ? json::value(nullptr) : json::value(json::string(st.get_text(3)));
+        m["model"] = store::text_or_null(st, 3);
         m["citations"] = json::parse(st.get_text(4));
         m["receipt"] = st.is_null(5) ? json::value(nullptr) : json::parse(st.get_text(5));
         messages.emplace_back(std::move(m));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "auth/access.hpp"
+#include "store/row_json.hpp"
 
 namespace merid::server::messages {
 
@@ -55,21 +56,13 @@ json::object message_from(store::Connection& c, const store::Statement& st, std:
     json::object author;
     author["name"] = st.get_text(3);
     author["email"] = st.get_text(4);
-    if (st.is_null(5)) {
-        author["color"] = nullptr;
-    } else {
-        author["color"] = st.get_text(5);
-    }
+    author["color"] = store::text_or_null(st, 5);
     o["author"] = std::move(author);
     o["at"] = st.get_text(8);
     o["body"] = st.get_text(6);
     o["attachments"] = attachments_of(c, id);
     o["source"] = st.get_text(7);
-    if (st.is_null(9)) {
-        o["reply_to_message_id"] = nullptr;
-    } else {
-        o["reply_to_message_id"] = st.get_int(9);
-    }
+    o["reply_to_message_id"] = store::int_or_null(st, 9);
     return o;
 }
 
@@ -107,11 +100,7 @@ json::object read_thread(store::Connection& c, std::int64_t reader, std::int64_t
             o["kind"] = "event";
             o["id"] = id;
             o["event_type"] = e.get_text(0);
-            if (e.is_null(1)) {
-                o["ref_id"] = nullptr;
-            } else {
-                o["ref_id"] = e.get_text(1);
-            }
+            o["ref_id"] = store::text_or_null(e, 1);
             o["label"] = e.get_text(2);
             o["at"] = e.get_text(3);
             entries.emplace_back(std::move(o));

@@ -12,6 +12,7 @@
 #include "auth/crypto.hpp"
 #include "store/database.hpp"
 #include "support/server_process.hpp"
+#include "support/utf16.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -24,28 +25,6 @@ const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
 const std::string kMarcus = "marcus.reyes@whitcombe.example";
 const std::string kSofia = "sofia.castellano@castellanobrandt.example";
 
-std::u16string utf16(const std::string& s) {
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if (c < 0xE0) { cp = c & 0x1F; n = 2; }
-        else if (c < 0xF0) { cp = c & 0x0F; n = 3; }
-        else { cp = c & 0x07; n = 4; }
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += static_cast<std::size_t>(n);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
 
 struct Events {
     std::vector<std::pair<std::string, json::object>> all;

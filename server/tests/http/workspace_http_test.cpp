@@ -52,10 +52,18 @@ TEST(WorkspaceHttp, CaseDetailCarriesTheStoreAndRefusesOthers) {
     ASSERT_FALSE(docs.empty());
     EXPECT_EQ(d.at("canonical_truth").at("received_total").as_int64(),
               static_cast<std::int64_t>(docs.size()));
-    // Nothing has analysed the documents yet, so nothing claims it has.
+    // The flags say only what processing did: no passages or intelligence without text, and
+    // a document still waiting for its job claims nothing.
     for (const auto& doc : docs) {
-        EXPECT_FALSE(doc.at("has_intelligence").as_bool());
         EXPECT_EQ(doc.at("case_id").as_int64(), f.own);
+        const bool text = doc.at("text_extracted").as_bool();
+        if (!text) {
+            EXPECT_FALSE(doc.at("has_chunks").as_bool());
+            EXPECT_FALSE(doc.at("has_intelligence").as_bool());
+        }
+        if (doc.at("operational_state").as_string() == "pending_runnable") {
+            EXPECT_FALSE(text);
+        }
     }
     EXPECT_FALSE(d.contains("case_briefing"));
     EXPECT_FALSE(d.at("current_counsel").as_array().empty());
