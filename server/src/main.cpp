@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seed-cases", seed_cases, "How many cases the demo seed creates")->envname("MERID_SEED_CASES")->check(CLI::Range(1, 500));
     cli.add_option("--job-workers", job_workers, "Background workers for document processing (0: none)")->envname("MERID_JOB_WORKERS")->check(CLI::Range(0, 16));
     cli.add_option("--job-lease-seconds", job_lease_seconds, "How long a worker holds a job before another may take it over")->envname("MERID_JOB_LEASE_SECONDS")->check(CLI::Range(1, 3600));
+    cli.add_option("--stream-pace-ms", config.stream_pace_ms, "Pause between the pieces of a locally written answer, so it reads as it arrives (0: none)")->envname("MERID_STREAM_PACE_MS")->check(CLI::Range(0, 1000));
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 

@@ -23,6 +23,7 @@ struct Config {
     std::optional<std::filesystem::path> sendmail;
     std::optional<std::filesystem::path> port_file;  // receives the bound port (for --listen :0)
     std::optional<std::string> jwt_secret;           // MERID_JWT_SECRET
+    int stream_pace_ms = 12;  // pause between streamed answer pieces of the local writer
 };
 
 std::vector<std::string> default_allowed_origins();

@@ -47,7 +47,9 @@ Response stream(app::Services& s, Request& req) {
                   scope = std::move(scope)](http::BodySink& body) {
         SseSink sink(body);
         try {
-            answer_question(s, who, request, scope, sink, AnswerOptions{});
+            AnswerOptions options;
+            options.token_pace_ms = s.config.stream_pace_ms;
+            answer_question(s, who, request, scope, sink, options);
         } catch (const http::ApiError& e) {
             json::object err;
             err["message"] = e.detail;
