@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "cases/store.hpp"
 #include "store/row_json.hpp"
 
 namespace merid::server::cases {
@@ -151,15 +152,7 @@ json::object case_detail(store::Connection& c, std::int64_t case_id) {
     st.bind(1, case_id);
     json::object o;
     if (!st.step()) return o;
-    o["id"] = st.get_int(0);
-    put_text(o, "case_caption", st, 1);
-    put_text(o, "claimant_name", st, 2);
-    put_text(o, "nyscef_index_number", st, 3);
-    put_text(o, "court", st, 4);
-    put_text(o, "county", st, 5);
-    put_text(o, "operating_entity", st, 6);
-    put_text(o, "accident_date", st, 7);
-    if (st.get_int(9) != 0) o["is_priority"] = st.get_int(8) != 0;
+    put_case_identity(o, st);
     put_text(o, "case_status", st, 10);
     put_text(o, "case_stage", st, 11);
     put_text(o, "plaintiff_employer", st, 12);

@@ -32,15 +32,7 @@ constexpr const char* kSearchText =
 
 json::object list_record(const store::Statement& st) {
     json::object o;
-    o["id"] = st.get_int(0);
-    put_text(o, "case_caption", st, 1);
-    put_text(o, "claimant_name", st, 2);
-    put_text(o, "nyscef_index_number", st, 3);
-    put_text(o, "court", st, 4);
-    put_text(o, "county", st, 5);
-    put_text(o, "operating_entity", st, 6);
-    put_text(o, "accident_date", st, 7);
-    if (st.get_int(9) != 0) o["is_priority"] = st.get_int(8) != 0;
+    put_case_identity(o, st);
     if (!st.is_null(10)) o["last_docket_count"] = st.get_int(10);
     put_text(o, "defense_firm", st, 11);
     put_text(o, "case_status", st, 12);
@@ -61,6 +53,18 @@ std::vector<std::string> words_of(const std::string& text) {
 }
 
 }  // namespace
+
+void put_case_identity(json::object& o, const store::Statement& st) {
+    o["id"] = st.get_int(0);
+    put_text(o, "case_caption", st, 1);
+    put_text(o, "claimant_name", st, 2);
+    put_text(o, "nyscef_index_number", st, 3);
+    put_text(o, "court", st, 4);
+    put_text(o, "county", st, 5);
+    put_text(o, "operating_entity", st, 6);
+    put_text(o, "accident_date", st, 7);
+    if (st.get_int(9) != 0) o["is_priority"] = st.get_int(8) != 0;
+}
 
 std::string like_contains(std::string_view word) {
     std::string out = "%";

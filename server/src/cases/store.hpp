@@ -31,6 +31,11 @@ std::optional<json::object> case_list_record(store::Connection& c, const http::P
 // Records a person's decision on whether the case is hot.
 void set_priority(store::Connection& c, std::int64_t case_id, bool is_priority);
 
+// The fields every case record starts with, from columns 0–9 in this order: id, case_caption,
+// claimant_name, nyscef_index_number, court, county, operating_entity, accident_date,
+// is_priority, priority_decided (`is_priority` only once decided).
+void put_case_identity(json::object& o, const store::Statement& st);
+
 // "%word%" for a LIKE … ESCAPE '\' match of the literal text.
 std::string like_contains(std::string_view word);
 
