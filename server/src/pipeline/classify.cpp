@@ -63,8 +63,8 @@ constexpr Rule kRules[] = {
     {"reservation of rights", "reservation_of_rights_letter", 3},
     {"accident report", "accident_report", 3},
     {"incident report", "incident_report", 3},
-    {"c-2f", "c2_employer_report", 2},
-    {"osha", "osha_report", 1},
+    {"c-2f", "workers_comp_filing", 2},
+    {"osha", "osha_inspection_report", 1},
     {"note of issue", "note_of_issue", 3},
     {"notice of motion", "notice_of_motion", 3},
     {"affirmation in support", "affirmation_in_support", 2},
@@ -78,6 +78,12 @@ std::string lower(std::string_view s) {
 }
 
 }  // namespace
+
+std::vector<std::string> rule_type_keys() {
+    std::vector<std::string> out;
+    for (const auto& r : kRules) out.emplace_back(r.type);
+    return out;
+}
 
 TypeGuess classify_document(std::string_view filename, std::string_view text) {
     const auto name = lower(filename);

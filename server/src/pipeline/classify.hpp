@@ -18,4 +18,7 @@ struct TypeGuess {
 
 TypeGuess classify_document(std::string_view filename, std::string_view text);
 
+// Every type key a rule can name.
+std::vector<std::string> rule_type_keys();
+
 }  // namespace merid::server::pipeline

@@ -76,13 +76,19 @@ ProcessResult process_document(store::Connection& c, const store::DocumentStore&
     }
     const auto summary = std::to_string(pages.size()) + (pages.size() == 1 ? " page, " : " pages, ") +
                          std::to_string(passages.size()) + " passages indexed";
+    // A type someone confirmed outranks the classifier: the guess is kept as the classifier's
+    // record (ai_doc_class, alternatives) but the type, its confidence and method stay.
     c.prepare(
-         "UPDATE documents SET text_extracted = ?, has_chunks = ?, has_intelligence = ?, "
-         "page_count = ?, ai_doc_class = ?, classification_confidence = ?, "
-         "classification_method = ?, classification_alternatives = ?, "
-         "document_type = coalesce(document_type, ?), extraction_summary = ?, "
-         "operational_state = ?, skip_reason = ? WHERE id = ?")
-        .bind_all(has_text, !passages.empty(), guess.document_type != "unclassified",
+         "UPDATE documents SET text_extracted = ?, has_chunks = ?, "
+         "has_intelligence = coalesce(confirmed_document_type, ?) NOT IN ('unclassified', 'unknown'), "
+         "page_count = ?, ai_doc_class = ?, "
+         "classification_confidence = CASE WHEN confirmed_document_type IS NULL THEN ? "
+         "ELSE classification_confidence END, "
+         "classification_method = CASE WHEN confirmed_document_type IS NULL THEN ? "
+         "ELSE classification_method END, classification_alternatives = ?, "
+         "document_type = coalesce(confirmed_document_type, document_type, ?), "
+         "extraction_summary = ?, operational_state = ?, skip_reason = ? WHERE id = ?")
+        .bind_all(has_text, !passages.empty(), guess.document_type,
                   static_cast<std::int64_t>(pages.size()), guess.document_type, guess.confidence,
                   guess.method, json::serialize(alternatives), guess.document_type,
                   has_text ? summary : std::string("No text layer: the pages need OCR"),

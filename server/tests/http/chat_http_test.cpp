@@ -11,6 +11,7 @@
 
 #include "auth/crypto.hpp"
 #include "store/database.hpp"
+#include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/utf16.hpp"
 
@@ -73,17 +74,7 @@ struct Fixture {
         }
         wait_processed();
     }
-    // Every seeded document's job has run.
-    void wait_processed() {
-        merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
-        for (int i = 0; i < 600; ++i) {
-            auto st = c.prepare("SELECT count(*) FROM jobs WHERE state IN ('queued', 'running')");
-            st.step();
-            if (st.get_int(0) == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        FAIL() << "document processing did not finish";
-    }
+    void wait_processed() { wait_for_jobs(server); }
     Events ask(const std::string& email, const json::object& body, int* status = nullptr) {
         auto r = server.send("POST", "/api/chat/stream", json::serialize(body), tokens.at(email));
         if (status) *status = r.status;
