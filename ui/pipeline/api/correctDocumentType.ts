@@ -1,0 +1,45 @@
+import { readJsonOrThrow } from "../../core/api/readJson";
+import { pipelineFetch } from "./pipelineClient";
+
+/** The service's answer to a type correction. */
+export interface TypeCorrectionResult {
+  document_id?: number;
+  document_type?: string;
+  previous_type?: string | null;
+  /** Derived rows cleared because they were built under the old type, per kind. */
+  intelligence_deleted?: Record<string, unknown> | null;
+  reextraction_scheduled?: boolean;
+  /** "temporal" for the durable workflow runner; any other value is another queue. */
+  reextraction_runner?: string | null;
+}
+
+/** A failure's text: its own message when it has one, else "Network error". */
+export function correctionFailureMessage(error: unknown): string {
+  if (error instanceof Error && error.message.trim() !== "") return error.message;
+  return "Network error";
+}
+
+/**
+ * PATCH /api/pipeline/document/{documentId}/type with `{document_type, source: "correct"}`.
+ * Fails with an `Error` whose message is the error body's `detail`, else the failure's own
+ * message, else "Network error"; HTTP failures are `ApiError`s carrying the status.
+ */
+export async function correctDocumentType(
+  documentId: number | string,
+  type: string,
+): Promise<TypeCorrectionResult> {
+  let response: Response;
+  try {
+    response = await pipelineFetch(
+      `/api/pipeline/document/${encodeURIComponent(String(documentId))}/type`,
+      {
+        method: "PATCH",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ document_type: type, source: "correct" }),
+      },
+    );
+  } catch (error) {
+    throw new Error(correctionFailureMessage(error));
+  }
+  return readJsonOrThrow<TypeCorrectionResult>(response, "Document type");
+}
