@@ -15,6 +15,7 @@
 #include "auth/crypto.hpp"
 #include "demo/seed.hpp"
 #include "http/listener.hpp"
+#include "net/outbound.hpp"
 #include "pipeline/jobs.hpp"
 
 using namespace merid::server;
@@ -41,6 +42,39 @@ void print_routes(const http::Router& router) {
 }
 
 std::uint64_t body_limit_for(std::string_view) { return 1024 * 1024; }
+
+}  // namespace
+
+namespace {
+
+// provider=value pairs onto the provider table; server default keys come from the environment.
+void configure_providers(app::Config& config, const std::vector<std::string>& urls,
+                         const std::vector<std::string>& models) {
+    auto apply = [&](const std::vector<std::string>& pairs, const char* flag, auto set) {
+        for (const auto& pair : pairs) {
+            const auto eq = pair.find('=');
+            const auto name = pair.substr(0, eq);
+            auto it = config.providers.find(name);
+            if (eq == std::string::npos || eq + 1 >= pair.size() || it == config.providers.end()) {
+                throw std::invalid_argument(std::string(flag) + " needs provider=value with a provider of "
+                                            "anthropic, openai, gemini, xai; got '" + pair + "'");
+            }
+            set(it->second, pair.substr(eq + 1));
+        }
+    };
+    apply(urls, "--provider-base-url", [](app::ProviderSetting& p, std::string v) {
+        if (auto refused = net::refuse_url(v)) {
+            throw std::invalid_argument("--provider-base-url " + v + ": " + *refused);
+        }
+        p.base_url = std::move(v);
+    });
+    apply(models, "--provider-model", [](app::ProviderSetting& p, std::string v) { p.model = std::move(v); });
+    for (auto& [name, p] : config.providers) {
+        std::string var = "MERID_" + name + "_API_KEY";
+        for (auto& ch : var) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (const char* key = std::getenv(var.c_str()); key && *key) p.env_key = key;
+    }
+}
 
 }  // namespace
 
@@ -71,6 +105,9 @@ int main(int argc, char** argv) {
     cli.add_option("--job-workers", job_workers, "Background workers for document processing (0: none)")->envname("MERID_JOB_WORKERS")->check(CLI::Range(0, 16));
     cli.add_option("--job-lease-seconds", job_lease_seconds, "How long a worker holds a job before another may take it over")->envname("MERID_JOB_LEASE_SECONDS")->check(CLI::Range(1, 3600));
     cli.add_option("--stream-pace-ms", config.stream_pace_ms, "Pause between the pieces of a locally written answer, so it reads as it arrives (0: none)")->envname("MERID_STREAM_PACE_MS")->check(CLI::Range(0, 1000));
+    std::vector<std::string> provider_urls, provider_models;
+    cli.add_option("--provider-base-url", provider_urls, "A chat-model provider's chat-completions address, provider=url (repeatable)")->envname("MERID_PROVIDER_BASE_URLS")->delimiter(',');
+    cli.add_option("--provider-model", provider_models, "The model a provider answers with, provider=model (repeatable)")->envname("MERID_PROVIDER_MODELS")->delimiter(',');
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -89,6 +126,7 @@ int main(int argc, char** argv) {
         if (!sendmail.empty()) config.sendmail = sendmail;
         if (!port_file.empty()) config.port_file = port_file;
         if (const char* secret = std::getenv("MERID_JWT_SECRET"); secret && *secret) config.jwt_secret = secret;
+        configure_providers(config, provider_urls, provider_models);
 
         if (routes_only) {
             app::Services none;

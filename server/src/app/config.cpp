@@ -9,6 +9,16 @@ std::vector<std::string> default_allowed_origins() {
     return {"merid://app", "http://localhost:5173", "http://127.0.0.1:5173"};
 }
 
+std::map<std::string, ProviderSetting> default_providers() {
+    // Each speaks the chat-completions protocol at this base address.
+    return {
+        {"anthropic", {"https://api.anthropic.com/v1", "claude-haiku-4-5", std::nullopt}},
+        {"openai", {"https://api.openai.com/v1", "gpt-4.1-mini", std::nullopt}},
+        {"gemini", {"https://generativelanguage.googleapis.com/v1beta/openai", "gemini-2.5-flash", std::nullopt}},
+        {"xai", {"https://api.x.ai/v1", "grok-3-mini", std::nullopt}},
+    };
+}
+
 void parse_listen(const std::string& text, std::string& host, std::uint16_t& port) {
     auto colon = text.rfind(':');
     if (colon == std::string::npos || colon + 1 >= text.size()) {

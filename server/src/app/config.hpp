@@ -4,11 +4,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace merid::server::app {
+
+// Where a chat-model provider's chat-completions API lives, which model answers, and the server's
+// default key for it (MERID_<PROVIDER>_API_KEY; environment only).
+struct ProviderSetting {
+    std::string base_url;
+    std::string model;
+    std::optional<std::string> env_key;
+};
+
+std::map<std::string, ProviderSetting> default_providers();
 
 struct Config {
     std::filesystem::path data_dir;
@@ -24,6 +35,8 @@ struct Config {
     std::optional<std::filesystem::path> port_file;  // receives the bound port (for --listen :0)
     std::optional<std::string> jwt_secret;           // MERID_JWT_SECRET
     int stream_pace_ms = 12;  // pause between streamed answer pieces of the local writer
+    // Chat-model providers by identifier (anthropic, openai, gemini, xai).
+    std::map<std::string, ProviderSetting> providers = default_providers();
 };
 
 std::vector<std::string> default_allowed_origins();

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string load_or_create_key(const fs::path& file) {
+std::string load_or_create_key(const fs::path& file, const std::string& what) {
     if (fs::exists(file)) {
         struct stat st {};
         if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
@@ -28,17 +28,17 @@ std::string load_or_create_key(const fs::path& file) {
         std::ifstream in(file);
         std::string key;
         std::getline(in, key);
-        if (key.size() < 32) throw std::runtime_error("the signing key file " + file.string() + " is damaged");
+        if (key.size() < 32) throw std::runtime_error("the " + what + " file " + file.string() + " is damaged");
         return key;
     }
     std::string key = auth::random_token(48);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create the signing key file " + file.string());
+    if (fd < 0) throw std::runtime_error("cannot create the " + what + " file " + file.string());
     std::string line = key + "\n";
     bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(fd);
-    if (!ok) throw std::runtime_error("cannot write the signing key file " + file.string());
-    spdlog::info("created a new signing key in {}", file.string());
+    if (!ok) throw std::runtime_error("cannot write the " + what + " file " + file.string());
+    spdlog::info("created a new {} in {}", what, file.string());
     return key;
 }
 
@@ -71,8 +71,9 @@ std::unique_ptr<Services> open_services(const Config& config) {
         if (config.jwt_secret->size() < 32) throw std::runtime_error("MERID_JWT_SECRET must be at least 32 characters");
         s->jwt_key = *config.jwt_secret;
     } else {
-        s->jwt_key = load_or_create_key(config.data_dir / "jwt-signing.key");
+        s->jwt_key = load_or_create_key(config.data_dir / "jwt-signing.key", "signing key");
     }
+    s->secrets_key = load_or_create_key(config.data_dir / "secrets.key", "key for stored secrets");
     s->mailer = std::make_unique<auth::Mailer>(config.data_dir / "outbox", config.sendmail);
     s->documents = std::make_unique<store::DocumentStore>(config.data_dir / "documents");
     return s;

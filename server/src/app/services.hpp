@@ -17,6 +17,7 @@ struct Services {
     Config config;
     std::unique_ptr<store::Pool> db;
     std::string jwt_key;
+    std::string secrets_key;  // seals secrets kept in the store (provider keys)
     std::unique_ptr<auth::Mailer> mailer;
     auth::SignInThrottle throttle;
     std::unique_ptr<store::DocumentStore> documents;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <spdlog/spdlog.h>
 #include <map>
 #include <regex>
 #include <thread>
 
 #include "auth/access.hpp"
 #include "auth/crypto.hpp"
+#include "chat/cite.hpp"
 #include "chat/compose.hpp"
+#include "chat/grounded.hpp"
+#include "chat/provider_keys.hpp"
 #include "chat/conversations.hpp"
 #include "chat/retrieve.hpp"
 #include "chat/silos.hpp"
@@ -286,25 +290,75 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     for (const auto& p : passages) used_docs.insert(p.document_id);
     in.documents = document_info(*conn, used_docs);
     in.passages = passages;
-    json::object route;
-    route["route"] = in.route;
-    route["provider"] = in.provider;
-    route["model"] = in.model;
-    if (!sink.emit("route", route)) return;
-    const auto composed = compose_answer(in);
+    auto emit_route = [&] {
+        json::object route;
+        route["route"] = in.route;
+        route["provider"] = in.provider;
+        route["model"] = in.model;
+        if (!sink.emit("route", route)) return false;
+        json::object streaming;
+        streaming["stage"] = "streaming_response";
+        streaming["context_tokens"] = context_tokens;
+        return sink.emit("status", streaming);
+    };
 
-    json::object streaming;
-    streaming["stage"] = "streaming_response";
-    streaming["context_tokens"] = context_tokens;
-    if (!sink.emit("status", streaming)) return;
-    for (const auto& piece : pieces_of(composed.markdown)) {
-        json::object t;
-        t["text"] = piece;
-        if (!sink.emit("token", t)) return;
-        if (options.token_pace_ms > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.token_pace_ms));
+    // With a provider key, the provider writes the answer from the same passages; without one,
+    // or when the provider fails before writing anything, the local writer does.
+    std::optional<Composed> written;
+    std::optional<ProviderEndpoint> endpoint;
+    if (!passages.empty()) endpoint = provider_for(*conn, s, who.user_id);
+    if (endpoint) {
+        const ComposeInput local = in;
+        in.provider = endpoint->provider;
+        in.model = endpoint->model;
+        in.route = "provider_grounded";
+        auto provider = options.provider_factory ? options.provider_factory(*endpoint)
+                                                 : make_chat_completions_provider(*endpoint);
+        std::string text;
+        bool started = false, gone = false;
+        try {
+            provider->stream(grounded_prompt(in), 0.1, [&](std::string_view piece) {
+                if (!started) {
+                    started = true;
+                    if (!emit_route()) return !(gone = true);
+                }
+                text += piece;
+                json::object t;
+                t["text"] = std::string(piece);
+                if (!sink.emit("token", t)) return !(gone = true);
+                return true;
+            });
+        } catch (const ProviderError& e) {
+            spdlog::warn("chat: the model provider failed for user {}: {}", who.user_id, e.what());
+            if (started) {
+                if (!gone) {
+                    json::object err;
+                    err["message"] = "The model provider stopped before the answer was complete. Please retry.";
+                    sink.emit("error", err);
+                }
+                return;
+            }
+        }
+        if (gone) return;
+        if (started) {
+            written = cite_answer(text, in);
+        } else {
+            in = local;  // nothing written: the local writer answers
         }
     }
+    if (!written) {
+        if (!emit_route()) return;
+        written = compose_answer(in);
+        for (const auto& piece : pieces_of(written->markdown)) {
+            json::object t;
+            t["text"] = piece;
+            if (!sink.emit("token", t)) return;
+            if (options.token_pace_ms > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(options.token_pace_ms));
+            }
+        }
+    }
+    const Composed& composed = *written;
     if (scope.case_id) {
         for (auto& p : correction_proposals(*conn, *scope.case_id, composed.citations)) {
             if (!sink.emit("correction_proposal", p)) return;

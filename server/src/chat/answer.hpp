@@ -4,12 +4,15 @@
 
 #include <boost/json.hpp>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/services.hpp"
+#include "chat/provider.hpp"
 #include "http/message.hpp"
 
 namespace merid::server::chat {
@@ -49,7 +52,9 @@ public:
 };
 
 struct AnswerOptions {
-    int token_pace_ms = 12;  // pause between streamed pieces, so the answer reads as it comes
+    int token_pace_ms = 12;  // pause between streamed pieces of the local writer
+    // Makes the provider for a configured endpoint (tests and tools may swap the adapter).
+    std::function<std::unique_ptr<ModelProvider>(const ProviderEndpoint&)> provider_factory;
 };
 
 void answer_question(app::Services& s, const http::Principal& who, const ChatRequest& r,

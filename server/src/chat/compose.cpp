@@ -11,8 +11,6 @@ namespace merid::server::chat {
 
 namespace json = boost::json;
 
-namespace {
-
 std::string collapse(const std::string& s) {
     std::string out;
     bool space = false;
@@ -27,6 +25,8 @@ std::string collapse(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 // Markdown would read these characters as markup inside a quote.
 std::string escape_markdown(const std::string& s) {
@@ -179,6 +179,54 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
     return best;
 }
 
+json::object citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s,
+                             std::size_t e, const std::string& assertion, const ModelRun& run) {
+    const auto quote = p.text.substr(s, e - s);
+    const auto start = p.char_start + pipeline::utf16_units(std::string_view(p.text).substr(0, s));
+    const auto end = start + pipeline::utf16_units(quote);
+    auto loc = locator_json(p.page, start, end);
+    json::object c;
+    c["document_id"] = p.document_id;
+    c["chunk_index"] = p.chunk_index;
+    c["page"] = p.page;
+    c["filename"] = info.filename;
+    c["document_type"] = info.document_type;
+    c["document_date"] = info.document_date.empty() ? json::value(nullptr)
+                                                    : json::value(json::string(info.document_date));
+    c["quote"] = quote;
+    c["snippet"] = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
+    c["source_locator"] = loc;
+    // A 0–1 relevance: how much of the question the passage holds, how close together, and how
+    // strongly the full-text rank placed it.
+    const double relevance =
+        std::min(1.0, 0.5 * p.overlap + 0.3 * p.proximity + 0.2 * std::min(1.0, -p.bm25 / 10.0));
+    c["rerank_score"] = std::round(relevance * 1000) / 1000;
+    c["retrieval_confidence"] = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
+    json::object conf;
+    conf["rerank_score"] = c["rerank_score"];
+    conf["retrieval"] = c["retrieval_confidence"];
+    json::object model_run;
+    model_run["provider"] = run.provider;
+    model_run["model"] = run.model;
+    model_run["route"] = run.route;
+    model_run["context_tokens"] = run.context_tokens;
+    json::object ref;
+    ref["table"] = "chunks";
+    ref["row_id"] = p.chunk_id;
+    ref["cite"] = mention(p.document_id, p.chunk_index, p.page);
+    json::object source;
+    source["source_location"] = loc;
+    json::object trace;
+    trace["trace_status"] = "chunk_explicit";
+    trace["confidence"] = std::move(conf);
+    trace["extraction_refs"] = json::array{ref};
+    trace["model_run"] = std::move(model_run);
+    trace["assertion_text"] = assertion;
+    trace["source"] = std::move(source);
+    c["evidence_trace"] = std::move(trace);
+    return c;
+}
+
 Composed compose_answer(const ComposeInput& in) {
     Composed out;
     if (in.passages.empty()) {
@@ -220,48 +268,8 @@ Composed compose_answer(const ComposeInput& in) {
             if (!quoted.empty()) quoted += " … ";
             quoted += escape_markdown(collapse(quote));
 
-            const auto start = p.char_start + pipeline::utf16_units(std::string_view(p.text).substr(0, s));
-            const auto end = start + pipeline::utf16_units(quote);
-            auto loc = locator_json(p.page, start, end);
-            json::object c;
-            c["document_id"] = p.document_id;
-            c["chunk_index"] = p.chunk_index;
-            c["page"] = p.page;
-            c["filename"] = info.filename;
-            c["document_type"] = info.document_type;
-            c["document_date"] = info.document_date.empty() ? json::value(nullptr)
-                                                            : json::value(json::string(info.document_date));
-            c["quote"] = quote;
-            c["snippet"] = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
-            c["source_locator"] = loc;
-            // A 0–1 relevance: how much of the question the passage holds, how close together,
-            // and how strongly the full-text rank placed it.
-            const double relevance = std::min(
-                1.0, 0.5 * p.overlap + 0.3 * p.proximity + 0.2 * std::min(1.0, -p.bm25 / 10.0));
-            c["rerank_score"] = std::round(relevance * 1000) / 1000;
-            c["retrieval_confidence"] = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
-            json::object conf;
-            conf["rerank_score"] = c["rerank_score"];
-            conf["retrieval"] = c["retrieval_confidence"];
-            json::object run;
-            run["provider"] = in.provider;
-            run["model"] = in.model;
-            run["route"] = in.route;
-            run["context_tokens"] = in.context_tokens;
-            json::object ref;
-            ref["table"] = "chunks";
-            ref["row_id"] = p.chunk_id;
-            ref["cite"] = cite;
-            json::object source;
-            source["source_location"] = loc;
-            json::object trace;
-            trace["trace_status"] = "chunk_explicit";
-            trace["confidence"] = std::move(conf);
-            trace["extraction_refs"] = json::array{ref};
-            trace["model_run"] = std::move(run);
-            trace["assertion_text"] = collapse(quote);
-            trace["source"] = std::move(source);
-            c["evidence_trace"] = std::move(trace);
+            auto c = citation_record(p, info, s, e, collapse(quote),
+                                     {in.provider, in.model, in.route, in.context_tokens});
             out.citations.emplace_back(std::move(c));
         }
         if (seen_docs.insert(p.document_id).second) out.cited_document_ids.push_back(p.document_id);

@@ -42,6 +42,19 @@ struct Composed {
 
 Composed compose_answer(const ComposeInput& in);
 
+struct ModelRun {
+    std::string provider, model, route;
+    std::int64_t context_tokens = 0;
+};
+
+// The citation record of the sentence [s, e) (byte offsets into the passage text) of a passage,
+// with its character range in the document (UTF-16 units) and its evidence trace.
+boost::json::object citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s,
+                                    std::size_t e, const std::string& assertion, const ModelRun& run);
+
+// Runs of whitespace as one blank, ends trimmed.
+std::string collapse(const std::string& s);
+
 // The sentence of a passage that best answers the terms: byte offsets into the passage text.
 std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
                                                   const std::vector<std::string>& terms,

@@ -12,6 +12,7 @@
 #include "auth/crypto.hpp"
 #include "store/database.hpp"
 #include "support/jobs.hpp"
+#include "support/sse.hpp"
 #include "support/server_process.hpp"
 #include "support/utf16.hpp"
 
@@ -26,37 +27,6 @@ const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
 const std::string kMarcus = "marcus.reyes@whitcombe.example";
 const std::string kSofia = "sofia.castellano@castellanobrandt.example";
 
-
-struct Events {
-    std::vector<std::pair<std::string, json::object>> all;
-    const json::object* find(const std::string& name) const {
-        for (const auto& [n, d] : all) {
-            if (n == name) return &d;
-        }
-        return nullptr;
-    }
-    std::size_t count(const std::string& name) const {
-        std::size_t n = 0;
-        for (const auto& e : all) n += e.first == name;
-        return n;
-    }
-};
-
-Events parse_sse(const std::string& body) {
-    Events ev;
-    std::size_t start = 0;
-    while (true) {
-        auto end = body.find("\n\n", start);
-        if (end == std::string::npos) break;
-        const auto block = body.substr(start, end - start);
-        start = end + 2;
-        auto e = block.find("event: ");
-        auto d = block.find("\ndata: ");
-        if (e != 0 || d == std::string::npos) continue;
-        ev.all.emplace_back(block.substr(7, d - 7), json::parse(block.substr(d + 7)).as_object());
-    }
-    return ev;
-}
 
 struct Fixture {
     ServerProcess server;

@@ -33,7 +33,7 @@ fs::path make_temp_dir(const std::string& prefix) {
 }
 
 ServerProcess::ServerProcess(bool seed, std::vector<std::string> extra_args, fs::path data_dir,
-                             bool fixed_key) {
+                             bool fixed_key, std::vector<std::string> extra_env) {
     if (data_dir.empty()) {
         data_dir_ = make_temp_dir("merid-test");
         owns_dir_ = true;
@@ -60,6 +60,7 @@ ServerProcess::ServerProcess(bool seed, std::vector<std::string> extra_args, fs:
         }
     }
     if (fixed_key) env_store.push_back(std::string("MERID_JWT_SECRET=") + kTestJwtSecret);
+    env_store.insert(env_store.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> envp;
     for (auto& e : env_store) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -24,8 +24,10 @@ class ServerProcess {
 public:
     // Starts the server; `seed` adds --seed demo (with a small portfolio for speed).
     // `fixed_key` passes the test signing key; without it the server makes its own key file.
+    // The server sees none of the test's MERID_* variables, only `extra_env` ("NAME=value").
     explicit ServerProcess(bool seed = true, std::vector<std::string> extra_args = {},
-                           std::filesystem::path data_dir = {}, bool fixed_key = true);
+                           std::filesystem::path data_dir = {}, bool fixed_key = true,
+                           std::vector<std::string> extra_env = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
