@@ -152,57 +152,67 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
                                 const std::set<std::int64_t>& documents,
                                 const RetrieveOptions& options) {
     if (terms.empty() || documents.empty()) return {};
-    // The match runs first; its hits are kept to the passages of the documents in scope (given
-    // as one JSON array parameter), then ranked by BM25.
-    std::string ids = "[";
-    for (auto id : documents) {
-        if (options.all_documents) break;
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(id);
-    }
-    ids += ']';
     // Three plans. Everything in scope: the match alone. A small scope (a case, a few selected
     // documents): the match limited to the scope's passages, which SQLite checks passage by
-    // passage. A large scope (a firm's portfolio): the match runs once, materialised, and its
-    // hits are then kept to the scope; checking a large scope passage by passage would repeat
-    // the match for each.
+    // passage. A large scope (a firm's portfolio): the match runs once and is read in rank order,
+    // each hit's passage looked up and kept when its document is in scope, until enough are
+    // found; with most documents in scope that reads barely past the unfiltered top.
     constexpr std::size_t kSmallScope = 250;  // documents
-    std::string sql;
-    if (options.all_documents) {
-        sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-              "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
-    } else if (documents.size() <= kSmallScope) {
-        sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-              "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
-              "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
-    } else {
-        sql = "WITH hit AS MATERIALIZED (SELECT rowid AS id, bm25(chunk_index) AS rank "
-              "FROM chunk_index WHERE chunk_index MATCH ?1) "
-              "SELECT hit.id, hit.rank FROM hit JOIN chunks s ON s.id = hit.id "
-              "WHERE s.document_id IN (SELECT value FROM json_each(?2)) ORDER BY hit.rank LIMIT ?3";
-    }
-    auto st = c.prepare(
-        "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, k.char_end, "
-        "k.text, m.rank FROM (" + sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
-    st.bind(1, fts_query(terms));
-    st.bind(2, ids);
-    st.bind(3, static_cast<std::int64_t>(options.fetch));
     std::vector<Candidate> found;
-    while (st.step()) {
-        const auto doc = st.get_int(1);
-        if (!documents.count(doc)) continue;
+    auto read_row = [&](store::Statement& st, int first, std::int64_t id, double rank) {
+        const auto doc = st.get_int(first);
+        if (!documents.count(doc)) return;
         Candidate k;
-        k.chunk_id = st.get_int(0);
+        k.chunk_id = id;
         k.document_id = doc;
-        k.case_id = st.get_int(2);
-        k.chunk_index = static_cast<int>(st.get_int(3));
-        k.page = static_cast<int>(st.get_int(4));
-        k.char_start = st.get_int(5);
-        k.char_end = st.get_int(6);
-        k.text = st.get_text(7);
-        k.bm25 = st.get_double(8);
+        k.case_id = st.get_int(first + 1);
+        k.chunk_index = static_cast<int>(st.get_int(first + 2));
+        k.page = static_cast<int>(st.get_int(first + 3));
+        k.char_start = st.get_int(first + 4);
+        k.char_end = st.get_int(first + 5);
+        k.text = st.get_text(first + 6);
+        k.bm25 = rank;
         rerank(k, terms);
         found.push_back(std::move(k));
+    };
+    if (!options.all_documents && documents.size() > kSmallScope) {
+        auto hits = c.prepare(
+            "SELECT rowid, bm25(chunk_index) AS rank FROM chunk_index WHERE chunk_index MATCH ? "
+            "ORDER BY rank");
+        hits.bind(1, fts_query(terms));
+        auto row = c.prepare(
+            "SELECT document_id, case_id, chunk_index, page, char_start, char_end, text "
+            "FROM chunks WHERE id = ?");
+        while (found.size() < options.fetch && hits.step()) {
+            const auto id = hits.get_int(0);
+            row.bind(1, id);
+            if (row.step()) read_row(row, 0, id, hits.get_double(1));
+            row.reset();
+        }
+    } else {
+        std::string sql;
+        if (options.all_documents) {
+            sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+                  "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
+        } else {
+            sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+                  "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
+                  "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
+        }
+        std::string ids = "[";  // the scope as one JSON array parameter
+        for (auto id : documents) {
+            if (options.all_documents) break;
+            if (ids.size() > 1) ids += ',';
+            ids += std::to_string(id);
+        }
+        ids += ']';
+        auto st = c.prepare(
+            "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, k.char_end, "
+            "k.text, m.rank FROM (" + sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
+        st.bind(1, fts_query(terms));
+        st.bind(2, ids);
+        st.bind(3, static_cast<std::int64_t>(options.fetch));
+        while (st.step()) read_row(st, 1, st.get_int(0), st.get_double(8));
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });

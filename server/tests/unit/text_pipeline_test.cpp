@@ -4,6 +4,13 @@
 #include "chat/retrieve.hpp"
 #include "pipeline/classify.hpp"
 #include "pipeline/text_layout.hpp"
+#include "store/database.hpp"
+#include "store/migrate.hpp"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
 #include "support/utf16.hpp"
 
 using namespace merid::server;
@@ -126,3 +133,78 @@ TEST(Compose, QuotesAreExactTextAtTheirOffsetsAndEveryPointCitesItsSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every plan (all documents, a small scope, a large scope) must return the best passages of
+// exactly the documents in scope: the same as ranking everything and keeping the scope's.
+std::set<std::int64_t> chunk_ids(const std::vector<chat::Candidate>& found) {
+    std::set<std::int64_t> out;
+    for (const auto& k : found) out.insert(k.chunk_id);
+    return out;
+}
+
+}  // namespace
+
+TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
+    const auto dir = std::filesystem::temp_directory_path() / ("merid-retrieve-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        store::Connection c(dir / "t.sqlite3");
+        store::migrate(c);
+        c.exec("PRAGMA foreign_keys = OFF");
+        auto chunk = c.prepare(
+            "INSERT INTO chunks (id, document_id, case_id, chunk_index, page, char_start, char_end, text) "
+            "VALUES (?, ?, 1, ?, 1, 0, 10, ?)");
+        auto index = c.prepare("INSERT INTO chunk_index (rowid, text) VALUES (?, ?)");
+        for (int i = 1; i <= 1200; ++i) {
+            // "scaffold" appears 1-4 times in every third passage, with filler of varying length.
+            std::string text = "the site log of day " + std::to_string(i);
+            if (i % 3 == 0) {
+                for (int r = 0; r < 1 + i % 4; ++r) text += " scaffold";
+            }
+            for (int f = 0; f < i % 7; ++f) text += " concrete pour";
+            const int doc = (i - 1) / 2 + 1;  // 600 documents of 2 passages
+            chunk.bind_all(i, doc, (i - 1) % 2, text).run();
+            chunk.reset();
+            index.bind_all(i, text).run();
+            index.reset();
+        }
+        std::set<std::int64_t> all, small, large;
+        for (int d = 1; d <= 600; ++d) {
+            all.insert(d);
+            if (d % 7 == 0) small.insert(d);   // 85 documents: the per-passage plan
+            if (d % 2 == 1) large.insert(d);   // 300 documents: the read-in-rank-order plan
+        }
+        chat::RetrieveOptions o;
+        o.fetch = 30;
+        o.keep = 30;
+        o.per_document = 5;
+        const std::vector<std::string> terms = {"scaffold"};
+        chat::RetrieveOptions everything = o;
+        everything.fetch = 1200;
+        everything.keep = 1200;
+        everything.all_documents = true;
+        const auto ranked = chat::retrieve(c, terms, all, everything);
+        ASSERT_EQ(ranked.size(), 400u);
+        for (const auto* scope : {&small, &large}) {
+            // The expected set: the scope's passages among the overall ranking, best `fetch` by BM25.
+            std::vector<chat::Candidate> in_scope;
+            for (const auto& k : ranked) {
+                if (scope->count(k.document_id)) in_scope.push_back(k);
+            }
+            std::stable_sort(in_scope.begin(), in_scope.end(),
+                             [](const auto& a, const auto& b) { return a.bm25 < b.bm25; });
+            const double cutoff = in_scope.at(o.fetch - 1).bm25;
+            const auto got = chat::retrieve(c, terms, *scope, o);
+            ASSERT_EQ(got.size(), o.keep) << scope->size();
+            for (const auto& k : got) {
+                EXPECT_TRUE(scope->count(k.document_id)) << "passage of a document outside the scope";
+                EXPECT_LE(k.bm25, cutoff + 1e-9) << "not among the scope's best by rank";
+            }
+            EXPECT_EQ(chunk_ids(got).size(), got.size());
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
