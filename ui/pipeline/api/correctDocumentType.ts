@@ -15,8 +15,9 @@ export interface TypeCorrectionResult {
 
 /** A failure's text: its own message when it has one, else "Network error". */
 export function correctionFailureMessage(error: unknown): string {
-  if (error instanceof Error && error.message.trim() !== "") return error.message;
-  return "Network error";
+  const message =
+    error !== null && typeof error === "object" ? (error as { message?: unknown }).message : null;
+  return typeof message === "string" && message.trim() !== "" ? message : "Network error";
 }
 
 /**
