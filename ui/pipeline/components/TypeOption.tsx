@@ -1,4 +1,5 @@
 import { Loader2 } from "lucide-react";
+import { useEffect, useRef } from "react";
 import { documentTaxonomy } from "../../chat";
 import { confidencePercent } from "../utils/typeCorrection";
 
@@ -29,6 +30,10 @@ export function TypeOption({
   onPick,
   onHover,
 }: TypeOptionProps) {
+  const rowRef = useRef<HTMLLIElement>(null);
+  useEffect(() => {
+    if (selected) rowRef.current?.scrollIntoView?.({ block: "nearest" });
+  }, [selected]);
   const family = familyOfType(type);
   const percent =
     typeof confidence === "number" && Number.isFinite(confidence)
@@ -36,6 +41,7 @@ export function TypeOption({
       : null;
   return (
     <li
+      ref={rowRef}
       id={id}
       role="option"
       aria-selected={selected}
