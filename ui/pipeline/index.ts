@@ -10,3 +10,17 @@ export {
 } from "./components/DocumentTypeSummary";
 export { DocumentTypeFooter, type DocumentTypeFooterProps } from "./components/DocumentTypeFooter";
 export type { TypeAlternative } from "./utils/typeCorrection";
+export { DocumentViewer, type DocumentViewerProps } from "./components/viewer/DocumentViewer";
+export {
+  DocumentPreviewPane,
+  type DocumentPreviewPaneProps,
+} from "./components/viewer/DocumentPreviewPane";
+export { PdfPageViewer, type PdfPageViewerProps } from "./components/viewer/PdfPageViewer";
+export {
+  CitationReceiptPanel,
+  type CitationReceiptPanelProps,
+} from "./components/viewer/CitationReceiptPanel";
+export { resolveCitationPassage, type ResolvedPassage } from "./utils/citationPassage";
+export { findPassageOnPage, type PageMatch, type PageTextItem } from "./utils/findPassage";
+export { fetchDocumentText, type DocumentText } from "./api/documentText";
+export type { ViewerAccessState } from "./utils/viewerFailure";

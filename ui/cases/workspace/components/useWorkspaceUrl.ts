@@ -43,7 +43,28 @@ export function useWorkspaceUrl() {
     (tab: TabLabel) => setParams((p) => withTab(withSidecar(p, null), tab)),
     [setParams],
   );
-  return { ...state, setTab, setSidecar, setDocs, setDocsView, setDocsQuery, closeSidecarToTab };
+  /**
+   * Shows a document in the sidecar's preview, first among the pinned documents, and switches to
+   * the Documents tab, in one history entry.
+   */
+  const previewDocument = useCallback(
+    (id: number) =>
+      setParams((p) => {
+        const docs = readWorkspaceUrl(p).docs.filter((d) => d !== id);
+        return withTab(withSidecar(p, "preview", [id, ...docs]), "Documents");
+      }),
+    [setParams],
+  );
+  return {
+    ...state,
+    setTab,
+    setSidecar,
+    previewDocument,
+    setDocs,
+    setDocsView,
+    setDocsQuery,
+    closeSidecarToTab,
+  };
 }
 
 export type WorkspaceUrl = ReturnType<typeof useWorkspaceUrl>;

@@ -89,6 +89,15 @@ export function Workspace({
     },
     [url, openDocument],
   );
+  // A document opened from the sidecar (a cited answer) shows in the sidecar's preview.
+  const previewFromSidecar = useCallback(
+    (id: number, citation?: unknown) => {
+      if (!Number.isSafeInteger(id) || id <= 0) return;
+      url.previewDocument(id);
+      openDocument(id, citation);
+    },
+    [url, openDocument],
+  );
   const setMode = useCallback(
     (mode: SidecarMode | null) => {
       if (mode === null) setExpanded(false);
@@ -176,7 +185,7 @@ export function Workspace({
       onClose={closeSidecar}
       onToggleExpanded={() => setExpanded((v) => !v)}
       onUnpin={unpin}
-      onOpenDocument={openInDocuments}
+      onOpenDocument={previewFromSidecar}
       onSeedConsumed={() => setSeed(null)}
       onOpenDefense={openDefense}
       onThreadRead={threadRead}

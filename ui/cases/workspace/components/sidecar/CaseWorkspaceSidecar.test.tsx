@@ -13,7 +13,10 @@ import { IDLE_INTELLIGENCE } from "./IntelligenceSummary";
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => {
   saveSession(storedSession());
-  server.use(http.get("*/api/silos", () => HttpResponse.json({ silos: [] })));
+  server.use(
+    http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    http.post("*/api/telemetry/perf", () => new HttpResponse(null, { status: 202 })),
+  );
 });
 afterEach(() => server.resetHandlers());
 afterAll(() => server.close());
@@ -90,9 +93,29 @@ describe("modes", () => {
   });
 
   it("closing the preview unpins its document", async () => {
+    server.use(
+      http.get("*/api/pipeline/document/7/url", () =>
+        HttpResponse.json({ url: "/api/pipeline/document/7/content", content_type: "text/plain" }),
+      ),
+      http.get("*/api/chat/document/7/text", () => HttpResponse.json({ text: "Deposition." })),
+    );
     const { onUnpin } = renderSidecar("preview", { pinned: [7, 9] });
-    await userEvent.click(screen.getByRole("button", { name: "Close document" }));
+    await userEvent.click(screen.getByRole("button", { name: "Close viewer" }));
     expect(onUnpin).toHaveBeenCalledWith(7);
+  });
+
+  it("shows the pinned chips in the preview once the viewer reports its document ready", async () => {
+    let answer: () => Response = () => HttpResponse.json({ detail: "Not found" }, { status: 404 });
+    server.use(http.get("*/api/pipeline/document/:id/url", () => answer()));
+    renderSidecar("preview", { pinned: [8, 9] });
+    expect(await screen.findByText("This document is unavailable.")).toBeVisible();
+    expect(screen.queryByText("Doc #9")).toBeNull();
+
+    answer = () =>
+      HttpResponse.json({ url: "/api/pipeline/document/8/content", content_type: "text/plain" });
+    server.use(http.get("*/api/chat/document/8/text", () => HttpResponse.json({ text: "Notes." })));
+    await userEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(await screen.findByText("Doc #9")).toBeVisible();
   });
 
   it("summarises a briefing without an analysed count", async () => {

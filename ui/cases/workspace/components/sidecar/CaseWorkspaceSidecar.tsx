@@ -1,5 +1,6 @@
 import { Maximize2, Minimize2, X } from "lucide-react";
-import { useId, useRef } from "react";
+import { useId, useRef, useState } from "react";
+import type { ViewerAccessState } from "../../../../pipeline";
 import type { CaseRecord } from "../../utils/caseRecord";
 import type { SidecarMode } from "../../utils/urlState";
 import { AccessPanel } from "../AccessPanel";
@@ -48,9 +49,12 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
   const closeRef = useRef<HTMLButtonElement>(null);
   useSidecarModal(props.modal, rootRef, closeRef, props.onClose);
 
+  const [access, setAccess] = useState<Readonly<Record<number, ViewerAccessState>>>({});
+
   const restricted = mode === "ask" && readOnly;
-  // The preview's chips wait for a viewer that reports its document ready; this build has none.
-  const showChips = !restricted && mode !== "corr" && mode !== "preview";
+  // The preview's chips wait until the viewer reports its document ready.
+  const previewReady = pinned.length > 0 && access[pinned[0]] === "ready";
+  const showChips = !restricted && mode !== "corr" && (mode !== "preview" || previewReady);
 
   let body;
   if (restricted) {
@@ -87,6 +91,9 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
           documentId={pinned[0]}
           citation={props.citation}
           onClose={() => props.onUnpin(pinned[0])}
+          onAccessStateChange={(id, state) =>
+            setAccess((known) => (known[id] === state ? known : { ...known, [id]: state }))
+          }
         />
       ) : (
         <div className="text-sm">

@@ -1,5 +1,6 @@
-import { FileText } from "lucide-react";
-import { buttonClass } from "../Card";
+import type { ReactNode } from "react";
+import type { CitationRecord } from "../../../../chat";
+import { DocumentViewer, type ViewerAccessState } from "../../../../pipeline";
 
 export interface DocumentViewerSlotProps {
   caseId: number;
@@ -7,32 +8,36 @@ export interface DocumentViewerSlotProps {
   /** The evidence citation to highlight, when the preview was opened from one. */
   citation: unknown;
   onClose: () => void;
+  /** Shown under the viewer (the document's type summary). */
+  footer?: ReactNode;
+  onAccessStateChange?: (documentId: number, state: ViewerAccessState) => void;
 }
 
-/**
- * Where the document viewer goes. This build does not carry the viewer yet, so the slot says so,
- * names the document, and closing it unpins the document as the viewer would.
- */
-export function DocumentViewerSlot({ documentId, citation, onClose }: DocumentViewerSlotProps) {
+function asCitation(value: unknown): CitationRecord | null {
+  return value && typeof value === "object" && !Array.isArray(value)
+    ? (value as CitationRecord)
+    : null;
+}
+
+/** The sidecar's preview: the document viewer in panel form for the pinned document. */
+export function DocumentViewerSlot({
+  documentId,
+  citation,
+  onClose,
+  footer,
+  onAccessStateChange,
+}: DocumentViewerSlotProps) {
   return (
-    <div
-      data-slot="document-viewer"
-      className="flex flex-col gap-2 rounded-lg border border-dashed border-paper-border-strong bg-bg-muted p-4 text-sm"
-    >
-      <p className="flex items-center gap-2 font-semibold text-ink-900">
-        <FileText aria-hidden="true" className="h-4 w-4" />
-        {`Preview of document #${documentId} is not available yet`}
-      </p>
-      <p className="text-ink-600">
-        {citation
-          ? "The cited passage will be highlighted once the viewer is part of this build."
-          : "The document viewer is not part of this build yet."}
-      </p>
-      <div>
-        <button type="button" onClick={onClose} className={buttonClass}>
-          Close document
-        </button>
-      </div>
+    <div data-slot="document-viewer" className="flex min-h-[70vh] flex-1 flex-col md:min-h-0">
+      <DocumentViewer
+        mode="panel"
+        open
+        documentId={documentId}
+        evidenceCitation={asCitation(citation)}
+        onClose={onClose}
+        footerSlot={footer}
+        onAccessStateChange={(state) => onAccessStateChange?.(documentId, state)}
+      />
     </div>
   );
 }

@@ -1,0 +1,98 @@
+import { useEffect, useRef, useState } from "react";
+import type { Box } from "../../utils/findPassage";
+import type { PdfDocument, PdfRenderer, PdfRenderTask } from "../../utils/pdfRenderer";
+import type { PageSize } from "./usePdfDocument";
+
+export interface PdfPageProps {
+  pageNumber: number;
+  size: PageSize;
+  scale: number;
+  near: boolean;
+  renderer: PdfRenderer;
+  pdf: PdfDocument;
+  /** Highlight boxes in page coordinates at scale 1. */
+  boxes: readonly Box[] | null;
+  pageRef: (pageNumber: number, element: HTMLDivElement | null) => void;
+}
+
+/**
+ * One page box sized by the scale; it draws its canvas only while near the viewport and shows
+ * its page number until the drawing has finished. A draw in progress is cancelled when the page,
+ * the scale or the near state changes.
+ */
+export function PdfPage({
+  pageNumber,
+  size,
+  scale,
+  near,
+  renderer,
+  pdf,
+  boxes,
+  pageRef,
+}: PdfPageProps) {
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const [drawnAt, setDrawnAt] = useState<number | null>(null);
+  const width = Math.round(size.width * scale);
+  const height = Math.round(size.height * scale);
+
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    if (!near || !canvas) return;
+    let live = true;
+    let task: PdfRenderTask | null = null;
+    (async () => {
+      const page = await pdf.getPage(pageNumber);
+      if (!live) return;
+      const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio || 1;
+      const viewport = page.getViewport(scale * ratio);
+      canvas.width = Math.floor(viewport.width);
+      canvas.height = Math.floor(viewport.height);
+      task = page.render(canvas, viewport);
+      await task.promise;
+      if (live) setDrawnAt(scale);
+    })().catch((error: unknown) => {
+      if (live && !renderer.isCancellation(error)) setDrawnAt(null);
+    });
+    return () => {
+      live = false;
+      task?.cancel();
+    };
+  }, [near, pdf, renderer, pageNumber, scale]);
+
+  const drawn = near && drawnAt === scale;
+  return (
+    <div
+      ref={(element) => pageRef(pageNumber, element)}
+      data-page-number={pageNumber}
+      data-drawn={drawn ? "true" : "false"}
+      className="relative mx-auto bg-white shadow-sm ring-1 ring-paper-border"
+      style={{ width, height }}
+    >
+      {drawn ? null : (
+        <span className="absolute inset-0 flex items-center justify-center text-sm text-ink-500">
+          {pageNumber}
+        </span>
+      )}
+      <canvas
+        ref={canvasRef}
+        aria-label={`Page ${pageNumber}`}
+        className="block"
+        style={{ width, height, visibility: drawn ? "visible" : "hidden" }}
+      />
+      {boxes?.map((box, i) => (
+        <span
+          key={i}
+          data-highlight-box=""
+          aria-hidden="true"
+          className="pointer-events-none absolute rounded-sm bg-yellow-300/45 mix-blend-multiply ring-1 ring-yellow-500/60"
+          style={{
+            left: box.left * scale,
+            top: box.top * scale,
+            width: box.width * scale,
+            height: box.height * scale,
+          }}
+        />
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
+import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
+import type { PageTextItem } from "../../utils/findPassage";
+import type { PdfDocument, PdfPage, PdfRenderer, PdfViewport } from "../../utils/pdfRenderer";
+
+type PdfjsPage = Awaited<ReturnType<pdfjs.PDFDocumentProxy["getPage"]>>;
+type PdfjsViewport = ReturnType<PdfjsPage["getViewport"]>;
+
+type PdfjsTextPart = Awaited<ReturnType<PdfjsPage["getTextContent"]>>["items"][number];
+
+const isTextItem = (item: PdfjsTextPart): item is PdfjsTextPart & PageTextItem => "str" in item;
+
+function wrapPage(page: PdfjsPage): PdfPage {
+  const viewports = new WeakMap<PdfViewport, PdfjsViewport>();
+  return {
+    getViewport(scale) {
+      const native = page.getViewport({ scale });
+      const viewport: PdfViewport = {
+        width: native.width,
+        height: native.height,
+        scale: native.scale,
+        transform: native.transform,
+      };
+      viewports.set(viewport, native);
+      return viewport;
+    },
+    render(canvas, viewport) {
+      const native = viewports.get(viewport) ?? page.getViewport({ scale: viewport.scale });
+      const task = page.render({ canvas, viewport: native });
+      return { promise: task.promise, cancel: () => task.cancel() };
+    },
+    async textItems() {
+      const content = await page.getTextContent();
+      return content.items.filter(isTextItem);
+    },
+  };
+}
+
+/** The PDF renderer on pdf.js: one background worker for the application when workers exist. */
+export function createPdfjsRenderer(): PdfRenderer {
+  if (typeof Worker !== "undefined") {
+    pdfjs.GlobalWorkerOptions.workerPort ??= new Worker(workerUrl, { type: "module" });
+  }
+  return {
+    open(url) {
+      const task = pdfjs.getDocument({ url });
+      const promise = task.promise.then((doc): PdfDocument => ({
+        numPages: doc.numPages,
+        getPage: async (n) => wrapPage(await doc.getPage(n)),
+        destroy: () => task.destroy(),
+      }));
+      return { promise, destroy: () => void task.destroy() };
+    },
+    isCancellation: (error) => error instanceof pdfjs.RenderingCancelledException,
+  };
+}

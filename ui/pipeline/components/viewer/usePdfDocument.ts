@@ -1,0 +1,64 @@
+import { useEffect, useState } from "react";
+import type { PdfDocument, PdfRenderer } from "../../utils/pdfRenderer";
+import { loadPdfRenderer } from "./pdfRendererLoader";
+
+export interface PageSize {
+  width: number;
+  height: number;
+}
+
+export interface PdfDocumentState {
+  renderer: PdfRenderer | null;
+  pdf: PdfDocument | null;
+  /** Every page's size at scale 1, read once per document. */
+  sizes: PageSize[];
+  loading: boolean;
+  error: string | null;
+}
+
+const LOADING: PdfDocumentState = {
+  renderer: null,
+  pdf: null,
+  sizes: [],
+  loading: true,
+  error: null,
+};
+
+export const PDF_LOAD_FAILED = "Enhanced PDF viewer could not load this document.";
+
+function messageOf(error: unknown): string {
+  return error instanceof Error && error.message.trim() !== "" ? error.message : PDF_LOAD_FAILED;
+}
+
+/** Opens the PDF at `url` with the shared renderer and reads its page sizes. */
+export function usePdfDocument(url: string | null): PdfDocumentState {
+  const [state, setState] = useState<PdfDocumentState>(LOADING);
+
+  useEffect(() => {
+    let live = true;
+    let opened: { destroy(): void } | null = null;
+    setState(LOADING);
+    (async () => {
+      if (!url) throw new Error(PDF_LOAD_FAILED);
+      const renderer = await loadPdfRenderer();
+      if (!live) return;
+      const task = renderer.open(url);
+      opened = task;
+      const pdf = await task.promise;
+      const sizes: PageSize[] = [];
+      for (let n = 1; n <= pdf.numPages; n += 1) {
+        const viewport = (await pdf.getPage(n)).getViewport(1);
+        sizes.push({ width: viewport.width, height: viewport.height });
+      }
+      if (live) setState({ renderer, pdf, sizes, loading: false, error: null });
+    })().catch((error: unknown) => {
+      if (live) setState({ ...LOADING, loading: false, error: messageOf(error) });
+    });
+    return () => {
+      live = false;
+      opened?.destroy();
+    };
+  }, [url]);
+
+  return state;
+}
