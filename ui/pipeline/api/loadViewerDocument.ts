@@ -36,13 +36,20 @@ export class DocumentVerificationError extends Error {
   }
 }
 
+/** A byte object with its own media type (any Blob implementation of the page). */
+function isTypedBytes(value: unknown): value is Blob {
+  if (!value || typeof value !== "object") return false;
+  const candidate = value as Partial<Blob>;
+  return typeof candidate.type === "string" && typeof candidate.slice === "function";
+}
+
 async function verifiedBytes(
   documentId: number,
   expectedType: string,
   signal: AbortSignal,
 ): Promise<Blob> {
-  const bytes = await fetchDocumentContent(documentId, signal);
-  if (!(bytes instanceof Blob)) throw new DocumentVerificationError("bytes are not typed");
+  const bytes: unknown = await fetchDocumentContent(documentId, signal);
+  if (!isTypedBytes(bytes)) throw new DocumentVerificationError("bytes are not typed");
   const type = normaliseContentType(bytes.type);
   if (!isPreviewableType(type) || type !== expectedType) {
     throw new DocumentVerificationError("content type differs from the link's");
