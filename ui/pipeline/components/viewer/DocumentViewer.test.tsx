@@ -306,3 +306,37 @@ describe("modal behaviour", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("citation receipt beside the preview", () => {
+  const quote = "The plaintiff was standing on the third rung of the ladder when it shifted.";
+
+  it.each([
+    [
+      "the PDF viewer's highlight status",
+      { url: "/api/pipeline/document/12/content", content_type: "application/pdf" },
+      "found on p.1",
+    ],
+    [
+      "“not available” for another type",
+      { url: "/api/pipeline/document/12/content", content_type: "text/plain" },
+      "not available",
+    ],
+  ])("shows %s", async (_name, link, label) => {
+    pdf.current = fakePdfRenderer([[quote]]);
+    linkAnswer(12, link);
+    server.use(http.get("*/api/chat/document/12/text", () => HttpResponse.json({ text: quote })));
+    renderViewer({ mode: "panel", evidenceCitation: { document_id: 12, page: 1, quote } });
+    await userEvent.click(await screen.findByRole("button", { name: "Show evidence" }));
+    const receipt = screen.getByRole("region", { name: "Citation Receipt" });
+    await waitFor(() =>
+      expect(within(receipt).getByText("Highlight").nextElementSibling).toHaveTextContent(label),
+    );
+  });
+
+  it("shows no receipt for a citation without a passage or character range", async () => {
+    linkAnswer(12, { url: "/api/pipeline/document/12/content", content_type: "application/pdf" });
+    renderViewer({ mode: "panel", evidenceCitation: { document_id: 12, page: 1 } });
+    expect(await screen.findByText("Cited location: p.1")).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Show evidence" })).toBeNull();
+  });
+});
