@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig, loadEnv, type HtmlTagDescriptor, type Plugin } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
 import { readSettings, type Settings } from "./core/settings";
+import { cascadeLayersFlattened } from "./tools/flattenCascadeLayers";
 
 /** Browsers the build must run in: the desktop web view is Chromium 102. */
 export const BUILD_TARGET = ["chrome102", "edge102", "firefox102", "safari15.4"];
@@ -42,6 +43,7 @@ export default defineConfig(({ mode }) => {
     plugins: [
       react(),
       tailwindcss(),
+      cascadeLayersFlattened(),
       entryDocumentSettings(settings),
       VitePWA({
         // The service worker arrives with the offline precache; only the manifest is wired now.
