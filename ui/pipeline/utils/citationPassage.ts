@@ -1,4 +1,5 @@
 import { evidenceTrace, type CitationRecord } from "../../chat";
+import { fetchDocumentText } from "../api/documentText";
 import { citationPassage, collapseWhitespace, finiteOrNull, qualityOf } from "./citationText";
 
 export type PassageSource = "snippet" | "locator" | "none";
@@ -15,6 +16,10 @@ export const NO_SEARCHABLE_PASSAGE = "no searchable passage";
 /** Loads a document's extracted text (UTF-16 offsets match the citation's character range). */
 export type TextLoader = (documentId: number) => Promise<string>;
 
+/** The highlight search's text read, reported as "document.text" from the PDF highlight. */
+const highlightTextLoader: TextLoader = async (documentId) =>
+  (await fetchDocumentText(documentId, { source: "pdf_highlight" })).text;
+
 /**
  * The passage to look for in the document: the citation's own passage when it is clean, else
  * the slice of the extracted text at the citation's character range when that slice is clean.
@@ -23,7 +28,7 @@ export type TextLoader = (documentId: number) => Promise<string>;
 export async function resolveCitationPassage(
   documentId: number | null,
   citation: CitationRecord,
-  loadText: TextLoader,
+  loadText: TextLoader = highlightTextLoader,
 ): Promise<ResolvedPassage> {
   const passage = citationPassage(citation);
   const issue0 = passage !== "" ? qualityOf(passage) : "";

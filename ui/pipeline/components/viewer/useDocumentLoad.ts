@@ -45,8 +45,11 @@ export function useDocumentLoad(
   }, []);
 
   const load = useCallback(() => {
-    if (documentId === null) return;
     release();
+    if (documentId === null) {
+      setState(IDLE);
+      return;
+    }
     const mine = generation.current;
     const abort = new AbortController();
     controller.current = abort;
