@@ -31,6 +31,10 @@ constexpr Rule kRules[] = {
     {"examination before trial", "deposition_transcript", 1},
     {"deposition of", "deposition_transcript", 1},
     {"plaintiff's deposition", "ebt_plaintiff", 2},
+    {"the plaintiff herein", "ebt_plaintiff", 3},
+    {"non-party witness", "ebt_nonparty", 3},
+    {"the defendant herein", "ebt_defendant", 3},
+    {"a witness produced by defendant", "ebt_defendant", 3},
     {"testimony of the plaintiff", "ebt_plaintiff", 2},
     {"the plaintiff, having been", "ebt_plaintiff", 2.5},
     {"on behalf of defendant", "ebt_defendant", 1.5},
@@ -57,6 +61,9 @@ constexpr Rule kRules[] = {
     {"tender of defense", "tender_letter", 3},
     {"tender letter", "tender_letter", 3},
     {"hereby tender", "tender_letter", 2},
+    {"we write to tender", "tender_letter", 4},
+    {"tender the defense", "tender_letter", 3},
+    {"as additional insureds", "tender_letter", 1},
     {"disclaimer of coverage", "disclaimer_letter", 3},
     {"disclaims coverage", "disclaimer_letter", 2.5},
     {"disclaimer", "disclaimer_letter", 1},
@@ -70,10 +77,21 @@ constexpr Rule kRules[] = {
     {"affirmation in support", "affirmation_in_support", 2},
 };
 
+// Lower case, with every run of whitespace as one blank, so a phrase broken across lines of the
+// page still matches.
 std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::string out;
+    out.reserve(s.size());
+    bool blank = false;
+    for (unsigned char ch : s) {
+        if (std::isspace(ch)) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += static_cast<char>(std::tolower(ch));
+    }
     return out;
 }
 

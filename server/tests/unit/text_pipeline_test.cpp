@@ -85,6 +85,18 @@ TEST(Classification, RulesNameTaxonomyTypesWithConfidence) {
         {"scan001.pdf", "DECISION AND ORDER\nORDERED that the motion is granted", "decision_and_order"},
         {"letter.pdf", "Re: Reservation of Rights\nWe write to reserve", "reservation_of_rights_letter"},
         {"notes.pdf", "Grocery list: eggs, milk", "unclassified"},
+        // A phrase broken across lines of the page still counts.
+        {"EBT Transcript of R. Baptiste.pdf",
+         "EXAMINATION BEFORE TRIAL of RAFAEL BAPTISTE, the Plaintiff\nherein, taken by the Defendants",
+         "ebt_plaintiff"},
+        {"EBT Transcript of D. Zielinski.pdf",
+         "EXAMINATION BEFORE TRIAL of DELROY ZIELINSKI, a witness produced\nby Defendant Lighthouse",
+         "ebt_defendant"},
+        // A tender letter discussing the subcontract is still a tender letter.
+        {"Tender Letter to Northgate.pdf",
+         "We write to tender the defense and indemnification of our clients under the subcontract "
+         "agreement, whose subcontract requires the subcontractor to indemnify and hold harmless",
+         "tender_letter"},
     };
     for (const auto& c : table) {
         const auto g = pipeline::classify_document(c.filename, c.text);
