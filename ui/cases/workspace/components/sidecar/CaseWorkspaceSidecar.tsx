@@ -1,15 +1,22 @@
 import { Maximize2, Minimize2, X } from "lucide-react";
 import { useId, useRef, useState } from "react";
 import type { ViewerAccessState } from "../../../../pipeline";
-import type { CaseRecord } from "../../utils/caseRecord";
+import { documentsOf, type CaseRecord } from "../../utils/caseRecord";
 import type { SidecarMode } from "../../utils/urlState";
 import { AccessPanel } from "../AccessPanel";
 import { ChatSidebar } from "../../../../chat";
+import { DocumentTypeFooter } from "../../../../pipeline";
 import { CorrespondenceGate } from "./CorrespondenceGate";
 import { DocumentViewerSlot } from "./DocumentViewerSlot";
 import { IntelligenceSummary, type IntelligenceFlags } from "./IntelligenceSummary";
 import { PinnedChips } from "./PinnedChips";
 import { useSidecarModal } from "./useSidecarModal";
+
+/** The type line under a previewed document, when the case record lists the document. */
+function typeFooter(caseId: number, record: CaseRecord, documentId: number) {
+  const document = documentsOf(record).find((d) => d.id === documentId);
+  return document ? <DocumentTypeFooter caseId={caseId} document={{ ...document }} /> : undefined;
+}
 
 const MODES: { mode: SidecarMode; label: string }[] = [
   { mode: "ask", label: "Ask Merid" },
@@ -91,6 +98,7 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
           documentId={pinned[0]}
           citation={props.citation}
           onClose={() => props.onUnpin(pinned[0])}
+          footer={typeFooter(props.caseId, props.record, pinned[0])}
           onAccessStateChange={(id, state) =>
             setAccess((known) => (known[id] === state ? known : { ...known, [id]: state }))
           }
