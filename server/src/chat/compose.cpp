@@ -78,16 +78,42 @@ std::string source_label(const DocumentInfo& d, bool name_case) {
     return label;
 }
 
-int term_hits(const std::string& sentence, const std::vector<std::string>& terms) {
+// The question's own terms (the first `primary`) count 1 each, the words added for them 0.5.
+double term_hits(const std::string& sentence, const std::vector<std::string>& terms,
+                 std::size_t primary = std::string::npos) {
     std::string lower(sentence);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    int hits = 0;
-    for (const auto& t : terms) {
+    double hits = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const auto& t = terms[i];
         const std::size_t stem = t.size() > 5 ? t.size() - 2 : t.size();
-        if (lower.find(t.substr(0, stem)) != std::string::npos) ++hits;
+        if (lower.find(t.substr(0, stem)) != std::string::npos) hits += i < primary ? 1.0 : 0.5;
     }
     return hits;
+}
+
+// A full stop that ends a sentence: followed by a blank and not closing an abbreviation
+// ("p.m.", "Inc.", "No.", an initial) or running on in lower case.
+bool ends_sentence(const std::string& text, std::size_t i) {
+    if (i + 1 < text.size() && text[i + 1] != ' ' && text[i + 1] != '\n') return false;
+    if (text[i] != '.') return true;
+    std::size_t next = i + 1;
+    while (next < text.size() && (text[next] == ' ' || text[next] == '\n')) ++next;
+    if (next < text.size()) {
+        const auto ch = static_cast<unsigned char>(text[next]);
+        if (std::islower(ch) || std::isdigit(ch)) return false;
+    }
+    std::size_t w = i;
+    while (w > 0 && (std::isalpha(static_cast<unsigned char>(text[w - 1])) || text[w - 1] == '.')) --w;
+    std::string word = text.substr(w, i - w);
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    static const std::set<std::string> abbreviations = {
+        "inc", "corp", "co", "ltd", "no", "nos", "v", "vs", "dr", "mr", "mrs", "ms", "esq", "st",
+        "ave", "jr", "sr", "p.m", "a.m", "e.g", "i.e", "u.s", "n.y", "hon", "approx", "dept", "p",
+        "pp", "ch", "sec", "art", "para"};
+    return word.size() > 1 && !abbreviations.count(word);
 }
 
 json::object locator_json(int page, std::int64_t start, std::int64_t end) {
@@ -107,7 +133,8 @@ json::object locator_json(int page, std::int64_t start, std::int64_t end) {
 
 std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text,
                                                          const std::vector<std::string>& terms,
-                                                         std::size_t skip_start, double& score_out);
+                                                         std::size_t skip_start, double& score_out,
+                                                         std::size_t primary);
 
 std::string mention(std::int64_t document_id, int chunk_index, int page) {
     return "Doc #" + std::to_string(document_id) + " ch." + std::to_string(chunk_index) + " p." +
@@ -116,19 +143,20 @@ std::string mention(std::int64_t document_id, int chunk_index, int page) {
 
 std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
                                                   const std::vector<std::string>& terms,
-                                                  std::size_t skip_start) {
+                                                  std::size_t skip_start, std::size_t primary) {
     double ignored = 0;
-    return best_sentence_scored(text, terms, skip_start, ignored);
+    return best_sentence_scored(text, terms, skip_start, ignored, primary);
 }
 
 std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text,
                                                          const std::vector<std::string>& terms,
-                                                         std::size_t skip_start, double& score_out) {
+                                                         std::size_t skip_start, double& score_out,
+                                                         std::size_t primary) {
     std::vector<std::pair<std::size_t, std::size_t>> sentences;
+    std::vector<bool> form_row;  // per sentence: a line of a form (label and value), not prose
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool end = ((text[i] == '.' || text[i] == '?' || text[i] == '!') &&
-                          (i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n')) ||
+        const bool end = ((text[i] == '.' || text[i] == '?' || text[i] == '!') && ends_sentence(text, i)) ||
                          (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n');
         if (end || i + 1 == text.size()) {
             std::size_t s = start, e = i + 1;
@@ -147,12 +175,16 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
                     std::size_t ls = s;
                     for (std::size_t j = s; j <= e; ++j) {
                         if (j == e || text[j] == '\n') {
-                            if (j > ls) sentences.emplace_back(ls, j);
+                            if (j > ls) {
+                                sentences.emplace_back(ls, j);
+                                form_row.push_back(true);
+                            }
                             ls = j + 1;
                         }
                     }
                 } else {
                     sentences.emplace_back(s, e);
+                    form_row.push_back(false);
                 }
             }
             start = i + 1;
@@ -160,16 +192,18 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
     }
     std::pair<std::size_t, std::size_t> best{0, 0};
     double best_score = -1;
-    for (const auto& [s, e] : sentences) {
+    for (std::size_t k = 0; k < sentences.size(); ++k) {
+        const auto [s, e] = sentences[k];
         if (s == skip_start) continue;
         const auto len = e - s;
         const auto sentence = text.substr(s, len);
-        double score = term_hits(sentence, terms);
+        double score = term_hits(sentence, terms, primary);
         if (len < 30) score -= 1.5;         // fragments: headings, numbers
         if (len > 450) score -= 1.0;        // run-ons read badly as quotes
         if (sentence.back() == '?') score -= 1.5;  // a question asked is not an answer
         if (sentence.back() == '.' && len >= 60) score += 1.0;  // whole sentences read best
         if (sentence.find(" v. ") != std::string::npos && len < 90) score -= 1.0;  // captions
+        if (form_row[k]) score -= 1.0;  // a form's label and value answer less than its prose
         if (score > best_score) {
             best_score = score;
             best = {s, e};
@@ -235,11 +269,13 @@ Composed compose_answer(const ComposeInput& in) {
             "Try naming a person, a date or a kind of document that appears in the file.";
         return out;
     }
+    // The question's own words weigh more than the words added for them.
+    const std::size_t primary = query_terms(in.question).size();
     // The passage with the most telling sentence leads; retrieval rank breaks ties.
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t i = 0; i < in.passages.size(); ++i) {
         double score = 0;
-        best_sentence_scored(in.passages[i].text, in.terms, std::string::npos, score);
+        best_sentence_scored(in.passages[i].text, in.terms, std::string::npos, score, primary);
         order.emplace_back(score + 0.05 * in.passages[i].score, i);
     }
     std::stable_sort(order.begin(), order.end(),
@@ -251,11 +287,11 @@ Composed compose_answer(const ComposeInput& in) {
         const auto info_it = in.documents.find(p.document_id);
         const DocumentInfo info = info_it == in.documents.end() ? DocumentInfo{} : info_it->second;
         std::vector<std::pair<std::size_t, std::size_t>> picks;
-        auto first = best_sentence(p.text, in.terms);
+        auto first = best_sentence(p.text, in.terms, std::string::npos, primary);
         if (first.second <= first.first) continue;
         picks.push_back(first);
         if (in.full) {
-            auto second = best_sentence(p.text, in.terms, first.first);
+            auto second = best_sentence(p.text, in.terms, first.first, primary);
             if (second.second > second.first && term_hits(p.text.substr(second.first, second.second - second.first), in.terms) > 0) {
                 picks.push_back(second);
                 std::sort(picks.begin(), picks.end());

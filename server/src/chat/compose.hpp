@@ -56,9 +56,11 @@ boost::json::object citation_record(const Candidate& p, const DocumentInfo& info
 std::string collapse(const std::string& s);
 
 // The sentence of a passage that best answers the terms: byte offsets into the passage text.
+// The first `primary` terms are the question's own and weigh more than the rest.
 std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
                                                   const std::vector<std::string>& terms,
-                                                  std::size_t skip_start = std::string::npos);
+                                                  std::size_t skip_start = std::string::npos,
+                                                  std::size_t primary = std::string::npos);
 
 // "Doc #12 ch.3 p.4"
 std::string mention(std::int64_t document_id, int chunk_index, int page);

@@ -220,3 +220,19 @@ TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(Compose, SentencesRunThroughAbbreviationsAndTheQuestionsOwnWordsLead) {
+    const std::string text =
+        "At approximately 1:50 p.m. on September 15, 2021, Mr. Villanueva of Crescent Inc. slipped "
+        "on oil. The foreman, J. Osei, had left the site before the shift ended that afternoon. "
+        "Type of incident Slip, trip or fall";
+    const auto [s, e] = chat::best_sentence(text, {"slipped"});
+    EXPECT_EQ(text.substr(s, e - s),
+              "At approximately 1:50 p.m. on September 15, 2021, Mr. Villanueva of Crescent Inc. "
+              "slipped on oil.");
+    const auto [s2, e2] = chat::best_sentence(text, {"foreman"});
+    EXPECT_EQ(text.substr(s2, e2 - s2), "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
+    // "left" is the question's word; "fall" and "trip" were only added for it.
+    const auto [s3, e3] = chat::best_sentence(text, {"left", "fall", "trip"}, std::string::npos, 1);
+    EXPECT_EQ(text.substr(s3, e3 - s3), "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
+}
