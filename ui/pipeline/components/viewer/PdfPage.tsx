@@ -18,7 +18,8 @@ export interface PdfPageProps {
 /**
  * One page box sized by the scale; it draws its canvas only while near the viewport and shows
  * its page number until the drawing has finished. A draw in progress is cancelled when the page,
- * the scale or the near state changes.
+ * the scale or the near state changes, and the canvas then gives up its pixels: a long document
+ * scrolled end to end holds only the near pages' bitmaps.
  */
 export function PdfPage({
   pageNumber,
@@ -56,6 +57,9 @@ export function PdfPage({
     return () => {
       live = false;
       task?.cancel();
+      canvas.width = 0;
+      canvas.height = 0;
+      setDrawnAt(null);
     };
   }, [near, pdf, renderer, pageNumber, scale]);
 
