@@ -74,15 +74,16 @@ class Bench:
         return subprocess.run([self.binary("merid-bench-asset-table"), *args], check=True,
                               capture_output=True, text=True).stdout
 
-    def row(self, label, ours, base, unit, goal_text, met, detail=""):
+    def row(self, label, baseline, ours, base, unit, goal_text, met, detail=""):
         ratio = ours / base if base else float("nan")
-        self.rows.append((label, ours, base, unit, ratio, goal_text, met(ratio), detail))
+        self.rows.append((label, baseline, ours, base, unit, ratio, goal_text, met(ratio), detail))
 
     # ------------------------------------------------------------------ set-up
     def start_xvfb(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24",
+             "-nolisten", "tcp"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -124,7 +125,8 @@ class Bench:
         with open(os.path.join(prefix, "nginx.conf"), "w", encoding="utf-8") as f:
             f.write(conf)
         user = subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
-        nginx = subprocess.Popen(["nginx", "-p", prefix + "/", "-c", os.path.join(prefix, "nginx.conf"),
+        nginx = subprocess.Popen(["nginx", "-p", prefix + "/",
+                                  "-c", os.path.join(prefix, "nginx.conf"),
                                   "-e", os.path.join(prefix, "error.log"), "-g", f"user {user};"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.children.append(nginx)
@@ -178,13 +180,14 @@ class Bench:
             session.stop()
         ours, base = summary(samples["merid"]), summary(samples["file"])
         detail = f"p95 {ours[1]:.1f} / {base[1]:.1f} ms, {len(samples['merid'])} loads each"
-        self.row("load to DOMContentLoaded (median)", ours[0], base[0], "ms", "<= 1.15x",
-                 lambda r: r <= 1.15, detail)
+        self.row("load to DOMContentLoaded (median)", "file:// (tmpfs)", ours[0], base[0], "ms",
+                 "<= 1.15x", lambda r: r <= 1.15, detail)
         for name, urls in failed.items():
             if urls:
                 self.notes.append(f"{name}: failed loads {sorted(urls)}")
             if unmounted[name]:
-                self.notes.append(f"!! {name}: the interface did not mount in {unmounted[name]} loads")
+                self.notes.append(
+                    f"!! {name}: the interface did not mount in {unmounted[name]} loads")
 
     # ------------------------------------------------------------------ 2. Brotli decode
     def decode(self):
@@ -201,7 +204,8 @@ class Bench:
             start = time.perf_counter()
             subprocess.run(["brotli", "-t", *(files * repeat)], check=True)
             theirs.append(decoded * repeat / (time.perf_counter() - start) / 1e6)
-        self.row("Brotli decode rate (median)", statistics.median(ours), statistics.median(theirs),
+        self.row("Brotli decode rate (median)", "brotli -t (decodes, writes nothing)",
+                 statistics.median(ours), statistics.median(theirs),
                  "MB/s", ">= 0.8x", lambda r: r >= 0.8,
                  f"{len(files)} streams, {decoded / 1e6:.2f} MB decoded, x{repeat} per run")
 
@@ -260,7 +264,7 @@ class Bench:
                            ("cpu_ms", "script compile, CPU all threads")):
             a = statistics.median(r[key] for r in ours)
             b = statistics.median(r[key] for r in base)
-            self.row(label, a, b, "ms", "<= 1.2x", lambda r: r <= 1.2,
+            self.row(label, "nginx on loopback (http)", a, b, "ms", "<= 1.2x", lambda r: r <= 1.2,
                      "2nd launch, median of 3 loads in a fresh renderer")
         for name, (runs, code_cache) in figures.items():
             run = runs[-1]
@@ -286,12 +290,13 @@ class Bench:
                 if data not in seen:
                     seen.add(data)
                     gz_distinct += size
-        self.row("asset table (stored Brotli)", stored / 1024, gz_distinct / 1024, "KiB", "<= 0.80x",
-                 lambda r: r <= 0.80,
+        self.row("asset table (stored Brotli)", "gzip -9", stored / 1024, gz_distinct / 1024,
+                 "KiB", "<= 0.80x", lambda r: r <= 0.80,
                  f"{sizes['records']} files, {sizes['streams']} distinct; gzip -9 of every file: "
                  f"{gz_all / 1024:.0f} KiB; decoded {int(sizes['decoded_bytes']) / 1024:.0f} KiB")
-        self.row("executable growth", growth / 1024, gz_distinct / 1024, "KiB", "<= 0.80x",
-                 lambda r: r <= 0.80, "merid-desktop minus the same host with an empty table")
+        self.row("executable growth", "gzip -9", growth / 1024, gz_distinct / 1024, "KiB",
+                 "<= 0.80x", lambda r: r <= 0.80,
+                 "merid-desktop minus the same host with an empty table")
         # Where the difference comes from: text compresses, fonts and images hardly at all.
         kinds = {}
         for line in self.table_tool("streams", os.path.join(self.work, "kinds")).splitlines():
@@ -310,8 +315,8 @@ class Bench:
     def first_paint(self, session):
         paint = session.tools.wait_for(
             "(() => { const p = performance.getEntriesByType('paint')"
-            ".find((e) => e.name === 'first-paint'); return p ? performance.timeOrigin + p.startTime"
-            " : 0; })()", "first paint")
+            ".find((e) => e.name === 'first-paint');"
+            " return p ? performance.timeOrigin + p.startTime : 0; })()", "first paint")
         return paint - session.started_ms
 
     def startup_and_memory(self):
@@ -344,11 +349,12 @@ class Bench:
             finally:
                 session.stop()
         ours, base = summary(paints["merid"]), summary(paints["minimal"])
-        self.row("cold start to first paint (median)", ours[0], base[0], "ms", "<= 1.5x",
-                 lambda r: r <= 1.5, f"p95 {ours[1]:.0f} / {base[1]:.0f} ms, {count} launches each")
+        self.row("cold start to first paint (median)", "minimal window", ours[0], base[0], "ms",
+                 "<= 1.5x", lambda r: r <= 1.5,
+                 f"p95 {ours[1]:.0f} / {base[1]:.0f} ms, {count} launches each")
         (pss, rss, procs), (bpss, brss, bprocs) = memory["merid"], memory["minimal"]
-        self.row(f"memory PSS {self.settle:.0f} s after load", pss / 1024, bpss / 1024, "MiB",
-                 "<= 1.3x", lambda r: r <= 1.3,
+        self.row(f"memory PSS {self.settle:.0f} s after load", "minimal window", pss / 1024,
+                 bpss / 1024, "MiB", "<= 1.3x", lambda r: r <= 1.3,
                  f"RSS {rss / 1024:.0f} / {brss / 1024:.0f} MiB, {procs} / {bprocs} processes")
 
     # ------------------------------------------------------------------ report
@@ -361,21 +367,16 @@ class Bench:
         with open("/proc/cpuinfo", encoding="ascii", errors="replace") as f:
             cpu = next((l.split(":", 1)[1].strip() for l in f if l.startswith("model name")), "?")
         lines = [
-            f"merid-desktop benchmark  {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC"
-            f"  commit {commit}",
+            f"merid-desktop benchmark  "
+            f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC  commit {commit}",
             f"machine: {os.cpu_count()} cores ({cpu}); load {os.getloadavg()[0]:.2f} at the end",
             f"binary: {host_bin} (built {built:%Y-%m-%d %H:%M} UTC); Qt WebEngine under Xvfb",
             "",
             f"{'':38} {'merid-desktop':>14} {'baseline':>14}  {'ratio':>6}  {'goal':<16} verdict",
         ]
-        baselines = {
-            "load": "file:// (tmpfs)", "Brotli": "brotli -t (decodes, writes nothing)", "script": "nginx (http)",
-            "asset": "gzip -9", "executable": "gzip -9", "cold": "minimal window",
-            "memory": "minimal window"}
-        for label, ours, base, unit, ratio, goal, met, detail in self.rows:
+        for label, baseline, ours, base, unit, ratio, goal, met, detail in self.rows:
             lines.append(f"{label:38} {ours:>10.1f} {unit:<3} {base:>10.1f} {unit:<3} "
                          f"{ratio:>5.2f}x  {goal:<16} {'met' if met else 'MISSED'}")
-            baseline = next(v for k, v in baselines.items() if label.startswith(k))
             lines.append(f"{'':40}baseline: {baseline}; {detail}")
         lines += [""] + self.notes
         text = "\n".join(lines) + "\n"
