@@ -36,14 +36,27 @@ function wrapPage(page: PdfjsPage): PdfPage {
   };
 }
 
+let sharedWorker: pdfjs.PDFWorker | null = null;
+
+/**
+ * The application's one pdf.js worker, handed to every document so that no document owns it:
+ * destroying a document (a closed or switched viewer) neither ends the worker nor makes the next
+ * document's open fail while that destroy is still running. Null without workers (pdf.js then
+ * runs in the page).
+ */
+function applicationWorker(): pdfjs.PDFWorker | null {
+  if (!sharedWorker && typeof Worker !== "undefined") {
+    sharedWorker = pdfjs.PDFWorker.create({ port: new Worker(workerUrl, { type: "module" }) });
+  }
+  return sharedWorker;
+}
+
 /** The PDF renderer on pdf.js: one background worker for the application when workers exist. */
 export function createPdfjsRenderer(): PdfRenderer {
-  if (typeof Worker !== "undefined") {
-    pdfjs.GlobalWorkerOptions.workerPort ??= new Worker(workerUrl, { type: "module" });
-  }
+  const worker = applicationWorker();
   return {
     open(url) {
-      const task = pdfjs.getDocument({ url });
+      const task = pdfjs.getDocument(worker ? { url, worker } : { url });
       const promise = task.promise.then((doc): PdfDocument => ({
         numPages: doc.numPages,
         getPage: async (n) => wrapPage(await doc.getPage(n)),
