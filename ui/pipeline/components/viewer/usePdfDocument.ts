@@ -30,6 +30,20 @@ function messageOf(error: unknown): string {
   return error instanceof Error && error.message.trim() !== "" ? error.message : PDF_LOAD_FAILED;
 }
 
+/**
+ * Every page's size at scale 1, in page order. All pages are asked for at once: one after
+ * another, a long document waits a worker round trip per page before anything shows.
+ */
+export function readPageSizes(pdf: PdfDocument): Promise<PageSize[]> {
+  const numbers = Array.from({ length: pdf.numPages }, (_, i) => i + 1);
+  return Promise.all(
+    numbers.map(async (n) => {
+      const { width, height } = (await pdf.getPage(n)).getViewport(1);
+      return { width, height };
+    }),
+  );
+}
+
 /** Opens the PDF at `url` with the shared renderer and reads its page sizes. */
 export function usePdfDocument(url: string | null): PdfDocumentState {
   const [state, setState] = useState<PdfDocumentState>(LOADING);
@@ -45,11 +59,7 @@ export function usePdfDocument(url: string | null): PdfDocumentState {
       const task = renderer.open(url);
       opened = task;
       const pdf = await task.promise;
-      const sizes: PageSize[] = [];
-      for (let n = 1; n <= pdf.numPages; n += 1) {
-        const viewport = (await pdf.getPage(n)).getViewport(1);
-        sizes.push({ width: viewport.width, height: viewport.height });
-      }
+      const sizes = await readPageSizes(pdf);
       if (live) setState({ renderer, pdf, sizes, loading: false, error: null });
     })().catch((error: unknown) => {
       if (live) setState({ ...LOADING, loading: false, error: messageOf(error) });
