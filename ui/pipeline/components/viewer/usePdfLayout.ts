@@ -25,6 +25,9 @@ export function usePdfLayout(
   const [currentPage, setCurrentPage] = useState(1);
   const [near, setNear] = useState<ReadonlySet<number>>(new Set());
   const [columnHeight, setColumnHeight] = useState(0);
+  // False until a new document's first position is set: no page draws before the jump to the
+  // cited page, so the renderer's one worker starts with the pages the reader will see.
+  const [placed, setPlaced] = useState(false);
   const pages = useRef(new Map<number, HTMLDivElement>());
   const fittedWidth = useRef<number | null>(null);
   const pendingFirstScroll = useRef<number | null>(null);
@@ -93,9 +96,13 @@ export function usePdfLayout(
     setCurrentPage(start);
     setFitMode(true);
     pendingFirstScroll.current = start > 1 ? start : null;
+    setPlaced(false);
     nextFrame(() => {
       fit();
-      nextFrame(flushFirstScroll);
+      nextFrame(() => {
+        flushFirstScroll();
+        setPlaced(true);
+      });
     });
     // The cited page is read once per document.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -127,6 +134,10 @@ export function usePdfLayout(
   useEffect(() => {
     const column = columnRef.current;
     if (!column || sizes.length === 0) return;
+    if (!placed) {
+      setNear(new Set());
+      return;
+    }
     if (typeof IntersectionObserver === "undefined") {
       setNear(new Set(sizes.map((_, i) => i + 1)));
       return;
@@ -147,7 +158,7 @@ export function usePdfLayout(
     );
     pages.current.forEach((element) => observer.observe(element));
     return () => observer.disconnect();
-  }, [columnRef, sizes, columnHeight]);
+  }, [columnRef, sizes, columnHeight, placed]);
 
   const scrollFrame = useRef(false);
   const onScroll = useCallback(() => {
