@@ -33,6 +33,8 @@ export function AppRoutes() {
       <Route path="/login" element={<LandingRedirect />} />
       <Route path="/" element={<Layout />}>
         <Route index element={<LandingRedirect />} />
+        {/* The desktop window opens the entry document by name; it is the root. */}
+        <Route path="index.html" element={<LandingRedirect />} />
         <Route path="cases" element={guarded(ROLE_GROUPS.cases, surfaces.PortfolioView)} />
         <Route path="cases/:id" element={guarded(ROLE_GROUPS.cases, surfaces.CaseWorkspaceView)} />
         <Route path="chat" element={guarded(ROLE_GROUPS.work, surfaces.ChatView)} />

@@ -48,6 +48,8 @@ describe("routes and role guards", () => {
     ["viewer", "/settings", "/settings", "Account settings"],
     ["attorney", "/admin", "/cases", "Cases"],
     ["attorney", "/", "/cases", "Cases"],
+    ["attorney", "/index.html", "/cases", "Cases"],
+    ["cfo", "/index.html", "/reports", "Reports"],
     ["attorney", "/chat/abc", "/chat/abc", "Tarsel"],
     ["attorney", "/cases/12", "/cases/12", "Doe v. Roe"],
     ["admin", "/admin", "/admin", "Administration"],
