@@ -1,8 +1,9 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { meRecord } from "../../test/backend";
+import { meRecord, storedSession } from "../../test/backend";
 import { server } from "../../test/server";
 import { loadMe, resetMe } from "./me";
+import { readSession, saveSession } from "./sessionStore";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 afterEach(() => server.resetHandlers());
@@ -55,5 +56,18 @@ describe("loadMe", () => {
   ])("reads role %j as %j", async (role, expected) => {
     countingMe(() => HttpResponse.json(meRecord({ role })));
     await expect(loadMe()).resolves.toMatchObject({ role: expected });
+  });
+
+  it.each([
+    [401, false],
+    [403, true],
+    [500, true],
+  ])("a %s answer keeps the stored session: %s", async (status, kept) => {
+    resetMe();
+    saveSession(storedSession());
+    countingMe(() => HttpResponse.json({ detail: "x" }, { status }));
+    await expect(loadMe()).rejects.toMatchObject({ status });
+    expect(readSession() !== null).toBe(kept);
+    resetMe();
   });
 });

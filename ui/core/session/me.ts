@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { readJsonOrThrow } from "../api/readJson";
 import { apiUrl } from "../settings";
+import { clearSession, readSession } from "./sessionStore";
 import type { Role } from "../roles";
 
 /** The signed-in user as the backend describes them (GET /api/auth/me). */
@@ -34,6 +35,9 @@ function normalise(body: unknown): MeRecord {
 
 export async function fetchMe(): Promise<MeRecord> {
   const response = await fetch(apiUrl("/api/auth/me"));
+  // The service no longer accepts the stored backend session (its store was reset, or the
+  // account removed): end it, so the sign-in page replaces an application that cannot load.
+  if (response.status === 401 && readSession()) clearSession();
   return normalise(await readJsonOrThrow(response, "Auth me"));
 }
 
