@@ -21,3 +21,4 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+declare module "pdfjs-dist/legacy/build/pdf.worker.min.mjs";

@@ -74,6 +74,8 @@ export default defineConfig(({ mode }) => {
         workbox: { globPatterns: [] },
       }),
     ],
+    // Module workers (the pdf.js worker imports its polyfill first).
+    worker: { format: "es" as const },
     build: {
       outDir: "../dist",
       emptyOutDir: true,

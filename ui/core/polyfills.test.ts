@@ -38,3 +38,31 @@ describe("installPolyfills on an engine without AbortSignal.timeout and AbortSig
     expect(AbortSignal.any([new AbortController().signal, done.signal]).reason).toBe("early");
   });
 });
+
+describe("Promise.withResolvers on an engine without it", () => {
+  it("hands out a promise with its own resolve and reject", async () => {
+    const promiseStatics = Promise as unknown as { withResolvers?: unknown };
+    const native = promiseStatics.withResolvers;
+    promiseStatics.withResolvers = undefined;
+    try {
+      installPolyfills();
+      const withResolvers = (
+        Promise as unknown as {
+          withResolvers: <T>() => {
+            promise: Promise<T>;
+            resolve: (v: T) => void;
+            reject: (r: unknown) => void;
+          };
+        }
+      ).withResolvers;
+      const ok = withResolvers<number>();
+      ok.resolve(7);
+      await expect(ok.promise).resolves.toBe(7);
+      const bad = withResolvers<number>();
+      bad.reject(new Error("no"));
+      await expect(bad.promise).rejects.toThrow("no");
+    } finally {
+      promiseStatics.withResolvers = native;
+    }
+  });
+});

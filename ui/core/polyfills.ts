@@ -7,7 +7,31 @@ type AbortSignalStatics = {
   any?: (signals: Iterable<AbortSignal>) => AbortSignal;
 };
 
+type PromiseStatics = {
+  withResolvers?: <T>() => {
+    promise: Promise<T>;
+    resolve: (value: T | PromiseLike<T>) => void;
+    reject: (reason?: unknown) => void;
+  };
+};
+
+/** `Promise.withResolvers` (pdf.js calls it, in the page and in its worker). */
+export function installPromiseWithResolvers(): void {
+  const statics = Promise as unknown as PromiseStatics;
+  if (typeof statics.withResolvers === "function") return;
+  statics.withResolvers = <T>() => {
+    let resolve!: (value: T | PromiseLike<T>) => void;
+    let reject!: (reason?: unknown) => void;
+    const promise = new Promise<T>((yes, no) => {
+      resolve = yes;
+      reject = no;
+    });
+    return { promise, resolve, reject };
+  };
+}
+
 export function installPolyfills(): void {
+  installPromiseWithResolvers();
   if (typeof AbortSignal === "undefined" || typeof AbortController === "undefined") return;
   const statics = AbortSignal as unknown as AbortSignalStatics;
   if (typeof statics.timeout !== "function") {

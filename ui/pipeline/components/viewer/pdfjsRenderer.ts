@@ -1,5 +1,4 @@
 import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
-import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
 import type { PageTextItem } from "../../utils/findPassage";
 import type { PdfDocument, PdfPage, PdfRenderer, PdfViewport } from "../../utils/pdfRenderer";
 
@@ -46,7 +45,9 @@ let sharedWorker: pdfjs.PDFWorker | null = null;
  */
 function applicationWorker(): pdfjs.PDFWorker | null {
   if (!sharedWorker && typeof Worker !== "undefined") {
-    sharedWorker = pdfjs.PDFWorker.create({ port: new Worker(workerUrl, { type: "module" }) });
+    sharedWorker = pdfjs.PDFWorker.create({
+      port: new Worker(new URL("./pdfWorker.ts", import.meta.url), { type: "module" }),
+    });
   }
   return sharedWorker;
 }

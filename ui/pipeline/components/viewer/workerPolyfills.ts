@@ -1,0 +1,5 @@
+// Installed at import, so a module that imports this first has the polyfills in place before
+// its later imports run.
+import { installPromiseWithResolvers } from "../../../core/polyfills";
+
+installPromiseWithResolvers();
