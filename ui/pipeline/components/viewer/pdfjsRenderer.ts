@@ -57,13 +57,35 @@ export function createPdfjsRenderer(): PdfRenderer {
   const worker = applicationWorker();
   return {
     open(url) {
-      const task = pdfjs.getDocument(worker ? { url, worker } : { url });
-      const promise = task.promise.then((doc): PdfDocument => ({
-        numPages: doc.numPages,
-        getPage: async (n) => wrapPage(await doc.getPage(n)),
-        destroy: () => task.destroy(),
-      }));
-      return { promise, destroy: () => void task.destroy() };
+      // A local object link (bytes this page fetched and verified) is read here and handed over
+      // as data: the desktop web view's worker cannot fetch object links of the app's scheme.
+      const source: Promise<{ url: string } | { data: Uint8Array }> = url.startsWith("blob:")
+        ? fetch(url)
+            .then((response) => response.arrayBuffer())
+            .then((bytes) => ({ data: new Uint8Array(bytes) }))
+        : Promise.resolve({ url });
+      let task: ReturnType<typeof pdfjs.getDocument> | null = null;
+      let destroyed = false;
+      const promise = source
+        .then((from) => {
+          if (destroyed) throw new Error("The document was closed before it opened.");
+          task = pdfjs.getDocument(worker ? { ...from, worker } : from);
+          return task.promise;
+        })
+        .then((doc): PdfDocument => ({
+          numPages: doc.numPages,
+          getPage: async (n) => wrapPage(await doc.getPage(n)),
+          destroy: async () => {
+            await task?.destroy();
+          },
+        }));
+      return {
+        promise,
+        destroy: () => {
+          destroyed = true;
+          void task?.destroy();
+        },
+      };
     },
     isCancellation: (error) => error instanceof pdfjs.RenderingCancelledException,
   };
