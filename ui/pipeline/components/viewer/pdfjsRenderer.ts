@@ -1,5 +1,6 @@
 import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PageTextItem } from "../../utils/findPassage";
+import { objectLinkBlob } from "../../utils/objectLinks";
 import type { PdfDocument, PdfPage, PdfRenderer, PdfViewport } from "../../utils/pdfRenderer";
 
 type PdfjsPage = Awaited<ReturnType<pdfjs.PDFDocumentProxy["getPage"]>>;
@@ -57,13 +58,16 @@ export function createPdfjsRenderer(): PdfRenderer {
   const worker = applicationWorker();
   return {
     open(url) {
-      // A local object link (bytes this page fetched and verified) is read here and handed over
-      // as data: the desktop web view's worker cannot fetch object links of the app's scheme.
-      const source: Promise<{ url: string } | { data: Uint8Array }> = url.startsWith("blob:")
-        ? fetch(url)
-            .then((response) => response.arrayBuffer())
-            .then((bytes) => ({ data: new Uint8Array(bytes) }))
-        : Promise.resolve({ url });
+      // A local object link (bytes this page fetched and verified) is handed over as data: the
+      // desktop web view cannot fetch object links of the app's scheme, in the page or a worker.
+      const blob = objectLinkBlob(url);
+      const source: Promise<{ url: string } | { data: Uint8Array }> = blob
+        ? blob.arrayBuffer().then((bytes) => ({ data: new Uint8Array(bytes) }))
+        : url.startsWith("blob:")
+          ? fetch(url)
+              .then((response) => response.arrayBuffer())
+              .then((bytes) => ({ data: new Uint8Array(bytes) }))
+          : Promise.resolve({ url });
       let task: ReturnType<typeof pdfjs.getDocument> | null = null;
       let destroyed = false;
       const promise = source

@@ -6,6 +6,7 @@ import {
   type ViewerAccessState,
   type ViewerFailure,
 } from "../../utils/viewerFailure";
+import { createObjectLink, releaseObjectLink } from "../../utils/objectLinks";
 
 export interface DocumentLoadState {
   documentId: number | null;
@@ -40,7 +41,7 @@ export function useDocumentLoad(
     generation.current += 1;
     controller.current?.abort();
     controller.current = null;
-    if (objectUrl.current) URL.revokeObjectURL(objectUrl.current);
+    if (objectUrl.current) releaseObjectLink(objectUrl.current);
     objectUrl.current = null;
   }, []);
 
@@ -62,7 +63,7 @@ export function useDocumentLoad(
         if (!current()) return;
         let url = data.url;
         if (bytes) {
-          url = URL.createObjectURL(bytes);
+          url = createObjectLink(bytes);
           objectUrl.current = url;
         }
         setState({ documentId, loading: false, failure: null, data: { ...data, url } });
