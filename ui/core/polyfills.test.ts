@@ -66,3 +66,29 @@ describe("Promise.withResolvers on an engine without it", () => {
     }
   });
 });
+
+describe("ArrayBuffer transfers on an engine without them", () => {
+  it("copies into a buffer of the asked length, cut or zero-filled", () => {
+    const proto = ArrayBuffer.prototype as unknown as {
+      transfer?: unknown;
+      transferToFixedLength?: unknown;
+    };
+    const native = { transfer: proto.transfer, fixed: proto.transferToFixedLength };
+    proto.transfer = undefined;
+    proto.transferToFixedLength = undefined;
+    try {
+      installPolyfills();
+      const source = new Uint8Array([1, 2, 3, 4]).buffer;
+      const calls = proto as unknown as {
+        transfer: (this: ArrayBuffer, n?: number) => ArrayBuffer;
+        transferToFixedLength: (this: ArrayBuffer, n?: number) => ArrayBuffer;
+      };
+      expect([...new Uint8Array(calls.transferToFixedLength.call(source))]).toEqual([1, 2, 3, 4]);
+      expect([...new Uint8Array(calls.transferToFixedLength.call(source, 2))]).toEqual([1, 2]);
+      expect([...new Uint8Array(calls.transfer.call(source, 6))]).toEqual([1, 2, 3, 4, 0, 0]);
+    } finally {
+      proto.transfer = native.transfer;
+      proto.transferToFixedLength = native.fixed;
+    }
+  });
+});

@@ -30,8 +30,31 @@ export function installPromiseWithResolvers(): void {
   };
 }
 
+type ArrayBufferTransfer = {
+  transfer?: (newLength?: number) => ArrayBuffer;
+  transferToFixedLength?: (newLength?: number) => ArrayBuffer;
+};
+
+/**
+ * `ArrayBuffer.prototype.transfer` and `transferToFixedLength` (pdf.js' worker calls them). The
+ * stand-in copies rather than moves the bytes: the source stays usable, which no caller relies
+ * on either way.
+ */
+export function installArrayBufferTransfer(): void {
+  const proto = ArrayBuffer.prototype as unknown as ArrayBufferTransfer;
+  const copy = function (this: ArrayBuffer, newLength?: number): ArrayBuffer {
+    const length = newLength === undefined ? this.byteLength : newLength;
+    const out = new ArrayBuffer(length);
+    new Uint8Array(out).set(new Uint8Array(this, 0, Math.min(length, this.byteLength)));
+    return out;
+  };
+  if (typeof proto.transferToFixedLength !== "function") proto.transferToFixedLength = copy;
+  if (typeof proto.transfer !== "function") proto.transfer = copy;
+}
+
 export function installPolyfills(): void {
   installPromiseWithResolvers();
+  installArrayBufferTransfer();
   if (typeof AbortSignal === "undefined" || typeof AbortController === "undefined") return;
   const statics = AbortSignal as unknown as AbortSignalStatics;
   if (typeof statics.timeout !== "function") {
