@@ -11,6 +11,7 @@
 
 #include "auth/crypto.hpp"
 #include "store/database.hpp"
+#include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/sse.hpp"
 #include "support/server_process.hpp"
@@ -20,12 +21,6 @@ using namespace merid::test;
 namespace json = boost::json;
 
 namespace {
-
-constexpr const char* kFirstFirm = "Whitcombe Adler & Reyes LLP";
-const std::string kAdmin = "admin@merid.example";
-const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
-const std::string kMarcus = "marcus.reyes@whitcombe.example";
-const std::string kSofia = "sofia.castellano@castellanobrandt.example";
 
 
 struct Fixture {

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "auth/crypto.hpp"
+#include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 
@@ -10,13 +11,6 @@ using namespace merid::test;
 namespace json = boost::json;
 
 namespace {
-
-constexpr const char* kFirstFirm = "Whitcombe Adler & Reyes LLP";
-const std::string kAdmin = "admin@merid.example";
-const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
-const std::string kSofia = "sofia.castellano@castellanobrandt.example";
-const std::string kViewer = "tom.galloway@whitcombe.example";
-const std::string kCfo = "priya.nandakumar@whitcombe.example";
 
 struct Fixture {
     ServerProcess server;

@@ -9,6 +9,7 @@
 #include "chat/provider_keys.hpp"
 #include "store/database.hpp"
 #include "support/fake_provider.hpp"
+#include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/sse.hpp"
@@ -19,9 +20,6 @@ namespace json = boost::json;
 
 namespace {
 
-const std::string kAdmin = "admin@merid.example";
-const std::string kEleanor = "eleanor.whitcombe@whitcombe.example";
-const std::string kMarcus = "marcus.reyes@whitcombe.example";
 constexpr const char* kEnvKey = "env-default-key-0001";
 
 // A seeded server whose openai and anthropic providers are the fake on loopback, with a server
