@@ -29,6 +29,7 @@ void print_routes(const http::Router& router) {
         o["method"] = http::method_name(r.method);
         o["path"] = r.pattern;
         o["public"] = !r.access.needs_user;
+        o["scope"] = http::scope_name(r.access.scope);
         boost::json::array roles;
         for (auto role : {http::Role::Admin, http::Role::Attorney, http::Role::Cfo, http::Role::Viewer}) {
             if (r.access.needs_user && (r.access.roles & static_cast<unsigned>(role))) {

@@ -269,12 +269,12 @@ void register_auth_routes(http::Router& r, app::Services& s) {
     r.add(Method::Post, "/api/auth/login", Access::public_route(), bind(login));
     r.add(Method::Post, "/api/auth/refresh", Access::public_route(), bind(refresh));
     r.add(Method::Post, "/api/auth/logout", Access::public_route(), bind(logout));
-    r.add(Method::Get, "/api/auth/me", Access::any_user(), bind(me));
-    r.add(Method::Put, "/api/auth/me/color", Access::any_user(), bind(put_color));
+    r.add(Method::Get, "/api/auth/me", Access::any_user(http::Scope::Caller), bind(me));
+    r.add(Method::Put, "/api/auth/me/color", Access::any_user(http::Scope::Caller), bind(put_color));
     r.add(Method::Post, "/api/auth/password/forgot", Access::public_route(), bind(forgot));
     r.add(Method::Get, "/api/auth/password/setup/verify", Access::public_route(), bind(verify_link));
     r.add(Method::Post, "/api/auth/password/setup", Access::public_route(), bind(setup_password));
-    r.add(Method::Post, "/api/auth/users", Access::only({Role::Admin}), bind(create_user_route));
+    r.add(Method::Post, "/api/auth/users", Access::only({Role::Admin}, http::Scope::Operator), bind(create_user_route));
 }
 
 }  // namespace merid::server::auth

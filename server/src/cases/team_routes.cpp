@@ -133,8 +133,8 @@ Response coverages(app::Services& s, Request& req) {
 }  // namespace
 
 void register_team_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer});
-    const auto managers = http::Access::only({Role::Admin, Role::Attorney});
+    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
+    const auto managers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
     r.add(http::Method::Get, "/api/cases/{case_id}/assignments", readers,
           [&s](Request& req) { return list(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/assignments", managers,

@@ -128,15 +128,18 @@ Response directives(app::Services& s, Request& req) {
 }  // namespace
 
 void register_chat_routes(http::Router& r, app::Services& s) {
-    const auto work = http::Access::only({Role::Admin, Role::Attorney});
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer});
-    r.add(http::Method::Post, "/api/chat/stream", work, [&s](Request& req) { return stream(s, req); });
-    r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}", work,
+    const auto work = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
+    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
+    r.add(http::Method::Post, "/api/chat/stream", http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Visible),
+          [&s](Request& req) { return stream(s, req); });
+    r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}",
+          http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Conversation),
           [&s](Request& req) { return conversation(s, req); });
     r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
           readers.with_token_cookie(http::kDocumentCookie),
           [&s](Request& req) { return document_text(s, req); });
-    r.add(http::Method::Get, "/api/silos", readers, [&s](Request& req) { return silo_list(s, req); });
+    r.add(http::Method::Get, "/api/silos", http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
+          [&s](Request& req) { return silo_list(s, req); });
     r.add(http::Method::Get, "/api/admin/oralis-directives/{case_id}", work,
           [&s](Request& req) { return directives(s, req); });
 }

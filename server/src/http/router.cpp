@@ -1,5 +1,7 @@
 #include "http/router.hpp"
 
+#include "http/errors.hpp"
+
 #include <spdlog/spdlog.h>
 
 #include <exception>
@@ -40,8 +42,22 @@ std::string_view role_name(Role r) {
     return "";
 }
 
-Access Access::only(std::initializer_list<Role> allowed) {
-    Access a{true, 0};
+std::string_view scope_name(Scope s) {
+    switch (s) {
+        case Scope::Public: return "public";
+        case Scope::Caller: return "caller";
+        case Scope::Visible: return "visible";
+        case Scope::Case: return "case";
+        case Scope::Document: return "document";
+        case Scope::Conversation: return "conversation";
+        case Scope::Firm: return "firm";
+        case Scope::Operator: return "operator";
+    }
+    return "";
+}
+
+Access Access::only(std::initializer_list<Role> allowed, Scope scope) {
+    Access a{true, 0, scope};
     for (Role r : allowed) a.roles |= static_cast<unsigned>(r);
     return a;
 }
@@ -156,6 +172,8 @@ Response Router::dispatch(Request& req, const TokenVerifier& verifier,
         return found->handler(req);
     } catch (const ApiError& e) {
         return error_response(e.status, e.detail);
+    } catch (const Error& e) {
+        return error_response(e);
     } catch (const std::exception& e) {
         spdlog::error("{} {} failed: {}", method_name(req.method), found->pattern, e.what());
         return error_response(500, "Internal server error.");

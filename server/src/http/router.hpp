@@ -14,19 +14,36 @@ namespace merid::server::http {
 
 enum class Role : unsigned { Admin = 1, Attorney = 2, Cfo = 4, Viewer = 8 };
 
+// Which records a route reaches, and so which firm rule guards it. Every route names one; the
+// route walk test holds each scope to its outcome for callers of the owning firm, another firm
+// and no firm.
+enum class Scope {
+    Public,        // no caller; nothing of a firm
+    Caller,        // only the caller's own records (profile, preferences, telemetry)
+    Visible,       // lists and counts over the cases the caller may see
+    Case,          // the `{case_id}` of the path: a case the caller may not see is 404
+    Document,      // the `{document_id}` of the path: a document of an invisible case is 404
+    Conversation,  // the `{conversation_id}` of the path: the caller's own conversations only
+    Firm,          // the people of the caller's firm (all firms for the enterprise admin)
+    Operator,      // the whole installation: enterprise administration
+};
+
+std::string_view scope_name(Scope s);
+
 std::optional<Role> parse_role(std::string_view name);
 std::string_view role_name(Role r);
 
 struct Access {
     bool needs_user = false;  // false: public route, no token needed
     unsigned roles = 0;       // bit set of Role values allowed when needs_user
+    Scope scope = Scope::Public;
     // A cookie that may carry the access token when the request has no bearer header (for a
     // read the interface opens as a plain page); null for none.
     const char* token_cookie = nullptr;
 
-    static Access public_route() { return {false, 0}; }
-    static Access any_user() { return {true, 0xF}; }
-    static Access only(std::initializer_list<Role> allowed);
+    static Access public_route() { return {false, 0, Scope::Public}; }
+    static Access any_user(Scope scope) { return {true, 0xF, scope}; }
+    static Access only(std::initializer_list<Role> allowed, Scope scope);
     bool allows(std::string_view role) const;
     Access with_token_cookie(const char* name) const {
         Access a = *this;

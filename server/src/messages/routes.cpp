@@ -102,15 +102,15 @@ Response unread(app::Services& s, Request& req) {
 }  // namespace
 
 void register_message_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer});
-    const auto writers = http::Access::only({Role::Admin, Role::Attorney});
+    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
+    const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
     r.add(http::Method::Get, "/api/cases/{case_id}/messages", readers,
           [&s](Request& req) { return thread(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/messages", writers,
           [&s](Request& req) { return post(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/messages/read", writers,
           [&s](Request& req) { return read(s, req); });
-    r.add(http::Method::Get, "/api/messages/unread", readers,
+    r.add(http::Method::Get, "/api/messages/unread", http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
           [&s](Request& req) { return unread(s, req); });
 }
 

@@ -91,7 +91,7 @@ bool is_uuid_v4(std::string_view s) {
 
 void register_note_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Post, "/api/cases/{case_id}/notes",
-          http::Access::only({Role::Admin, Role::Attorney}),
+          http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case),
           [&s](Request& req) { return create(s, req); });
 }
 

@@ -37,9 +37,9 @@ Response put_prefs(app::Services& s, Request& req) {
 }  // namespace
 
 void register_prefs_routes(http::Router& r, app::Services& s) {
-    r.add(http::Method::Get, "/api/me/prefs", http::Access::any_user(),
+    r.add(http::Method::Get, "/api/me/prefs", http::Access::any_user(http::Scope::Caller),
           [&s](Request& req) { return get_prefs(s, req); });
-    r.add(http::Method::Put, "/api/me/prefs", http::Access::any_user(),
+    r.add(http::Method::Put, "/api/me/prefs", http::Access::any_user(http::Scope::Caller),
           [&s](Request& req) { return put_prefs(s, req); });
 }
 

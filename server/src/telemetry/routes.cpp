@@ -35,7 +35,7 @@ Response post_perf(app::Services& s, Request& req) {
 }  // namespace
 
 void register_telemetry_routes(http::Router& r, app::Services& s) {
-    r.add(http::Method::Post, "/api/telemetry/perf", http::Access::any_user(),
+    r.add(http::Method::Post, "/api/telemetry/perf", http::Access::any_user(http::Scope::Caller),
           [&s](Request& req) { return post_perf(s, req); });
 }
 

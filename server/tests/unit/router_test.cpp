@@ -17,9 +17,9 @@ public:
 
 Router make_router() {
     Router r;
-    r.add(Method::Get, "/api/cases/{id}", Access::any_user(),
+    r.add(Method::Get, "/api/cases/{id}", Access::any_user(Scope::Case),
           [](Request& q) { return json_response(200, "\"" + q.param("id") + "\""); });
-    r.add(Method::Patch, "/api/cases/{id}", Access::only({Role::Admin, Role::Attorney}),
+    r.add(Method::Patch, "/api/cases/{id}", Access::only({Role::Admin, Role::Attorney}, Scope::Case),
           [](Request&) { return empty_response(204); });
     r.add(Method::Get, "/api/open", Access::public_route(),
           [](Request&) { return json_response(200, "{}"); });
