@@ -45,17 +45,18 @@ int sizes(const AssetTable& table) {
         decoded_distinct += record->size;
     }
     for (const AssetRecord& record : table.records()) decoded_all += record.size;
-    std::printf("records %zu\nstreams %zu\nstored_bytes %zu\ndecoded_distinct_bytes %zu\n"
-                "decoded_bytes %zu\n",
-                table.size(), streams.size(), stored, decoded_distinct, decoded_all);
+    std::printf(
+        "records %zu\nstreams %zu\nstored_bytes %zu\ndecoded_distinct_bytes %zu\n"
+        "decoded_bytes %zu\n",
+        table.size(), streams.size(), stored, decoded_distinct, decoded_all);
     return 0;
 }
 
 int extract(const AssetTable& table, const QString& dir) {
     for (const AssetRecord& record : table.records()) {
         const auto bytes = table.read(record);
-        const QString key = QString::fromUtf8(record.path.data(),
-                                              static_cast<qsizetype>(record.path.size()));
+        const QString key =
+            QString::fromUtf8(record.path.data(), static_cast<qsizetype>(record.path.size()));
         if (!bytes || !write_file(dir + key, *bytes)) {
             std::fprintf(stderr, "cannot extract %s\n", qPrintable(key));
             return 1;
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
     const auto& data = merid::host::embedded_assets();
     const AssetTable table(data);
     if (args.size() == 1 && args[0] == "sizes") return sizes(table);
-    if (args.size() == 2 && args[0] == "extract") return extract(table, QString::fromStdString(args[1]));
+    if (args.size() == 2 && args[0] == "extract")
+        return extract(table, QString::fromStdString(args[1]));
     if (args.size() == 2 && args[0] == "streams") {
         return streams(table, QString::fromStdString(args[1]), data.blob);
     }

@@ -26,8 +26,8 @@ constexpr int kWordsPerPassage = 60;
 constexpr int kVocabulary = 20000;
 
 std::string word(int i) {
-    static const char* syll[] = {"ka", "lo", "mer", "dan", "tis", "vor", "pel", "sun", "gri", "bo",
-                                 "ten", "ra", "shi", "nu", "el", "qua"};
+    static const char* syll[] = {"ka",  "lo", "mer", "dan", "tis", "vor", "pel", "sun",
+                                 "gri", "bo", "ten", "ra",  "shi", "nu",  "el",  "qua"};
     std::string w;
     do {
         w += syll[i % 16];
@@ -67,10 +67,11 @@ int main(int argc, char** argv) {
         sizes.clear();
         for (int i = 1; i < argc; ++i) sizes.push_back(std::stoi(argv[i]));
     }
-    std::printf("retrieval: top-50 passages, p50 / p95 ms over 40 queries (common = a term in ~20%% "
-                "of passages, rare = ~0.01%%)\n");
-    std::printf("%10s | %-22s | %-22s | %-22s | %-22s | %s\n", "passages", "rare, all", "rare, one case",
-                "common, all", "common, one case", "firm half (common)");
+    std::printf(
+        "retrieval: top-50 passages, p50 / p95 ms over 40 queries (common = a term in ~20%% "
+        "of passages, rare = ~0.01%%)\n");
+    std::printf("%10s | %-22s | %-22s | %-22s | %-22s | %s\n", "passages", "rare, all",
+                "rare, one case", "common, all", "common, one case", "firm half (common)");
     for (int n : sizes) {
         const auto dir = fs::temp_directory_path() / ("merid-retrieval-" + std::to_string(n));
         fs::remove_all(dir);
@@ -97,7 +98,10 @@ int main(int argc, char** argv) {
                 }
                 if (i % 10000 == 7) text += " zyxtarragon";  // the rare term
                 const int doc = i / kPassagesPerDocument + 1;
-                chunk.bind_all(i + 1, doc, (doc - 1) / kDocumentsPerCase + 1, i % kPassagesPerDocument, text).run();
+                chunk
+                    .bind_all(i + 1, doc, (doc - 1) / kDocumentsPerCase + 1,
+                              i % kPassagesPerDocument, text)
+                    .run();
                 chunk.reset();
                 index.bind_all(i + 1, text).run();
                 index.reset();
@@ -117,9 +121,11 @@ int main(int argc, char** argv) {
         const auto ca = time_queries(c, common, all, true);
         const auto cc = time_queries(c, common, one_case, false);
         const auto ch = time_queries(c, common, half, false);
-        std::printf("%10d | %8.2f / %-11.2f | %8.2f / %-11.2f | %8.2f / %-11.2f | %8.2f / %-11.2f | %.2f / %.2f (%.2fx)\n",
-                    n, ra.p50, ra.p95, rc.p50, rc.p95, ca.p50, ca.p95, cc.p50, cc.p95, ch.p50, ch.p95,
-                    ch.p95 / ca.p95);
+        std::printf(
+            "%10d | %8.2f / %-11.2f | %8.2f / %-11.2f | %8.2f / %-11.2f | %8.2f / %-11.2f | %.2f / "
+            "%.2f (%.2fx)\n",
+            n, ra.p50, ra.p95, rc.p50, rc.p95, ca.p50, ca.p95, cc.p50, cc.p95, ch.p50, ch.p95,
+            ch.p95 / ca.p95);
         std::fflush(stdout);
         fs::remove_all(dir);
     }

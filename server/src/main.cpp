@@ -31,7 +31,8 @@ void print_routes(const http::Router& router) {
         o["public"] = !r.access.needs_user;
         o["scope"] = http::scope_name(r.access.scope);
         boost::json::array roles;
-        for (auto role : {http::Role::Admin, http::Role::Attorney, http::Role::Cfo, http::Role::Viewer}) {
+        for (auto role :
+             {http::Role::Admin, http::Role::Attorney, http::Role::Cfo, http::Role::Viewer}) {
             if (r.access.needs_user && (r.access.roles & static_cast<unsigned>(role))) {
                 roles.emplace_back(http::role_name(role));
             }
@@ -42,7 +43,9 @@ void print_routes(const http::Router& router) {
     std::cout << boost::json::serialize(routes) << "\n";
 }
 
-std::uint64_t body_limit_for(std::string_view) { return 1024 * 1024; }
+std::uint64_t body_limit_for(std::string_view) {
+    return 1024 * 1024;
+}
 
 }  // namespace
 
@@ -57,8 +60,10 @@ void configure_providers(app::Config& config, const std::vector<std::string>& ur
             const auto name = pair.substr(0, eq);
             auto it = config.providers.find(name);
             if (eq == std::string::npos || eq + 1 >= pair.size() || it == config.providers.end()) {
-                throw std::invalid_argument(std::string(flag) + " needs provider=value with a provider of "
-                                            "anthropic, openai, gemini, xai; got '" + pair + "'");
+                throw std::invalid_argument(std::string(flag) +
+                                            " needs provider=value with a provider of "
+                                            "anthropic, openai, gemini, xai; got '" +
+                                            pair + "'");
             }
             set(it->second, pair.substr(eq + 1));
         }
@@ -69,7 +74,8 @@ void configure_providers(app::Config& config, const std::vector<std::string>& ur
         }
         p.base_url = std::move(v);
     });
-    apply(models, "--provider-model", [](app::ProviderSetting& p, std::string v) { p.model = std::move(v); });
+    apply(models, "--provider-model",
+          [](app::ProviderSetting& p, std::string v) { p.model = std::move(v); });
     for (auto& [name, p] : config.providers) {
         std::string var = "MERID_" + name + "_API_KEY";
         for (auto& ch : var) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -92,23 +98,53 @@ int main(int argc, char** argv) {
     bool routes_only = false;
 
     CLI::App cli{"Merid Intelligence service"};
-    cli.add_option("--data-dir", data_dir, "Data directory (store, documents, keys)")->envname("MERID_DATA_DIR");
+    cli.add_option("--data-dir", data_dir, "Data directory (store, documents, keys)")
+        ->envname("MERID_DATA_DIR");
     cli.add_option("--listen", listen, "Address to listen on, host:port")->envname("MERID_LISTEN");
     cli.add_option("--ui-dir", ui_dir, "Built interface to serve (dist/)")->envname("MERID_UI_DIR");
-    cli.add_option("--seed", seed, "Seed an empty store: demo")->envname("MERID_SEED")->check(CLI::IsMember({"", "demo"}));
-    cli.add_option("--allowed-origin", origins, "Origin allowed cross-origin (repeatable)")->envname("MERID_ALLOWED_ORIGINS")->delimiter(',');
-    cli.add_option("--log-level", log_level, "trace, debug, info, warn, error")->envname("MERID_LOG_LEVEL");
-    cli.add_option("--public-url", public_url, "Address people open the interface at (for e-mailed links)")->envname("MERID_PUBLIC_URL");
-    cli.add_option("--threads", threads, "Network threads (0: one per core)")->envname("MERID_THREADS");
-    cli.add_option("--sendmail", sendmail, "sendmail-compatible program for outgoing mail (default: outbox folder)")->envname("MERID_SENDMAIL");
-    cli.add_option("--port-file", port_file, "Write the bound port to this file")->envname("MERID_PORT_FILE");
-    cli.add_option("--seed-cases", seed_cases, "How many cases the demo seed creates")->envname("MERID_SEED_CASES")->check(CLI::Range(1, 500));
-    cli.add_option("--job-workers", job_workers, "Background workers for document processing (0: none)")->envname("MERID_JOB_WORKERS")->check(CLI::Range(0, 16));
-    cli.add_option("--job-lease-seconds", job_lease_seconds, "How long a worker holds a job before another may take it over")->envname("MERID_JOB_LEASE_SECONDS")->check(CLI::Range(1, 3600));
-    cli.add_option("--stream-pace-ms", config.stream_pace_ms, "Pause between the pieces of a locally written answer, so it reads as it arrives (0: none)")->envname("MERID_STREAM_PACE_MS")->check(CLI::Range(0, 1000));
+    cli.add_option("--seed", seed, "Seed an empty store: demo")
+        ->envname("MERID_SEED")
+        ->check(CLI::IsMember({"", "demo"}));
+    cli.add_option("--allowed-origin", origins, "Origin allowed cross-origin (repeatable)")
+        ->envname("MERID_ALLOWED_ORIGINS")
+        ->delimiter(',');
+    cli.add_option("--log-level", log_level, "trace, debug, info, warn, error")
+        ->envname("MERID_LOG_LEVEL");
+    cli.add_option("--public-url", public_url,
+                   "Address people open the interface at (for e-mailed links)")
+        ->envname("MERID_PUBLIC_URL");
+    cli.add_option("--threads", threads, "Network threads (0: one per core)")
+        ->envname("MERID_THREADS");
+    cli.add_option("--sendmail", sendmail,
+                   "sendmail-compatible program for outgoing mail (default: outbox folder)")
+        ->envname("MERID_SENDMAIL");
+    cli.add_option("--port-file", port_file, "Write the bound port to this file")
+        ->envname("MERID_PORT_FILE");
+    cli.add_option("--seed-cases", seed_cases, "How many cases the demo seed creates")
+        ->envname("MERID_SEED_CASES")
+        ->check(CLI::Range(1, 500));
+    cli.add_option("--job-workers", job_workers,
+                   "Background workers for document processing (0: none)")
+        ->envname("MERID_JOB_WORKERS")
+        ->check(CLI::Range(0, 16));
+    cli.add_option("--job-lease-seconds", job_lease_seconds,
+                   "How long a worker holds a job before another may take it over")
+        ->envname("MERID_JOB_LEASE_SECONDS")
+        ->check(CLI::Range(1, 3600));
+    cli.add_option("--stream-pace-ms", config.stream_pace_ms,
+                   "Pause between the pieces of a locally written answer, so it reads as it "
+                   "arrives (0: none)")
+        ->envname("MERID_STREAM_PACE_MS")
+        ->check(CLI::Range(0, 1000));
     std::vector<std::string> provider_urls, provider_models;
-    cli.add_option("--provider-base-url", provider_urls, "A chat-model provider's chat-completions address, provider=url (repeatable)")->envname("MERID_PROVIDER_BASE_URLS")->delimiter(',');
-    cli.add_option("--provider-model", provider_models, "The model a provider answers with, provider=model (repeatable)")->envname("MERID_PROVIDER_MODELS")->delimiter(',');
+    cli.add_option("--provider-base-url", provider_urls,
+                   "A chat-model provider's chat-completions address, provider=url (repeatable)")
+        ->envname("MERID_PROVIDER_BASE_URLS")
+        ->delimiter(',');
+    cli.add_option("--provider-model", provider_models,
+                   "The model a provider answers with, provider=model (repeatable)")
+        ->envname("MERID_PROVIDER_MODELS")
+        ->delimiter(',');
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -126,7 +162,8 @@ int main(int argc, char** argv) {
         config.threads = threads;
         if (!sendmail.empty()) config.sendmail = sendmail;
         if (!port_file.empty()) config.port_file = port_file;
-        if (const char* secret = std::getenv("MERID_JWT_SECRET"); secret && *secret) config.jwt_secret = secret;
+        if (const char* secret = std::getenv("MERID_JWT_SECRET"); secret && *secret)
+            config.jwt_secret = secret;
         configure_providers(config, provider_urls, provider_models);
 
         if (routes_only) {
@@ -148,16 +185,19 @@ int main(int argc, char** argv) {
         auto services = app::open_services(config);
         app::Application application(*services);
         http::Listener listener(lo, http::Handlers{
-            [&](http::Request& q, http::Response& r) { return application.handle_inline(q, r); },
-            [&](http::Request& q) { return application.handle(q); },
-            [&](const http::Request& q, const http::Response& r, double ms) { application.log(q, r, ms); },
-        });
+                                        [&](http::Request& q, http::Response& r) {
+                                            return application.handle_inline(q, r);
+                                        },
+                                        [&](http::Request& q) { return application.handle(q); },
+                                        [&](const http::Request& q, const http::Response& r,
+                                            double ms) { application.log(q, r, ms); },
+                                    });
         listener.bind();
         const auto port = listener.bound_port();
         if (services->config.public_url.empty()) {
-            services->config.public_url = public_url.empty()
-                ? "http://" + config.listen_host + ":" + std::to_string(port)
-                : public_url;
+            services->config.public_url =
+                public_url.empty() ? "http://" + config.listen_host + ":" + std::to_string(port)
+                                   : public_url;
         }
         if (config.seed == "demo") {
             auto report = demo::seed_demo(*services, seed_cases);
@@ -168,7 +208,8 @@ int main(int argc, char** argv) {
         }
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();
-        spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port, config.data_dir.string());
+        spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port,
+                     config.data_dir.string());
         listener.run();
         jobs.stop();
         spdlog::info("stopped");

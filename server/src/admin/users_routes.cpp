@@ -48,7 +48,8 @@ Response list_users(app::Services& s, Request& req) {
 }  // namespace
 
 void register_user_directory_routes(http::Router& r, app::Services& s) {
-    r.add(http::Method::Get, "/api/access/users", http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Firm),
+    r.add(http::Method::Get, "/api/access/users",
+          http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Firm),
           [&s](Request& req) { return list_users(s, req); });
 }
 

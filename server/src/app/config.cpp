@@ -14,7 +14,9 @@ std::map<std::string, ProviderSetting> default_providers() {
     return {
         {"anthropic", {"https://api.anthropic.com/v1", "claude-haiku-4-5", std::nullopt}},
         {"openai", {"https://api.openai.com/v1", "gpt-4.1-mini", std::nullopt}},
-        {"gemini", {"https://generativelanguage.googleapis.com/v1beta/openai", "gemini-2.5-flash", std::nullopt}},
+        {"gemini",
+         {"https://generativelanguage.googleapis.com/v1beta/openai", "gemini-2.5-flash",
+          std::nullopt}},
         {"xai", {"https://api.x.ai/v1", "grok-3-mini", std::nullopt}},
     };
 }

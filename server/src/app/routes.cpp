@@ -1,11 +1,11 @@
 #include <spdlog/spdlog.h>
 
-#include "app/application.hpp"
 #include "admin/users_routes.hpp"
+#include "app/application.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
-#include "chat/routes.hpp"
 #include "cases/team_routes.hpp"
+#include "chat/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
 #include "pipeline/document_routes.hpp"
@@ -18,9 +18,8 @@ using http::Request;
 using http::Response;
 
 void register_all_routes(http::Router& r, Services& s) {
-    r.add(http::Method::Get, "/api/health", http::Access::public_route(), [](Request&) {
-        return http::json_response(200, R"({"status":"ok"})");
-    });
+    r.add(http::Method::Get, "/api/health", http::Access::public_route(),
+          [](Request&) { return http::json_response(200, R"({"status":"ok"})"); });
     auth::register_auth_routes(r, s);
     prefs::register_prefs_routes(r, s);
     cases::register_case_routes(r, s);

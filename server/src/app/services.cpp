@@ -28,7 +28,8 @@ std::string load_or_create_key(const fs::path& file, const std::string& what) {
         std::ifstream in(file);
         std::string key;
         std::getline(in, key);
-        if (key.size() < 32) throw std::runtime_error("the " + what + " file " + file.string() + " is damaged");
+        if (key.size() < 32)
+            throw std::runtime_error("the " + what + " file " + file.string() + " is damaged");
         return key;
     }
     std::string key = auth::random_token(48);
@@ -55,20 +56,25 @@ std::unique_ptr<Services> open_services(const Config& config) {
     s->config = config;
     std::error_code ec;
     fs::create_directories(config.data_dir, ec);
-    if (ec) throw std::runtime_error("cannot create the data directory " + config.data_dir.string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot create the data directory " + config.data_dir.string() +
+                                 ": " + ec.message());
     ::chmod(config.data_dir.c_str(), 0700);
 
     const fs::path db_file = config.data_dir / "merid.sqlite3";
     {
         store::Connection c(db_file);
         int applied = store::migrate(c);
-        if (applied > 0) spdlog::info("store at schema {} ({} migration(s) applied)", store::schema_version(c), applied);
+        if (applied > 0)
+            spdlog::info("store at schema {} ({} migration(s) applied)", store::schema_version(c),
+                         applied);
     }
     unsigned hw = std::max(2u, std::thread::hardware_concurrency());
     s->db = std::make_unique<store::Pool>(db_file, hw * 4 + 8);
 
     if (config.jwt_secret) {
-        if (config.jwt_secret->size() < 32) throw std::runtime_error("MERID_JWT_SECRET must be at least 32 characters");
+        if (config.jwt_secret->size() < 32)
+            throw std::runtime_error("MERID_JWT_SECRET must be at least 32 characters");
         s->jwt_key = *config.jwt_secret;
     } else {
         s->jwt_key = load_or_create_key(config.data_dir / "jwt-signing.key", "signing key");

@@ -35,9 +35,9 @@ size_t utf8_length(std::string_view s) {
 // plain page in a new window, where it cannot add a bearer header. HttpOnly (scripts never see
 // it), limited to that path, Lax so the navigation carries it, and it expires with the token.
 std::string document_cookie(const app::Services& s, const std::string& token, int max_age) {
-    std::string c = std::string(http::kDocumentCookie) + "=" + token +
-                    "; Path=/api/chat/document/; HttpOnly; SameSite=Lax; Max-Age=" +
-                    std::to_string(max_age);
+    std::string c =
+        std::string(http::kDocumentCookie) + "=" + token +
+        "; Path=/api/chat/document/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age);
     if (s.config.public_url.rfind("https://", 0) == 0) c += "; Secure";
     return c;
 }
@@ -50,7 +50,8 @@ Response session_response(const app::Services& s, const SessionTokens& t, const 
     o["expires_in"] = t.expires_in;
     o["user"] = me_record(user);
     auto res = http::json_response(200, json::serialize(o));
-    res.set_header("Set-Cookie", document_cookie(s, t.access_token, static_cast<int>(t.expires_in)));
+    res.set_header("Set-Cookie",
+                   document_cookie(s, t.access_token, static_cast<int>(t.expires_in)));
     return res;
 }
 
@@ -68,8 +69,9 @@ std::string setup_mail_text(const std::string& purpose, const std::string& url) 
     }
     return "Someone asked to reset the password of your Merid Intelligence account.\n\n"
            "Open this link to choose a new password:\n" +
-           url + "\n\nThe link works once and expires in one hour. If you did not ask for this, "
-                 "ignore this message.";
+           url +
+           "\n\nThe link works once and expires in one hour. If you did not ask for this, "
+           "ignore this message.";
 }
 
 Response login(app::Services& s, Request& req) {
@@ -110,11 +112,13 @@ Response refresh(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     auto r = rotate_refresh_token(*conn, token, s.jwt_key);
     switch (r.outcome) {
-        case RefreshOutcome::Rotated: return session_response(s, r.tokens, *r.user);
+        case RefreshOutcome::Rotated:
+            return session_response(s, r.tokens, *r.user);
         case RefreshOutcome::Reused:
             spdlog::warn("a rotated refresh token was presented again; its sign-in was revoked");
             break;
-        default: break;
+        default:
+            break;
     }
     fail(401, "The session has ended. Sign in again.");
 }
@@ -204,7 +208,8 @@ Response setup_password(app::Services& s, Request& req) {
     if (!link) fail(400, "This setup link is invalid or has expired.");
     const std::string hash = hash_password(password);
     store::Transaction tx(*conn);
-    if (!consume_link(*conn, link->link_id)) fail(400, "This setup link is invalid or has expired.");
+    if (!consume_link(*conn, link->link_id))
+        fail(400, "This setup link is invalid or has expired.");
     set_password_hash(*conn, link->user_id, hash);
     if (color) set_color(*conn, link->user_id, color);
     // A new password ends every session signed in with the old one.
@@ -270,11 +275,14 @@ void register_auth_routes(http::Router& r, app::Services& s) {
     r.add(Method::Post, "/api/auth/refresh", Access::public_route(), bind(refresh));
     r.add(Method::Post, "/api/auth/logout", Access::public_route(), bind(logout));
     r.add(Method::Get, "/api/auth/me", Access::any_user(http::Scope::Caller), bind(me));
-    r.add(Method::Put, "/api/auth/me/color", Access::any_user(http::Scope::Caller), bind(put_color));
+    r.add(Method::Put, "/api/auth/me/color", Access::any_user(http::Scope::Caller),
+          bind(put_color));
     r.add(Method::Post, "/api/auth/password/forgot", Access::public_route(), bind(forgot));
-    r.add(Method::Get, "/api/auth/password/setup/verify", Access::public_route(), bind(verify_link));
+    r.add(Method::Get, "/api/auth/password/setup/verify", Access::public_route(),
+          bind(verify_link));
     r.add(Method::Post, "/api/auth/password/setup", Access::public_route(), bind(setup_password));
-    r.add(Method::Post, "/api/auth/users", Access::only({Role::Admin}, http::Scope::Operator), bind(create_user_route));
+    r.add(Method::Post, "/api/auth/users", Access::only({Role::Admin}, http::Scope::Operator),
+          bind(create_user_route));
 }
 
 }  // namespace merid::server::auth

@@ -39,7 +39,8 @@ constexpr std::array<Correctable, 15> kCorrectable = {{
 constexpr std::array<std::string_view, 8> kStatuses = {
     "active", "pre_suit", "in_suit", "trial_ready", "settled", "dismissed", "disposed", "verdict"};
 constexpr std::array<std::string_view, 7> kStages = {
-    "pre_suit", "pleadings", "discovery", "depositions", "dispositive_motions", "trial", "resolved"};
+    "pre_suit", "pleadings", "discovery", "depositions", "dispositive_motions",
+    "trial",    "resolved"};
 
 constexpr size_t kMaxValue = 500;
 
@@ -124,8 +125,8 @@ json::object correct_field(store::Connection& c, std::int64_t case_id, std::int6
     out["new_value"] = f.value;
     out["source_document_id"] =
         f.source_document_id ? json::value(*f.source_document_id) : json::value(nullptr);
-    out["source_note"] = f.source_note ? json::value(json::string(*f.source_note))
-                                       : json::value(nullptr);
+    out["source_note"] =
+        f.source_note ? json::value(json::string(*f.source_note)) : json::value(nullptr);
     out["at"] = now;
     out["provenance"] = "user_confirmed";
     return out;

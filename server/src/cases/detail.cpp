@@ -7,16 +7,13 @@
 
 namespace merid::server::cases {
 
-using store::int_or_null;
 using store::double_or_null;
+using store::int_or_null;
 using store::put_int;
 using store::put_text;
 using store::text_or_null;
 
 namespace {
-
-
-
 
 json::array documents_of(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(std::string("SELECT ") + kDocumentColumns +
@@ -93,8 +90,8 @@ json::object document_record(const store::Statement& st) {
     if (!st.is_null(15)) {
         boost::system::error_code ec;
         auto alts = json::parse(st.get_text(15), ec);
-        o["classification_alternatives"] = ec || !alts.is_array() ? json::value(json::array())
-                                                                   : alts;
+        o["classification_alternatives"] =
+            ec || !alts.is_array() ? json::value(json::array()) : alts;
     } else {
         o["classification_alternatives"] = json::array();
     }
@@ -132,8 +129,8 @@ json::object note_record(store::Connection& c, std::int64_t note_id) {
 }
 
 json::array case_notes(store::Connection& c, std::int64_t case_id) {
-    auto st = c.prepare(
-        "SELECT id FROM case_notes WHERE case_id = ? ORDER BY created_at DESC, id DESC");
+    auto st =
+        c.prepare("SELECT id FROM case_notes WHERE case_id = ? ORDER BY created_at DESC, id DESC");
     st.bind(1, case_id);
     std::vector<std::int64_t> ids;
     while (st.step()) ids.push_back(st.get_int(0));
@@ -217,8 +214,8 @@ json::object case_detail(store::Connection& c, std::int64_t case_id) {
     o["action_items"] = std::move(actions);
     o["notes"] = case_notes(c, case_id);
 
-    auto counsel = c.prepare(
-        "SELECT role, counsel_firm_name FROM case_counsel WHERE case_id = ? ORDER BY id");
+    auto counsel =
+        c.prepare("SELECT role, counsel_firm_name FROM case_counsel WHERE case_id = ? ORDER BY id");
     counsel.bind(1, case_id);
     json::array current;
     while (counsel.step()) {

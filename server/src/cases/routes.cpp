@@ -47,7 +47,6 @@ Response update(app::Services& s, Request& req) {
     return http::json_response(200, json::serialize(*case_list_record(*conn, *req.principal, id)));
 }
 
-
 Response detail(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
@@ -110,9 +109,12 @@ Response new_since_briefing(app::Services& s, Request& req) {
 }  // namespace
 
 void register_case_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
     const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
-    r.add(http::Method::Get, "/api/cases", http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible), [&s](Request& req) { return list(s, req); });
+    r.add(http::Method::Get, "/api/cases",
+          http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
+          [&s](Request& req) { return list(s, req); });
     r.add(http::Method::Patch, "/api/cases/{case_id}", writers,
           [&s](Request& req) { return update(s, req); });
     r.add(http::Method::Get, "/api/cases/{case_id}", readers,

@@ -29,7 +29,6 @@ constexpr const char* kSearchText =
     "coalesce(c.nyscef_index_number, '') || ' ' || coalesce(c.operating_entity, '') || ' ' || "
     "coalesce(c.county, '') || ' ' || coalesce(c.court, ''))";
 
-
 json::object list_record(const store::Statement& st) {
     json::object o;
     put_case_identity(o, st);
@@ -78,11 +77,12 @@ std::string like_contains(std::string_view word) {
 
 json::array list_cases(store::Connection& c, const http::Principal& who, const CaseListFilter& f) {
     const auto scope = auth::case_scope(who);
-    std::string sql = std::string("SELECT ") + kListColumns + " FROM cases c WHERE " +
-                      scope.condition;
+    std::string sql =
+        std::string("SELECT ") + kListColumns + " FROM cases c WHERE " + scope.condition;
     if (!f.include_skeleton) sql += " AND c.is_skeleton = 0";
     const auto words = f.search ? words_of(*f.search) : std::vector<std::string>{};
-    for (size_t i = 0; i < words.size(); ++i) sql += std::string(" AND ") + kSearchText + " LIKE ? ESCAPE '\\'";
+    for (size_t i = 0; i < words.size(); ++i)
+        sql += std::string(" AND ") + kSearchText + " LIKE ? ESCAPE '\\'";
     if (f.county) sql += " AND lower(c.county) = lower(?)";
     if (f.case_stage) sql += " AND c.case_stage = ?";
     sql += " ORDER BY c.updated_at DESC, c.id DESC LIMIT ?";

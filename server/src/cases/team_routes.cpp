@@ -16,7 +16,6 @@ using store::text_or_null;
 
 namespace {
 
-
 json::array assignments_of(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(
         "SELECT a.user_id, a.role, u.full_name, u.email, u.color FROM case_assignments a "
@@ -43,7 +42,8 @@ void require_manager(store::Connection& c, const http::Principal& who, std::int6
     auto st = c.prepare(
         "SELECT 1 FROM case_assignments WHERE case_id = ? AND user_id = ? AND role = 'case_admin'");
     st.bind_all(case_id, who.user_id);
-    if (!st.step()) http::fail(403, "Only an administrator or a case admin can change who works this case.");
+    if (!st.step())
+        http::fail(403, "Only an administrator or a case admin can change who works this case.");
 }
 
 std::int64_t user_id_of(const json::object& body) {
@@ -133,7 +133,8 @@ Response coverages(app::Services& s, Request& req) {
 }  // namespace
 
 void register_team_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
     const auto managers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
     r.add(http::Method::Get, "/api/cases/{case_id}/assignments", readers,
           [&s](Request& req) { return list(s, req); });

@@ -1,8 +1,8 @@
 #include "chat/answer.hpp"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <chrono>
-#include <spdlog/spdlog.h>
 #include <map>
 #include <regex>
 #include <thread>
@@ -11,9 +11,9 @@
 #include "auth/crypto.hpp"
 #include "chat/cite.hpp"
 #include "chat/compose.hpp"
+#include "chat/conversations.hpp"
 #include "chat/grounded.hpp"
 #include "chat/provider_keys.hpp"
-#include "chat/conversations.hpp"
 #include "chat/retrieve.hpp"
 #include "chat/silos.hpp"
 #include "chat/suggestions.hpp"
@@ -98,7 +98,8 @@ std::vector<json::object> correction_proposals(store::Connection& c, std::int64_
             std::string value = m.size() > 1 && m[1].matched ? m[1].str() : m[0].str();
             if (std::string(p.field) == "county") {
                 for (std::size_t i = 1; i < value.size(); ++i) {
-                    value[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
+                    value[i] =
+                        static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
                 }
             }
             const auto& now = current[p.field];
@@ -125,7 +126,8 @@ ChatRequest parse_chat_request(std::string_view body) {
     auto o = http::parse_object_body(body);
     ChatRequest r;
     r.query = http::require_string(o, "query");
-    if (r.query.find_first_not_of(" \t\r\n") == std::string::npos) http::fail(422, "The question is empty.");
+    if (r.query.find_first_not_of(" \t\r\n") == std::string::npos)
+        http::fail(422, "The question is empty.");
     if (r.query.size() > kMaxQuery) http::fail(422, "The question is too long.");
     r.scope = http::optional_string(o, "scope").value_or("cross_portfolio");
     if (r.scope != "cross_portfolio" && r.scope != "within_case") {
@@ -155,16 +157,19 @@ ChatRequest parse_chat_request(std::string_view body) {
         if (!v->is_array()) http::fail(422, "`document_ids` must be a list.");
         if (v->as_array().size() > kMaxSelected) http::fail(422, "Too many selected documents.");
         for (const auto& d : v->as_array()) {
-            if (!d.is_int64() || d.as_int64() <= 0) http::fail(422, "`document_ids` must hold document ids.");
+            if (!d.is_int64() || d.as_int64() <= 0)
+                http::fail(422, "`document_ids` must hold document ids.");
             r.document_ids.push_back(d.as_int64());
         }
     }
     if (r.scope == "within_case" && !r.case_id) http::fail(422, "A case question needs `case_id`.");
-    if (!r.document_ids.empty() && !r.case_id) http::fail(422, "Selected documents need `case_id`.");
+    if (!r.document_ids.empty() && !r.case_id)
+        http::fail(422, "Selected documents need `case_id`.");
     return r;
 }
 
-ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who, const ChatRequest& r) {
+ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
+                            const ChatRequest& r) {
     ResolvedScope s;
     if (!r.conversation_id.empty() && !owns_conversation(c, r.conversation_id, who.user_id)) {
         http::fail(404, "Conversation not found");
@@ -173,7 +178,8 @@ ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who, co
     auto add_docs = [&](const std::string& where, auto bind) {
         auto st = c.prepare(
             "SELECT d.id, d.is_dismissed OR d.is_junk OR d.superseded_by IS NOT NULL, "
-            "d.text_extracted FROM documents d JOIN cases c ON c.id = d.case_id WHERE " + where);
+            "d.text_extracted FROM documents d JOIN cases c ON c.id = d.case_id WHERE " +
+            where);
         bind(st);
         while (st.step()) {
             const auto id = st.get_int(0);
@@ -261,13 +267,15 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
         std::set<std::int64_t> from;
         for (auto& f : found) {
             from.insert(f.document_id);
-            const bool dup = std::any_of(passages.begin(), passages.end(),
-                                         [&](const Candidate& p) { return p.chunk_id == f.chunk_id; });
+            const bool dup = std::any_of(passages.begin(), passages.end(), [&](const Candidate& p) {
+                return p.chunk_id == f.chunk_id;
+            });
             if (!dup) passages.push_back(std::move(f));
         }
         act["status"] = "done";
-        act["summary"] = std::to_string(found.size()) + (found.size() == 1 ? " passage" : " passages") +
-                         " from " + std::to_string(from.size()) +
+        act["summary"] = std::to_string(found.size()) +
+                         (found.size() == 1 ? " passage" : " passages") + " from " +
+                         std::to_string(from.size()) +
                          (from.size() == 1 ? " document" : " documents");
         if (!sink.emit("silo_activity", act)) return;
         silos_used.push_back(silo->name);
@@ -333,7 +341,8 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
             if (started) {
                 if (!gone) {
                     json::object err;
-                    err["message"] = "The model provider stopped before the answer was complete. Please retry.";
+                    err["message"] =
+                        "The model provider stopped before the answer was complete. Please retry.";
                     sink.emit("error", err);
                 }
                 return;
@@ -365,7 +374,7 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
         }
     }
 
-    const std::string hit_state = passages.empty() ? "no_usable_sources"
+    const std::string hit_state = passages.empty()             ? "no_usable_sources"
                                   : composed.citations.empty() ? "uncited"
                                                                : "cited";
     std::vector<std::int64_t> effective(scope.effective.begin(), scope.effective.end());
@@ -427,7 +436,8 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     done["receipt"] = receipt;
     done["conversation_id"] = conversation_id;
     done["assistant_message_id"] = message_id;
-    done["follow_up_suggestions"] = follow_up_suggestions(*conn, scope.effective, r.query, scope.case_id);
+    done["follow_up_suggestions"] =
+        follow_up_suggestions(*conn, scope.effective, r.query, scope.case_id);
     done["context_tokens"] = context_tokens;
     sink.emit("done", done);
 }

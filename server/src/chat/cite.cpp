@@ -10,13 +10,15 @@ namespace json = boost::json;
 std::vector<Mention> find_mentions(const std::string& text) {
     static const std::regex run(R"(\[Doc[^\]]*\])", std::regex::icase);
     static const std::string sep = R"(\s*(?:[,;:-]|at)?\s*)";
-    static const std::regex one("#(\\d{1,12})(?:" + sep + "(?:chunk|ch\\.?)\\s*(\\d{1,6}))?(?:" + sep +
-                                    "(?:page|p\\.?)\\s*(\\d{1,6}))?",
+    static const std::regex one("#(\\d{1,12})(?:" + sep + "(?:chunk|ch\\.?)\\s*(\\d{1,6}))?(?:" +
+                                    sep + "(?:page|p\\.?)\\s*(\\d{1,6}))?",
                                 std::regex::icase);
     std::vector<Mention> out;
-    for (auto r = std::sregex_iterator(text.begin(), text.end(), run); r != std::sregex_iterator(); ++r) {
+    for (auto r = std::sregex_iterator(text.begin(), text.end(), run); r != std::sregex_iterator();
+         ++r) {
         const auto body = r->str();
-        for (auto m = std::sregex_iterator(body.begin(), body.end(), one); m != std::sregex_iterator(); ++m) {
+        for (auto m = std::sregex_iterator(body.begin(), body.end(), one);
+             m != std::sregex_iterator(); ++m) {
             Mention x;
             x.document_id = std::stoll((*m)[1].str());
             if ((*m)[2].matched) x.chunk_index = std::stoi((*m)[2].str());
@@ -68,7 +70,8 @@ Composed cite_answer(const std::string& answer, const ComposeInput& in) {
         const Candidate* passage = nullptr;
         for (const auto& p : in.passages) {
             if (p.document_id != m.document_id) continue;
-            if (m.chunk_index >= 0 ? p.chunk_index == m.chunk_index : (m.page < 0 || p.page == m.page)) {
+            if (m.chunk_index >= 0 ? p.chunk_index == m.chunk_index
+                                   : (m.page < 0 || p.page == m.page)) {
                 passage = &p;
                 break;
             }
@@ -85,7 +88,8 @@ Composed cite_answer(const std::string& answer, const ComposeInput& in) {
         const DocumentInfo info = info_it == in.documents.end() ? DocumentInfo{} : info_it->second;
         out.citations.emplace_back(
             citation_record(*passage, info, s, e, claim.empty() ? collapse(quote) : claim, run));
-        if (docs.insert(passage->document_id).second) out.cited_document_ids.push_back(passage->document_id);
+        if (docs.insert(passage->document_id).second)
+            out.cited_document_ids.push_back(passage->document_id);
         if (located.insert({passage->document_id, passage->chunk_index}).second) {
             json::object l;
             l["document_id"] = passage->document_id;

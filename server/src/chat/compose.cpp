@@ -1,8 +1,8 @@
 #include "chat/compose.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "pipeline/text_layout.hpp"
@@ -32,8 +32,8 @@ namespace {
 std::string escape_markdown(const std::string& s) {
     std::string out;
     for (char ch : s) {
-        if (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '`' || ch == '<' || ch == '>' ||
-            ch == '#' || ch == '|' || ch == '\\') {
+        if (ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '`' || ch == '<' ||
+            ch == '>' || ch == '#' || ch == '|' || ch == '\\') {
             out += '\\';
         }
         out += ch;
@@ -105,14 +105,15 @@ bool ends_sentence(const std::string& text, std::size_t i) {
         if (std::islower(ch) || std::isdigit(ch)) return false;
     }
     std::size_t w = i;
-    while (w > 0 && (std::isalpha(static_cast<unsigned char>(text[w - 1])) || text[w - 1] == '.')) --w;
+    while (w > 0 && (std::isalpha(static_cast<unsigned char>(text[w - 1])) || text[w - 1] == '.'))
+        --w;
     std::string word = text.substr(w, i - w);
     std::transform(word.begin(), word.end(), word.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     static const std::set<std::string> abbreviations = {
-        "inc", "corp", "co", "ltd", "no", "nos", "v", "vs", "dr", "mr", "mrs", "ms", "esq", "st",
-        "ave", "jr", "sr", "p.m", "a.m", "e.g", "i.e", "u.s", "n.y", "hon", "approx", "dept", "p",
-        "pp", "ch", "sec", "art", "para"};
+        "inc", "corp", "co",     "ltd",  "no", "nos", "v",   "vs",  "dr",  "mr",  "mrs",
+        "ms",  "esq",  "st",     "ave",  "jr", "sr",  "p.m", "a.m", "e.g", "i.e", "u.s",
+        "n.y", "hon",  "approx", "dept", "p",  "pp",  "ch",  "sec", "art", "para"};
     return word.size() > 1 && !abbreviations.count(word);
 }
 
@@ -156,8 +157,9 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
     std::vector<bool> form_row;  // per sentence: a line of a form (label and value), not prose
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool end = ((text[i] == '.' || text[i] == '?' || text[i] == '!') && ends_sentence(text, i)) ||
-                         (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n');
+        const bool end =
+            ((text[i] == '.' || text[i] == '?' || text[i] == '!') && ends_sentence(text, i)) ||
+            (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\n');
         if (end || i + 1 == text.size()) {
             std::size_t s = start, e = i + 1;
             while (s < e && (text[s] == ' ' || text[s] == '\n')) ++s;
@@ -198,9 +200,9 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
         const auto len = e - s;
         const auto sentence = text.substr(s, len);
         double score = term_hits(sentence, terms, primary);
-        if (len < 30) score -= 1.5;         // fragments: headings, numbers
-        if (len > 450) score -= 1.0;        // run-ons read badly as quotes
-        if (sentence.back() == '?') score -= 1.5;  // a question asked is not an answer
+        if (len < 30) score -= 1.5;                             // fragments: headings, numbers
+        if (len > 450) score -= 1.0;                            // run-ons read badly as quotes
+        if (sentence.back() == '?') score -= 1.5;               // a question asked is not an answer
         if (sentence.back() == '.' && len >= 60) score += 1.0;  // whole sentences read best
         if (sentence.find(" v. ") != std::string::npos && len < 90) score -= 1.0;  // captions
         if (form_row[k]) score -= 1.0;  // a form's label and value answer less than its prose
@@ -292,7 +294,9 @@ Composed compose_answer(const ComposeInput& in) {
         picks.push_back(first);
         if (in.full) {
             auto second = best_sentence(p.text, in.terms, first.first, primary);
-            if (second.second > second.first && term_hits(p.text.substr(second.first, second.second - second.first), in.terms) > 0) {
+            if (second.second > second.first &&
+                term_hits(p.text.substr(second.first, second.second - second.first), in.terms) >
+                    0) {
                 picks.push_back(second);
                 std::sort(picks.begin(), picks.end());
             }
@@ -317,13 +321,15 @@ Composed compose_answer(const ComposeInput& in) {
 
         const auto label = escape_markdown(source_label(info, in.name_cases));
         if (points.empty()) {
-            points.push_back("**In short:** the " + label + " states: “" + quoted + "” [" + cite + "]");
+            points.push_back("**In short:** the " + label + " states: “" + quoted + "” [" + cite +
+                             "]");
         } else {
             points.push_back("- *" + label + "*: “" + quoted + "” [" + cite + "]");
         }
     }
     if (points.empty()) {
-        out.markdown = "The passages found in scope do not contain a sentence that answers this question.";
+        out.markdown =
+            "The passages found in scope do not contain a sentence that answers this question.";
         return out;
     }
     out.markdown = points.front();

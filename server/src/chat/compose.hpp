@@ -25,8 +25,8 @@ struct ComposeInput {
     std::vector<std::string> terms;
     std::vector<Candidate> passages;  // best first
     std::map<std::int64_t, DocumentInfo> documents;
-    bool full = false;            // "full" mode: more passages, two sentences each
-    bool name_cases = false;      // across the portfolio: say which case a source is from
+    bool full = false;        // "full" mode: more passages, two sentences each
+    bool name_cases = false;  // across the portfolio: say which case a source is from
     std::string model = "merid-extractive-1";
     std::string provider = "local";
     std::string route = "local_extractive";
@@ -50,7 +50,8 @@ struct ModelRun {
 // The citation record of the sentence [s, e) (byte offsets into the passage text) of a passage,
 // with its character range in the document (UTF-16 units) and its evidence trace.
 boost::json::object citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s,
-                                    std::size_t e, const std::string& assertion, const ModelRun& run);
+                                    std::size_t e, const std::string& assertion,
+                                    const ModelRun& run);
 
 // Runs of whitespace as one blank, ends trimmed.
 std::string collapse(const std::string& s);

@@ -30,7 +30,8 @@ std::pair<std::string, std::string> store_turn(store::Connection& c, const Store
             .bind_all(now, conversation)
             .run();
     }
-    auto seq = c.prepare("SELECT coalesce(max(seq), 0) FROM chat_messages WHERE conversation_id = ?");
+    auto seq =
+        c.prepare("SELECT coalesce(max(seq), 0) FROM chat_messages WHERE conversation_id = ?");
     seq.bind(1, conversation);
     seq.step();
     const auto next = seq.get_int(0) + 1;

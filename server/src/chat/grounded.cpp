@@ -8,12 +8,15 @@ std::vector<PromptMessage> grounded_prompt(const ComposeInput& in) {
         "cases (Labor Law 200, 240(1) and 241(6)). Answer only from the numbered passages below; "
         "they come from the case file. After every sentence that relies on a passage, cite it with "
         "its tag exactly as written, for example [Doc #12 ch.3 p.4]. Never cite a tag that is not "
-        "listed, and never invent facts, names, dates or amounts. If the passages do not answer the "
-        "question, say so plainly and say what is missing. Begin with a direct answer in one or two "
+        "listed, and never invent facts, names, dates or amounts. If the passages do not answer "
+        "the "
+        "question, say so plainly and say what is missing. Begin with a direct answer in one or "
+        "two "
         "sentences, then give the supporting points as a short list. Write Markdown without HTML.";
     if (in.full) {
-        system += " Be thorough: cover every passage that bears on the question, and note where "
-                  "the documents disagree.";
+        system +=
+            " Be thorough: cover every passage that bears on the question, and note where "
+            "the documents disagree.";
     } else {
         system += " Be brief: the few points that matter most.";
     }

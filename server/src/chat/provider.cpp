@@ -41,8 +41,10 @@ bool CompletionStreamReader::line(std::string_view text,
     if (ec || !value.is_object()) return true;
     const auto& o = value.as_object();
     if (auto e = o.find("error"); e != o.end()) {
-        const auto* msg = e->value().is_object() ? e->value().as_object().if_contains("message") : nullptr;
-        error_ = msg && msg->is_string() ? std::string(msg->as_string()) : "the provider reported an error";
+        const auto* msg =
+            e->value().is_object() ? e->value().as_object().if_contains("message") : nullptr;
+        error_ = msg && msg->is_string() ? std::string(msg->as_string())
+                                         : "the provider reported an error";
         return false;
     }
     const auto* choices = o.if_contains("choices");
@@ -108,9 +110,9 @@ public:
         if (res.status < 200 || res.status >= 300) {
             // A refused key's message can quote part of the key; it is not passed on.
             const bool key_refused = res.status == 401 || res.status == 403;
-            throw ProviderError(e_.provider + " answered " + std::to_string(res.status) + ": " +
-                                (key_refused ? std::string("the key was refused")
-                                             : error_message(res.error_body)));
+            throw ProviderError(
+                e_.provider + " answered " + std::to_string(res.status) + ": " +
+                (key_refused ? std::string("the key was refused") : error_message(res.error_body)));
         }
         if (!reader.error().empty()) throw ProviderError(e_.provider + ": " + reader.error());
         if (!stopped && !reader.finished()) {
@@ -126,7 +128,8 @@ private:
         if (!ec && v.is_object()) {
             if (const auto* e = v.as_object().if_contains("error")) {
                 if (e->is_object()) {
-                    if (const auto* m = e->as_object().if_contains("message"); m && m->is_string()) {
+                    if (const auto* m = e->as_object().if_contains("message");
+                        m && m->is_string()) {
                         return std::string(m->as_string()).substr(0, 300);
                     }
                 }

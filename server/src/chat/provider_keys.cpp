@@ -77,11 +77,13 @@ std::optional<ProviderEndpoint> provider_for(store::Connection& c, const app::Se
     auto endpoint = [&](std::string_view id, std::string key) -> std::optional<ProviderEndpoint> {
         auto it = s.config.providers.find(std::string(id));
         if (it == s.config.providers.end()) return std::nullopt;
-        return ProviderEndpoint{std::string(id), it->second.base_url, it->second.model, std::move(key)};
+        return ProviderEndpoint{std::string(id), it->second.base_url, it->second.model,
+                                std::move(key)};
     };
     std::map<std::string, std::string> own;
     {
-        auto st = c.prepare("SELECT provider, sealed_key FROM model_provider_keys WHERE user_id = ?");
+        auto st =
+            c.prepare("SELECT provider, sealed_key FROM model_provider_keys WHERE user_id = ?");
         st.bind(1, user_id);
         while (st.step()) own[st.get_text(0)] = st.get_text(1);
     }

@@ -11,15 +11,20 @@ namespace {
 
 const std::unordered_set<std::string>& stop_words() {
     static const std::unordered_set<std::string> words = {
-        "a", "about", "after", "all", "also", "an", "and", "any", "are", "as", "at", "be",
-        "been", "before", "being", "between", "but", "by", "can", "case", "could", "did", "do",
-        "does", "for", "from", "had", "has", "have", "he", "her", "his", "how", "i", "if", "in",
-        "into", "is", "it", "its", "me", "more", "most", "my", "no", "not", "of", "on", "or",
-        "our", "she", "should", "so", "some", "tell", "than", "that", "the", "their", "them",
-        "then", "there", "these", "they", "this", "those", "to", "was", "we", "were", "what",
-        "when", "where", "which", "who", "whom", "why", "will", "with", "would", "you", "your",
-        "please", "give", "show", "list", "summarize", "summarise", "explain", "describe",
-        "documents", "document", "happened", "day"};
+        "a",        "about",    "after",     "all",       "also",    "an",       "and",
+        "any",      "are",      "as",        "at",        "be",      "been",     "before",
+        "being",    "between",  "but",       "by",        "can",     "case",     "could",
+        "did",      "do",       "does",      "for",       "from",    "had",      "has",
+        "have",     "he",       "her",       "his",       "how",     "i",        "if",
+        "in",       "into",     "is",        "it",        "its",     "me",       "more",
+        "most",     "my",       "no",        "not",       "of",      "on",       "or",
+        "our",      "she",      "should",    "so",        "some",    "tell",     "than",
+        "that",     "the",      "their",     "them",      "then",    "there",    "these",
+        "they",     "this",     "those",     "to",        "was",     "we",       "were",
+        "what",     "when",     "where",     "which",     "who",     "whom",     "why",
+        "will",     "with",     "would",     "you",       "your",    "please",   "give",
+        "show",     "list",     "summarize", "summarise", "explain", "describe", "documents",
+        "document", "happened", "day"};
     return words;
 }
 
@@ -62,7 +67,8 @@ void rerank(Candidate& c, const std::vector<std::string>& terms) {
     }
     std::size_t present = 0;
     for (const auto& p : positions) present += p.empty() ? 0 : 1;
-    c.overlap = terms.empty() ? 0 : static_cast<double>(present) / static_cast<double>(terms.size());
+    c.overlap =
+        terms.empty() ? 0 : static_cast<double>(present) / static_cast<double>(terms.size());
     // Smallest window of words holding every present term.
     std::size_t best = words.size() + 1;
     if (present > 1) {
@@ -192,12 +198,15 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
     } else {
         std::string sql;
         if (options.all_documents) {
-            sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-                  "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
+            sql =
+                "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+                "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
         } else {
-            sql = "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-                  "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id IN "
-                  "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
+            sql =
+                "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
+                "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id "
+                "IN "
+                "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
         }
         std::string ids = "[";  // the scope as one JSON array parameter
         for (auto id : documents) {
@@ -207,8 +216,10 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
         }
         ids += ']';
         auto st = c.prepare(
-            "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, k.char_end, "
-            "k.text, m.rank FROM (" + sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
+            "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, "
+            "k.char_end, "
+            "k.text, m.rank FROM (" +
+            sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
         st.bind(1, fts_query(terms));
         st.bind(2, ids);
         st.bind(3, static_cast<std::int64_t>(options.fetch));

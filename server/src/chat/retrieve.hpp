@@ -20,10 +20,10 @@ struct Candidate {
     int page = 0;
     std::int64_t char_start = 0, char_end = 0;
     std::string text;
-    double bm25 = 0;      // SQLite's bm25(): lower is better
-    double overlap = 0;   // share of distinct query terms present
-    double proximity = 0; // 1 when the present terms sit within a short window
-    double score = 0;     // the rerank score: higher is better
+    double bm25 = 0;       // SQLite's bm25(): lower is better
+    double overlap = 0;    // share of distinct query terms present
+    double proximity = 0;  // 1 when the present terms sit within a short window
+    double score = 0;      // the rerank score: higher is better
 };
 
 // Lower-case content words of a question (stop words and one-letter words dropped), distinct,

@@ -86,7 +86,7 @@ Response document_text(app::Services& s, Request& req) {
     json::object o;
     o["document_id"] = id;
     o["text"] = st.is_null(1) || st.get_text(1).empty() ? std::string("[No text available]")
-                                                         : st.get_text(1);
+                                                        : st.get_text(1);
     return http::json_response(200, json::serialize(o));
 }
 
@@ -129,8 +129,10 @@ Response directives(app::Services& s, Request& req) {
 
 void register_chat_routes(http::Router& r, app::Services& s) {
     const auto work = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
-    r.add(http::Method::Post, "/api/chat/stream", http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Visible),
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
+    r.add(http::Method::Post, "/api/chat/stream",
+          http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Visible),
           [&s](Request& req) { return stream(s, req); });
     r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}",
           http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Conversation),
@@ -138,7 +140,8 @@ void register_chat_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
           readers.with_token_cookie(http::kDocumentCookie),
           [&s](Request& req) { return document_text(s, req); });
-    r.add(http::Method::Get, "/api/silos", http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
+    r.add(http::Method::Get, "/api/silos",
+          http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
           [&s](Request& req) { return silo_list(s, req); });
     r.add(http::Method::Get, "/api/admin/oralis-directives/{case_id}", work,
           [&s](Request& req) { return directives(s, req); });

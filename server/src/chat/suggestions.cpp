@@ -50,7 +50,8 @@ json::array follow_up_suggestions(store::Connection& c, const std::set<std::int6
         {"ebt_plaintiff", "What did " + claimant + " testify about how the accident happened?"},
         {"ebt_defendant", "What did the superintendent say about the safety devices on site?"},
         {"accident_report", "What does the accident report give as the cause of the fall?"},
-        {"bill_of_particulars", "Which injuries and Industrial Code sections does the bill of particulars claim?"},
+        {"bill_of_particulars",
+         "Which injuries and Industrial Code sections does the bill of particulars claim?"},
         {"medical_record", "What treatment has " + claimant + " received so far?"},
         {"verified_complaint", "Which Labor Law sections does the complaint plead?"},
         {"decision_and_order", "What did the court decide on the summary judgment motion?"},
@@ -65,7 +66,8 @@ json::array follow_up_suggestions(store::Connection& c, const std::set<std::int6
     for (const auto& idea : ideas) {
         if (!types.count(idea.type)) continue;
         // Skip a suggestion whose subject the question already names.
-        const auto first_word = lower(std::string(idea.type).substr(0, std::string(idea.type).find('_')));
+        const auto first_word =
+            lower(std::string(idea.type).substr(0, std::string(idea.type).find('_')));
         if (asked_lower.find(first_word) != std::string::npos && first_word.size() > 3) continue;
         out.emplace_back(idea.question);
         if (out.size() == 3) break;

@@ -12,7 +12,9 @@
 
 namespace merid::server::chat {
 
-boost::json::array follow_up_suggestions(store::Connection& c, const std::set<std::int64_t>& documents,
-                                         const std::string& asked, std::optional<std::int64_t> case_id);
+boost::json::array follow_up_suggestions(store::Connection& c,
+                                         const std::set<std::int64_t>& documents,
+                                         const std::string& asked,
+                                         std::optional<std::int64_t> case_id);
 
 }  // namespace merid::server::chat

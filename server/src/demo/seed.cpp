@@ -83,14 +83,15 @@ std::int64_t insert_case(Connection& conn, const seed::CaseSpec& c) {
     const auto now = store::now_iso();
     conn.prepare(
             "INSERT INTO cases (case_caption, claimant_name, nyscef_index_number, court, county, "
-            "operating_entity, accident_date, is_priority, priority_decided, case_status, case_stage, "
+            "operating_entity, accident_date, is_priority, priority_decided, case_status, "
+            "case_stage, "
             "plaintiff_employer, employer, defense_firm, assigned_judge, ias_part, "
             "next_appearance, trial_date, details_json, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind_all(c.case_caption, c.claimant_name, opt(c.nyscef_index_number), opt(c.court),
                   opt(c.county), opt(c.operating_entity), opt(c.accident_date), c.is_priority,
-                  c.is_priority, opt(c.case_status), opt(c.case_stage), opt(c.plaintiff_employer), opt(c.employer),
-                  opt(c.defense_firm), opt(c.assigned_judge), opt(c.ias_part),
+                  c.is_priority, opt(c.case_status), opt(c.case_stage), opt(c.plaintiff_employer),
+                  opt(c.employer), opt(c.defense_firm), opt(c.assigned_judge), opt(c.ias_part),
                   opt(c.next_appearance), opt(c.trial_date), json::serialize(case_details(c)), now,
                   now)
         .run();
@@ -150,7 +151,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         for (const auto& d : cases[i].documents) {
             auto pdf = seed::render_document(cases[i], d);
             auto sha = s.documents->put(pdf.bytes);
-            docs.push_back({i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
+            docs.push_back(
+                {i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
         }
     }
 
@@ -215,8 +217,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             if (attorneys.size() > 1 && i % 3 == 0) {
                 assign.reset();
                 assign
-                    .bind_all(case_id, attorneys[(i + 1) % attorneys.size()], i % 6 == 0 ? "case_admin" : "assigned",
-                              store::now_iso())
+                    .bind_all(case_id, attorneys[(i + 1) % attorneys.size()],
+                              i % 6 == 0 ? "case_admin" : "assigned", store::now_iso())
                     .run();
             }
         }

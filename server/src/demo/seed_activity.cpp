@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::string first_name(const std::string& full) { return full.substr(0, full.find(' ')); }
+std::string first_name(const std::string& full) {
+    return full.substr(0, full.find(' '));
+}
 
 std::string us_date(const std::string& ymd) {
     if (ymd.size() != 10) return ymd;
@@ -48,14 +50,14 @@ void add_note(store::Connection& c, std::int64_t case_id, std::int64_t author,
     auto color = colors.find(author);
     c.prepare(
          "INSERT INTO case_notes (case_id, content, tag, author, author_color, created_by, "
-         "source_conversation_id, source_message_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+         "source_conversation_id, source_message_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+         "?)")
         .bind_all(case_id, content, tag ? std::optional<std::string>(tag) : std::nullopt,
                   names.at(author),
                   color == colors.end() || color->second.empty()
                       ? std::nullopt
                       : std::optional<std::string>(color->second),
-                  author,
-                  conversation ? std::optional<std::string>(conversation) : std::nullopt,
+                  author, conversation ? std::optional<std::string>(conversation) : std::nullopt,
                   message ? std::optional<std::string>(message) : std::nullopt,
                   store::iso_from_now(-days_ago * kDay))
         .run();
@@ -71,17 +73,19 @@ std::string promoted_note(const seed::CaseSpec& c) {
     std::string md = "## Section 240(1) exposure\n\n";
     md += c.claimant.full_name() + " was " + in.task + " when " + in.mechanism + ". ";
     md += "The claim turns on whether the " + in.equipment + " gave proper protection";
-    md += in.height_feet > 0 ? " against a fall of about " + std::to_string(in.height_feet) + " feet.\n\n"
-                             : ".\n\n";
+    md += in.height_feet > 0
+              ? " against a fall of about " + std::to_string(in.height_feet) + " feet.\n\n"
+              : ".\n\n";
     md += "- **Safety devices:** ";
     md += in.harness_provided ? "a harness was provided" : "no harness was provided";
-    md += in.anchor_point_available ? ", and an anchor point was available.\n" : ", and no anchor point was available.\n";
-    md += "- **Direction and control:** the work was directed by " + in.directed_by +
-          "; " + in.site_superintendent + " ran the site for " + period(in.general_contractor) +
-          "\n";
+    md += in.anchor_point_available ? ", and an anchor point was available.\n"
+                                    : ", and no anchor point was available.\n";
+    md += "- **Direction and control:** the work was directed by " + in.directed_by + "; " +
+          in.site_superintendent + " ran the site for " + period(in.general_contractor) + "\n";
     md += "- **Next step:** obtain " + in.witness + "'s statement before depositions.\n";
-    md += "\n---\nPromoted from Ask Merid. Scope: this case's documents only. "
-          "Review the cited passages before relying on this analysis.";
+    md +=
+        "\n---\nPromoted from Ask Merid. Scope: this case's documents only. "
+        "Review the cited passages before relying on this analysis.";
     return md;
 }
 
@@ -153,12 +157,12 @@ ActivityReport seed_activity(store::Connection& c, const std::vector<SeededCase>
             const auto diagnosis = spec.injuries.diagnoses.empty()
                                        ? std::string("the claimed injuries")
                                        : spec.injuries.diagnoses.front();
-            const auto question = add_message(
-                c, sc.id, asker,
-                "Plaintiff's counsel (" + spec.plaintiff_firm + ") is pressing the " + diagnosis +
-                    " claim. @" + first_name(names.at(answerer)) +
-                    ", should we authorize an IME before the note of issue?",
-                9 + static_cast<std::int64_t>(i % 5));
+            const auto question =
+                add_message(c, sc.id, asker,
+                            "Plaintiff's counsel (" + spec.plaintiff_firm + ") is pressing the " +
+                                diagnosis + " claim. @" + first_name(names.at(answerer)) +
+                                ", should we authorize an IME before the note of issue?",
+                            9 + static_cast<std::int64_t>(i % 5));
             ++report.messages;
             if (i % 9 == 0) {
                 add_message(c, sc.id, answerer,

@@ -47,6 +47,8 @@ std::optional<std::int64_t> optional_int(const json::object& o, std::string_view
     fail(422, "Field '" + std::string(key) + "' must be a whole number.");
 }
 
-std::string to_text(const json::value& v) { return json::serialize(v); }
+std::string to_text(const json::value& v) {
+    return json::serialize(v);
+}
 
 }  // namespace merid::server::http

@@ -1,10 +1,10 @@
 #include "http/listener.hpp"
 
+#include <spdlog/spdlog.h>
 #include <boost/asio.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <spdlog/spdlog.h>
 
 #include <array>
 #include <atomic>
@@ -42,7 +42,8 @@ public:
     bool write(std::string chunk) override {
         if (!state_->connected || chunk.empty()) return state_->connected;
         try {
-            state_->channel.async_send(boost::system::error_code{}, std::move(chunk), net::use_future)
+            state_->channel
+                .async_send(boost::system::error_code{}, std::move(chunk), net::use_future)
                 .get();
             return true;
         } catch (...) {
@@ -58,7 +59,8 @@ private:
 
 Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::string& remote) {
     Request r;
-    r.method = parse_method(std::string_view(msg.method_string().data(), msg.method_string().size()));
+    r.method =
+        parse_method(std::string_view(msg.method_string().data(), msg.method_string().size()));
     r.target = std::string(msg.target());
     for (const auto& f : msg) {
         std::string name(f.name_string());
@@ -101,9 +103,10 @@ struct Listener::Impl {
           streamers(options.stream_threads) {}
 
     net::awaitable<void> accept_loop();
-    net::awaitable<void> session(tcp::socket socket, net::strand<net::io_context::executor_type> strand);
-    net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req, Response& res,
-                                        bool keep_alive, unsigned version,
+    net::awaitable<void> session(tcp::socket socket,
+                                 net::strand<net::io_context::executor_type> strand);
+    net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req,
+                                        Response& res, bool keep_alive, unsigned version,
                                         std::shared_ptr<StreamState>& streaming);
     void begin_drain();
     net::awaitable<void> wait_for_drain();
@@ -161,8 +164,8 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
             auto [rec, chunk] = co_await state->channel.async_receive(kToken);
             if (rec) break;  // closed: the producer is done
             stream.expires_after(options.write_timeout);
-            auto [wec, wn] = co_await net::async_write(
-                stream, bhttp::make_chunk(net::buffer(chunk)), kToken);
+            auto [wec, wn] =
+                co_await net::async_write(stream, bhttp::make_chunk(net::buffer(chunk)), kToken);
             if (wec) {
                 ok = false;
                 break;
@@ -256,8 +259,7 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         } else if (!(handlers.inline_handler && handlers.inline_handler(req, res))) {
             // Hop to a worker for the handler, then back to this session's strand.
             res = co_await net::co_spawn(
-                workers,
-                [&]() -> net::awaitable<Response> { co_return handlers.handler(req); },
+                workers, [&]() -> net::awaitable<Response> { co_return handlers.handler(req); },
                 net::use_awaitable);
         }
         if (res.stream) keep_alive = false;
@@ -330,7 +332,9 @@ Listener::~Listener() {
 void Listener::bind() {
     boost::system::error_code ec;
     auto address = net::ip::make_address(impl_->options.host, ec);
-    if (ec) throw std::runtime_error("cannot listen on '" + impl_->options.host + "': not an IP address");
+    if (ec)
+        throw std::runtime_error("cannot listen on '" + impl_->options.host +
+                                 "': not an IP address");
     tcp::endpoint ep(address, impl_->options.port);
     auto& a = impl_->acceptor;
     a.open(ep.protocol(), ec);

@@ -35,8 +35,8 @@ struct Principal {
 
 struct Request {
     Method method = Method::Get;
-    std::string target;  // as received: path and query
-    std::string path;    // percent-decoded path
+    std::string target;                             // as received: path and query
+    std::string path;                               // percent-decoded path
     std::multimap<std::string, std::string> query;  // decoded
     Headers headers;
     std::string body;

@@ -34,7 +34,8 @@ std::optional<std::int64_t> parse_positive_id(std::string_view text) {
     return v;
 }
 
-std::int64_t path_id(const Request& req, const std::string& name, std::string_view not_found_detail) {
+std::int64_t path_id(const Request& req, const std::string& name,
+                     std::string_view not_found_detail) {
     auto it = req.params.find(name);
     if (it == req.params.end()) fail(404, std::string(not_found_detail));
     auto id = parse_positive_id(it->second);

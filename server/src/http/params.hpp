@@ -12,7 +12,8 @@ namespace merid::server::http {
 
 // A positive decimal id from the path; anything else fails with 404 and `not_found_detail`
 // (an id that cannot exist names nothing).
-std::int64_t path_id(const Request& req, const std::string& name, std::string_view not_found_detail);
+std::int64_t path_id(const Request& req, const std::string& name,
+                     std::string_view not_found_detail);
 
 // An integer query value within [min, max]; absent gives `fallback`; anything else is 422.
 std::int64_t query_int(const Request& req, const std::string& key, std::int64_t fallback,

@@ -34,24 +34,36 @@ std::optional<Role> parse_role(std::string_view name) {
 
 std::string_view role_name(Role r) {
     switch (r) {
-        case Role::Admin: return "admin";
-        case Role::Attorney: return "attorney";
-        case Role::Cfo: return "cfo";
-        case Role::Viewer: return "viewer";
+        case Role::Admin:
+            return "admin";
+        case Role::Attorney:
+            return "attorney";
+        case Role::Cfo:
+            return "cfo";
+        case Role::Viewer:
+            return "viewer";
     }
     return "";
 }
 
 std::string_view scope_name(Scope s) {
     switch (s) {
-        case Scope::Public: return "public";
-        case Scope::Caller: return "caller";
-        case Scope::Visible: return "visible";
-        case Scope::Case: return "case";
-        case Scope::Document: return "document";
-        case Scope::Conversation: return "conversation";
-        case Scope::Firm: return "firm";
-        case Scope::Operator: return "operator";
+        case Scope::Public:
+            return "public";
+        case Scope::Caller:
+            return "caller";
+        case Scope::Visible:
+            return "visible";
+        case Scope::Case:
+            return "case";
+        case Scope::Document:
+            return "document";
+        case Scope::Conversation:
+            return "conversation";
+        case Scope::Firm:
+            return "firm";
+        case Scope::Operator:
+            return "operator";
     }
     return "";
 }
@@ -93,7 +105,8 @@ std::optional<std::string> cookie_value(const Request& req, std::string_view nam
         auto end = rest.find(';');
         auto part = rest.substr(0, end);
         while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=') {
+        if (part.size() > name.size() && part.substr(0, name.size()) == name &&
+            part[name.size()] == '=') {
             auto value = part.substr(name.size() + 1);
             if (!value.empty()) return std::string(value);
         }

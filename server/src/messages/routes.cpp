@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::int64_t kMaxReferenceId = 2147483647;
 
-
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
@@ -102,7 +101,8 @@ Response unread(app::Services& s, Request& req) {
 }  // namespace
 
 void register_message_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
     const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
     r.add(http::Method::Get, "/api/cases/{case_id}/messages", readers,
           [&s](Request& req) { return thread(s, req); });
@@ -110,7 +110,8 @@ void register_message_routes(http::Router& r, app::Services& s) {
           [&s](Request& req) { return post(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/messages/read", writers,
           [&s](Request& req) { return read(s, req); });
-    r.add(http::Method::Get, "/api/messages/unread", http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
+    r.add(http::Method::Get, "/api/messages/unread",
+          http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
           [&s](Request& req) { return unread(s, req); });
 }
 

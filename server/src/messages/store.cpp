@@ -93,7 +93,8 @@ json::object read_thread(store::Connection& c, std::int64_t reader, std::int64_t
             m.bind(1, id);
             if (m.step()) entries.emplace_back(message_from(c, m, reader, read_up_to));
         } else {
-            auto e = c.prepare("SELECT event_type, ref_id, label, at FROM case_events WHERE id = ?");
+            auto e =
+                c.prepare("SELECT event_type, ref_id, label, at FROM case_events WHERE id = ?");
             e.bind(1, id);
             if (!e.step()) continue;
             json::object o;

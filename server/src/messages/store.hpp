@@ -24,7 +24,7 @@ struct NewMessage {
     std::optional<std::int64_t> reply_to_message_id;
     std::optional<std::string> client_key;
     std::vector<std::int64_t> document_references;  // distinct, in the caller's order
-    std::string source = "app";                       // "app" or "email"
+    std::string source = "app";                     // "app" or "email"
 };
 
 struct PostResult {

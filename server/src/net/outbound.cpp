@@ -3,7 +3,6 @@
 #include <openssl/ssl.h>
 
 #include <array>
-#include <variant>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -11,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <variant>
 
 namespace merid::server::net {
 
@@ -48,7 +48,8 @@ std::variant<Target, std::string> read_target(std::string_view url) {
     t.host = std::string(parsed->host_address());
     if (t.host.empty()) return std::string("the URL names no host");
     if (parsed->has_userinfo()) return std::string("credentials in the URL are not allowed");
-    if (!t.tls && !is_loopback(t.host)) return std::string("plain http is only allowed to this machine");
+    if (!t.tls && !is_loopback(t.host))
+        return std::string("plain http is only allowed to this machine");
     t.port = parsed->has_port() ? std::string(parsed->port()) : (t.tls ? "443" : "80");
     t.path = std::string(parsed->encoded_path());
     if (t.path.empty()) t.path = "/";
@@ -112,7 +113,8 @@ std::optional<std::string> refuse_url(std::string_view url) {
 OutboundResponse send_streaming(const OutboundRequest& r,
                                 const std::function<bool(std::string_view)>& on_body) {
     auto parsed = read_target(r.url);
-    if (auto* reason = std::get_if<std::string>(&parsed)) throw OutboundError("refused: " + *reason);
+    if (auto* reason = std::get_if<std::string>(&parsed))
+        throw OutboundError("refused: " + *reason);
     const auto& t = std::get<Target>(parsed);
     try {
         asio::io_context io;

@@ -189,7 +189,8 @@ Response correct_type(app::Services& s, Request& req) {
 }  // namespace
 
 void register_document_routes(http::Router& r, app::Services& s) {
-    const auto readers = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
     const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Document);
     r.add(http::Method::Get, "/api/pipeline/document/{document_id}/url", readers,
           [&s](Request& req) { return link(s, req); });

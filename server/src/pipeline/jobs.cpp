@@ -15,7 +15,9 @@ namespace json = boost::json;
 JobRunner::JobRunner(app::Services& services, RunnerOptions options)
     : services_(services), options_(options), owner_("worker-" + auth::random_token(8)) {}
 
-JobRunner::~JobRunner() { stop(); }
+JobRunner::~JobRunner() {
+    stop();
+}
 
 void JobRunner::start() {
     for (int i = 0; i < options_.workers; ++i) threads_.emplace_back([this] { loop(); });
@@ -30,7 +32,9 @@ void JobRunner::stop() {
     threads_.clear();
 }
 
-void JobRunner::wake() { cv_.notify_all(); }
+void JobRunner::wake() {
+    cv_.notify_all();
+}
 
 int JobRunner::drain() {
     int n = 0;

@@ -9,8 +9,8 @@
 namespace merid::server::pipeline {
 
 std::vector<PageText> pdf_pages(std::string_view bytes) {
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
-        bytes.data(), static_cast<int>(bytes.size())));
+    std::unique_ptr<poppler::document> doc(
+        poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
     if (!doc) throw std::runtime_error("the file is not a readable PDF");
     if (doc->is_locked()) throw std::runtime_error("the PDF is encrypted");
     std::vector<PageText> pages;

@@ -12,8 +12,8 @@ namespace json = boost::json;
 
 ProcessResult process_document(store::Connection& c, const store::DocumentStore& files,
                                std::int64_t document_id) {
-    auto doc = c.prepare(
-        "SELECT case_id, filename, content_type, sha256 FROM documents WHERE id = ?");
+    auto doc =
+        c.prepare("SELECT case_id, filename, content_type, sha256 FROM documents WHERE id = ?");
     doc.bind(1, document_id);
     if (!doc.step()) throw std::runtime_error("the document no longer exists");
     const auto case_id = doc.get_int(0);
@@ -46,7 +46,8 @@ ProcessResult process_document(store::Connection& c, const store::DocumentStore&
     const bool has_text = !text.text.empty();
 
     store::Transaction tx(c);
-    c.prepare("DELETE FROM chunk_index WHERE rowid IN (SELECT id FROM chunks WHERE document_id = ?)")
+    c.prepare(
+         "DELETE FROM chunk_index WHERE rowid IN (SELECT id FROM chunks WHERE document_id = ?)")
         .bind_all(document_id)
         .run();
     c.prepare("DELETE FROM chunks WHERE document_id = ?").bind_all(document_id).run();
@@ -68,19 +69,22 @@ ProcessResult process_document(store::Connection& c, const store::DocumentStore&
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     auto index = c.prepare("INSERT INTO chunk_index (rowid, text) VALUES (?, ?)");
     for (const auto& p : passages) {
-        chunk.bind_all(document_id, case_id, p.chunk_index, p.page, p.char_start, p.char_end, p.text)
+        chunk
+            .bind_all(document_id, case_id, p.chunk_index, p.page, p.char_start, p.char_end, p.text)
             .run();
         chunk.reset();
         index.bind_all(c.last_insert_id(), p.text).run();
         index.reset();
     }
-    const auto summary = std::to_string(pages.size()) + (pages.size() == 1 ? " page, " : " pages, ") +
+    const auto summary = std::to_string(pages.size()) +
+                         (pages.size() == 1 ? " page, " : " pages, ") +
                          std::to_string(passages.size()) + " passages indexed";
     // A type someone confirmed outranks the classifier: the guess is kept as the classifier's
     // record (ai_doc_class, alternatives) but the type, its confidence and method stay.
     c.prepare(
          "UPDATE documents SET text_extracted = ?, has_chunks = ?, "
-         "has_intelligence = coalesce(confirmed_document_type, ?) NOT IN ('unclassified', 'unknown'), "
+         "has_intelligence = coalesce(confirmed_document_type, ?) NOT IN ('unclassified', "
+         "'unknown'), "
          "page_count = ?, ai_doc_class = ?, "
          "classification_confidence = CASE WHEN confirmed_document_type IS NULL THEN ? "
          "ELSE classification_confidence END, "

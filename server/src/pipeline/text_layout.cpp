@@ -69,7 +69,9 @@ std::vector<std::string> lines_of(const std::string& page) {
 
 constexpr std::size_t kEdgeLines = 3;  // where heads and feet sit
 
-bool at_edge(std::size_t i, std::size_t count) { return i < kEdgeLines || i + kEdgeLines >= count; }
+bool at_edge(std::size_t i, std::size_t count) {
+    return i < kEdgeLines || i + kEdgeLines >= count;
+}
 
 // Drops running heads and feet: lines among the first or last few of a page that recur there
 // (digits aside) on at least half of the pages of a document of two or more pages. Body lines
@@ -176,14 +178,16 @@ std::vector<Passage> cut_passages(const DocumentText& doc, std::size_t target, s
                 }
                 // Never split a UTF-8 sequence.
                 if (best != 0) {
-                    while (best < page.byte_end && (static_cast<unsigned char>(t[best]) & 0xC0) == 0x80) {
+                    while (best < page.byte_end &&
+                           (static_cast<unsigned char>(t[best]) & 0xC0) == 0x80) {
                         ++best;
                     }
                     end = best;
                 }
             }
             std::size_t trimmed_end = end;
-            while (trimmed_end > start && (t[trimmed_end - 1] == ' ' || t[trimmed_end - 1] == '\n')) {
+            while (trimmed_end > start &&
+                   (t[trimmed_end - 1] == ' ' || t[trimmed_end - 1] == '\n')) {
                 --trimmed_end;
             }
             Passage p;

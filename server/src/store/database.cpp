@@ -18,9 +18,9 @@ namespace {
 }  // namespace
 
 Connection::Connection(const std::filesystem::path& file) {
-    int rc = sqlite3_open_v2(file.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -63,8 +63,12 @@ void Connection::exec(std::string_view sql) {
     }
 }
 
-std::int64_t Connection::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
-int Connection::changes() const { return sqlite3_changes(db_); }
+std::int64_t Connection::last_insert_id() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Connection::changes() const {
+    return sqlite3_changes(db_);
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
@@ -132,9 +136,15 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-std::int64_t Statement::get_int(int col) const { return sqlite3_column_int64(stmt_, col); }
-double Statement::get_double(int col) const { return sqlite3_column_double(stmt_, col); }
+bool Statement::is_null(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+std::int64_t Statement::get_int(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
+double Statement::get_double(int col) const {
+    return sqlite3_column_double(stmt_, col);
+}
 
 std::string Statement::get_text(int col) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
@@ -152,7 +162,9 @@ std::optional<std::int64_t> Statement::get_opt_int(int col) const {
     return get_int(col);
 }
 
-Transaction::Transaction(Connection& c) : conn_(c) { conn_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& c) : conn_(c) {
+    conn_.exec("BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
     if (!done_) {
@@ -215,7 +227,9 @@ std::string format_iso(std::chrono::system_clock::time_point tp) {
 }
 }  // namespace
 
-std::string now_iso() { return format_iso(std::chrono::system_clock::now()); }
+std::string now_iso() {
+    return format_iso(std::chrono::system_clock::now());
+}
 
 std::string iso_from_now(std::int64_t seconds_from_now) {
     return format_iso(std::chrono::system_clock::now() + std::chrono::seconds(seconds_from_now));

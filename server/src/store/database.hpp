@@ -65,8 +65,7 @@ public:
     Statement& operator=(Statement&&) = delete;
 
     template <typename T>
-        requires std::is_integral_v<T>
-    Statement& bind(int index, T v) {
+    requires std::is_integral_v<T> Statement& bind(int index, T v) {
         return bind_int64(index, static_cast<std::int64_t>(v));
     }
     Statement& bind(int index, double v);

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-json::object parse(const std::string& body) { return json::parse(body).as_object(); }
+json::object parse(const std::string& body) {
+    return json::parse(body).as_object();
+}
 
 std::string login_body(const std::string& email, const std::string& password) {
     json::object o;
@@ -25,7 +27,9 @@ std::string login_body(const std::string& email, const std::string& password) {
     return json::serialize(o);
 }
 
-std::string str(const json::object& o, const char* key) { return std::string(o.at(key).as_string()); }
+std::string str(const json::object& o, const char* key) {
+    return std::string(o.at(key).as_string());
+}
 
 TEST(AuthHttp, EveryDemoRoleSignsInAndReadsItsMeRecord) {
     merid::server::auth::crypto_init();
@@ -85,22 +89,27 @@ TEST(AuthHttp, WrongPasswordsAreRefusedThenThrottled) {
         EXPECT_EQ(r.status, status) << body;
         EXPECT_TRUE(parse(r.body).contains("detail"));
     }
-    EXPECT_EQ(parse(server.send("POST", "/api/auth/login", login_body(c.email, "x y z")).body).at("detail"),
+    EXPECT_EQ(parse(server.send("POST", "/api/auth/login", login_body(c.email, "x y z")).body)
+                  .at("detail"),
               "Incorrect email or password.");
-    for (int i = 0; i < 3; ++i) server.send("POST", "/api/auth/login", login_body(c.email, "again wrong"));
+    for (int i = 0; i < 3; ++i)
+        server.send("POST", "/api/auth/login", login_body(c.email, "again wrong"));
     // Five failures on the account: even the right password now waits.
     auto blocked = server.send("POST", "/api/auth/login", login_body(c.email, c.password));
     EXPECT_EQ(blocked.status, 429);
     EXPECT_FALSE(str(parse(blocked.body), "detail").empty());
     // Another account from the same address is not blocked yet.
     auto other = server.user_with_role("viewer");
-    EXPECT_EQ(server.send("POST", "/api/auth/login", login_body(other.email, other.password)).status, 200);
+    EXPECT_EQ(
+        server.send("POST", "/api/auth/login", login_body(other.email, other.password)).status,
+        200);
 }
 
 TEST(AuthHttp, RefreshRotatesAndReuseEndsTheSignIn) {
     ServerProcess server;
     auto c = server.user_with_role("attorney");
-    auto session = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
+    auto session =
+        parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
     const auto first = str(session, "refresh_token");
     auto refresh = [&](const std::string& token) {
         json::object o;
@@ -128,9 +137,10 @@ TEST(AuthHttp, RefreshRotatesAndReuseEndsTheSignIn) {
 TEST(AuthHttp, InvitationLinkSetsAPasswordOnceWithTheLengthRule) {
     ServerProcess server;
     auto admin = server.login(server.user_with_role("admin"));
-    auto created = server.send("POST", "/api/auth/users",
-                               R"({"email":"New.Person@Whitcombe.example","role":"viewer","send_email":true,"full_name":"Nia Person","org_id":1})",
-                               admin);
+    auto created = server.send(
+        "POST", "/api/auth/users",
+        R"({"email":"New.Person@Whitcombe.example","role":"viewer","send_email":true,"full_name":"Nia Person","org_id":1})",
+        admin);
     ASSERT_EQ(created.status, 201) << created.body;
     auto user = parse(created.body);
     EXPECT_EQ(str(user, "email"), "new.person@whitcombe.example");
@@ -139,7 +149,8 @@ TEST(AuthHttp, InvitationLinkSetsAPasswordOnceWithTheLengthRule) {
     EXPECT_EQ(str(setup, "delivery_status"), "outbox");
     std::smatch m;
     const auto url = str(setup, "url");
-    ASSERT_TRUE(std::regex_search(url, m, std::regex("/account/setup\\?token=([A-Za-z0-9_%-]+)$"))) << url;
+    ASSERT_TRUE(std::regex_search(url, m, std::regex("/account/setup\\?token=([A-Za-z0-9_%-]+)$")))
+        << url;
     const std::string token = m[1];
 
     // The outbox holds the invitation, readable by the owner only.
@@ -150,9 +161,21 @@ TEST(AuthHttp, InvitationLinkSetsAPasswordOnceWithTheLengthRule) {
     }
     EXPECT_EQ(messages, 1);
 
-    EXPECT_EQ(server.send("POST", "/api/auth/users", R"({"email":"new.person@whitcombe.example","role":"viewer"})", admin).status, 409);
-    EXPECT_EQ(server.send("POST", "/api/auth/users", R"({"email":"x@whitcombe.example","role":"owner"})", admin).status, 422);
-    EXPECT_EQ(server.send("POST", "/api/auth/users", R"({"email":"x@whitcombe.example","role":"viewer","org_id":999})", admin).status, 422);
+    EXPECT_EQ(server
+                  .send("POST", "/api/auth/users",
+                        R"({"email":"new.person@whitcombe.example","role":"viewer"})", admin)
+                  .status,
+              409);
+    EXPECT_EQ(server
+                  .send("POST", "/api/auth/users",
+                        R"({"email":"x@whitcombe.example","role":"owner"})", admin)
+                  .status,
+              422);
+    EXPECT_EQ(server
+                  .send("POST", "/api/auth/users",
+                        R"({"email":"x@whitcombe.example","role":"viewer","org_id":999})", admin)
+                  .status,
+              422);
 
     auto verify = server.get("/api/auth/password/setup/verify?token=" + token);
     ASSERT_EQ(verify.status, 200) << verify.body;
@@ -174,7 +197,8 @@ TEST(AuthHttp, InvitationLinkSetsAPasswordOnceWithTheLengthRule) {
     EXPECT_EQ(set("bbbbbbbbbbbb").status, 400) << "single use";
     EXPECT_EQ(server.get("/api/auth/password/setup/verify?token=" + token).status, 400);
 
-    auto session = server.send("POST", "/api/auth/login", login_body("new.person@whitcombe.example", "aaaaaaaaaaaa"));
+    auto session = server.send("POST", "/api/auth/login",
+                               login_body("new.person@whitcombe.example", "aaaaaaaaaaaa"));
     ASSERT_EQ(session.status, 200);
     EXPECT_EQ(str(parse(session.body).at("user").as_object(), "color"), "teal");
 }
@@ -183,8 +207,10 @@ TEST(AuthHttp, ForgotPasswordAnswersAlikeAndItsLinkEndsOldSessions) {
     ServerProcess server;
     auto c = server.user_with_role("cfo");
     auto old = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
-    auto known = server.send("POST", "/api/auth/password/forgot", "{\"email\":\"" + c.email + "\"}");
-    auto unknown = server.send("POST", "/api/auth/password/forgot", R"({"email":"nobody@nowhere.example"})");
+    auto known =
+        server.send("POST", "/api/auth/password/forgot", "{\"email\":\"" + c.email + "\"}");
+    auto unknown =
+        server.send("POST", "/api/auth/password/forgot", R"({"email":"nobody@nowhere.example"})");
     ASSERT_EQ(known.status, 200);
     EXPECT_EQ(known.body, unknown.body);
 
@@ -195,7 +221,8 @@ TEST(AuthHttp, ForgotPasswordAnswersAlikeAndItsLinkEndsOldSessions) {
     }
     std::smatch m;
     ASSERT_TRUE(std::regex_search(mail, m, std::regex("token=([A-Za-z0-9_%-]+)"))) << mail;
-    auto verify = parse(server.get("/api/auth/password/setup/verify?token=" + std::string(m[1])).body);
+    auto verify =
+        parse(server.get("/api/auth/password/setup/verify?token=" + std::string(m[1])).body);
     EXPECT_EQ(str(verify, "purpose"), "password_reset");
     json::object o;
     o["token"] = std::string(m[1]);
@@ -206,15 +233,22 @@ TEST(AuthHttp, ForgotPasswordAnswersAlikeAndItsLinkEndsOldSessions) {
     r["refresh_token"] = old.at("refresh_token");
     EXPECT_EQ(server.send("POST", "/api/auth/refresh", json::serialize(r)).status, 401);
     EXPECT_EQ(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).status, 401);
-    EXPECT_EQ(server.send("POST", "/api/auth/login", login_body(c.email, "a brand new passphrase")).status, 200);
+    EXPECT_EQ(server.send("POST", "/api/auth/login", login_body(c.email, "a brand new passphrase"))
+                  .status,
+              200);
 }
 
 TEST(AuthHttp, ColourTakesOnlyPaletteSlugsOrNull) {
     ServerProcess server;
     auto token = server.login(server.user_with_role("viewer"));
     const std::vector<std::pair<std::string, int>> cases = {
-        {R"({"color":"espresso"})", 200}, {R"({"color":null})", 200}, {R"({"color":"chartreuse"})", 422},
-        {R"({"color":"#ff0000"})", 422}, {R"({"color":3})", 422}, {R"({})", 422}, {R"("teal")", 422},
+        {R"({"color":"espresso"})", 200},
+        {R"({"color":null})", 200},
+        {R"({"color":"chartreuse"})", 422},
+        {R"({"color":"#ff0000"})", 422},
+        {R"({"color":3})", 422},
+        {R"({})", 422},
+        {R"("teal")", 422},
     };
     for (const auto& [body, status] : cases) {
         EXPECT_EQ(server.send("PUT", "/api/auth/me/color", body, token).status, status) << body;

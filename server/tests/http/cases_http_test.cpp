@@ -24,7 +24,8 @@ std::string token_for(const ServerProcess& s, const std::string& email) {
     return {};
 }
 
-json::array cases_of(const ServerProcess& s, const std::string& token, const std::string& query = "") {
+json::array cases_of(const ServerProcess& s, const std::string& token,
+                     const std::string& query = "") {
     auto r = s.get("/api/cases" + query, token);
     EXPECT_EQ(r.status, 200) << r.body;
     if (r.status != 200) return {};
@@ -41,7 +42,8 @@ std::set<std::int64_t> firm_cases(const json::array& all, bool first_firm) {
     std::set<std::int64_t> ids;
     for (const auto& row : all) {
         const auto& o = row.as_object();
-        const bool in_first = o.contains("defense_firm") && o.at("defense_firm").as_string() == kFirstFirm;
+        const bool in_first =
+            o.contains("defense_firm") && o.at("defense_firm").as_string() == kFirstFirm;
         if (in_first == first_firm) ids.insert(o.at("id").as_int64());
     }
     return ids;
@@ -162,8 +164,9 @@ TEST(CasesHttp, PriorityChangesPersistAndAreRefusedToTheWrongPeople) {
         return std::nullopt;
     };
     for (bool value : {true, false}) {
-        auto r = server.send("PATCH", path(own), value ? R"({"is_priority":true})" : R"({"is_priority":false})",
-                             attorney);
+        auto r =
+            server.send("PATCH", path(own),
+                        value ? R"({"is_priority":true})" : R"({"is_priority":false})", attorney);
         ASSERT_EQ(r.status, 200) << r.body;
         EXPECT_EQ(json::parse(r.body).at("is_priority").as_bool(), value);
         EXPECT_EQ(priority_of(own), std::optional<bool>(value));
@@ -201,7 +204,8 @@ TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
         auto r = server.get("/api/cases/" + std::to_string(case_id) + "/messages", admin);
         const auto thread = json::parse(r.body);
         for (const auto& e : thread.at("entries").as_array()) {
-            if (e.at("kind").as_string() != "message" && e.at("event_type").as_string() == "document_ingested") {
+            if (e.at("kind").as_string() != "message" &&
+                e.at("event_type").as_string() == "document_ingested") {
                 return std::stoll(std::string(e.at("ref_id").as_string()));
             }
         }
@@ -212,14 +216,16 @@ TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
     ASSERT_GT(own_doc, 0);
     ASSERT_GT(foreign_doc, 0);
 
-    const std::string body = R"({"body":"Please pull the daily logs, @marcus.","reply_to_message_id":null,"client_key":"k-1","document_references":[)" +
-                             std::to_string(own_doc) + "]}";
+    const std::string body =
+        R"({"body":"Please pull the daily logs, @marcus.","reply_to_message_id":null,"client_key":"k-1","document_references":[)" +
+        std::to_string(own_doc) + "]}";
     auto first = server.send("POST", messages, body, eleanor);
     ASSERT_EQ(first.status, 201) << first.body;
     auto again = server.send("POST", messages, body, eleanor);
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(json::parse(again.body).at("id"), json::parse(first.body).at("id"));
-    EXPECT_EQ(json::parse(first.body).at("attachments").at(0).at("status").as_string(), "referenced");
+    EXPECT_EQ(json::parse(first.body).at("attachments").at(0).at("status").as_string(),
+              "referenced");
     EXPECT_EQ(unread_for(marcus), 1);
     EXPECT_EQ(unread_for(eleanor), 0);
 
@@ -232,16 +238,20 @@ TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
     };
     const std::vector<Refusal> refusals = {
         {"viewer posts", viewer, messages, R"({"body":"hi","reply_to_message_id":null})", 403},
-        {"another firm's thread", sofia, messages, R"({"body":"hi","reply_to_message_id":null})", 404},
+        {"another firm's thread", sofia, messages, R"({"body":"hi","reply_to_message_id":null})",
+         404},
         {"another firm's read", sofia, messages, "", 404},
         {"empty body", eleanor, messages, R"({"body":"   ","reply_to_message_id":null})", 422},
         {"foreign document", eleanor, messages,
-         R"({"body":"x","reply_to_message_id":null,"document_references":[)" + std::to_string(foreign_doc) + "]}", 422},
-        {"21 references", eleanor, messages, R"({"body":"x","reply_to_message_id":null,"document_references":[)" + refs21 + "]}",
+         R"({"body":"x","reply_to_message_id":null,"document_references":[)" +
+             std::to_string(foreign_doc) + "]}",
          422},
+        {"21 references", eleanor, messages,
+         R"({"body":"x","reply_to_message_id":null,"document_references":[)" + refs21 + "]}", 422},
         {"reference above 32 bits", eleanor, messages,
          R"({"body":"x","reply_to_message_id":null,"document_references":[2147483648]})", 422},
-        {"padded client key", eleanor, messages, R"({"body":"x","reply_to_message_id":null,"client_key":" k "})", 422},
+        {"padded client key", eleanor, messages,
+         R"({"body":"x","reply_to_message_id":null,"client_key":" k "})", 422},
     };
     for (const auto& r : refusals) {
         const auto method = r.body.empty() ? "GET" : "POST";
@@ -267,7 +277,8 @@ TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
         ++files;
         std::ifstream in(f.path());
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find("To: eleanor.whitcombe@whitcombe.example") != std::string::npos) to_author = true;
+        if (text.find("To: eleanor.whitcombe@whitcombe.example") != std::string::npos)
+            to_author = true;
     }
     EXPECT_GT(files, 0);
     EXPECT_FALSE(to_author);

@@ -13,15 +13,14 @@
 #include "store/database.hpp"
 #include "support/demo_users.hpp"
 #include "support/jobs.hpp"
-#include "support/sse.hpp"
 #include "support/server_process.hpp"
+#include "support/sse.hpp"
 #include "support/utf16.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
 
 namespace {
-
 
 struct Fixture {
     ServerProcess server;
@@ -46,7 +45,8 @@ struct Fixture {
         return parse_sse(r.body);
     }
     std::set<std::int64_t> documents_of(std::int64_t case_id) {
-        auto d = json::parse(server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
+        auto d = json::parse(
+            server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
         std::set<std::int64_t> ids;
         for (const auto& doc : d.at("documents").as_array()) ids.insert(doc.at("id").as_int64());
         return ids;
@@ -95,7 +95,8 @@ TEST(ChatHttp, ACaseAnswerStreamsCitedPassagesThatExistAtTheirOffsets) {
         const auto& c = cv.as_object();
         const auto doc = c.at("document_id").as_int64();
         EXPECT_TRUE(docs.count(doc));
-        auto text = f.server.get("/api/chat/document/" + std::to_string(doc) + "/text", f.tokens.at(kEleanor));
+        auto text = f.server.get("/api/chat/document/" + std::to_string(doc) + "/text",
+                                 f.tokens.at(kEleanor));
         ASSERT_EQ(text.status, 200);
         const auto whole = utf16(std::string(json::parse(text.body).at("text").as_string()));
         const auto& loc = c.at("source_locator").as_object();
@@ -113,7 +114,8 @@ TEST(ChatHttp, ACaseAnswerStreamsCitedPassagesThatExistAtTheirOffsets) {
     auto mine = f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kEleanor));
     ASSERT_EQ(mine.status, 200);
     EXPECT_EQ(json::parse(mine.body).at("messages").as_array().size(), 2u);
-    EXPECT_EQ(f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kMarcus)).status, 404);
+    EXPECT_EQ(f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kMarcus)).status,
+              404);
     auto follow = question("And the witness?", "within_case", f.own);
     follow["conversation_id"] = conversation;
     int status = 0;
@@ -132,7 +134,8 @@ TEST(ChatHttp, AnswersNeverLeaveTheAskersCasesOrTheSelectedDocuments) {
     for (auto id : visible) {
         for (auto d : f.documents_of(id)) visible_docs.insert(d);
     }
-    for (const char* q : {"ladder fell accident", "policy limits carrier", "superintendent harness"}) {
+    for (const char* q :
+         {"ladder fell accident", "policy limits carrier", "superintendent harness"}) {
         auto ev = f.ask(kEleanor, question(q, "cross_portfolio"));
         ASSERT_NE(ev.find("done"), nullptr) << q;
         const auto& done = *ev.find("done");
@@ -177,22 +180,28 @@ TEST(ChatHttp, AnswersNeverLeaveTheAskersCasesOrTheSelectedDocuments) {
         f.ask(r.email, r.body, &status);
         EXPECT_EQ(status, r.status) << r.what;
     }
-    EXPECT_EQ(f.server.get("/api/chat/document/" + std::to_string(foreign_doc) + "/text", f.tokens.at(kEleanor)).status,
+    EXPECT_EQ(f.server
+                  .get("/api/chat/document/" + std::to_string(foreign_doc) + "/text",
+                       f.tokens.at(kEleanor))
+                  .status,
               404);
 }
 
 TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
     Fixture f;
-    const auto body = json::serialize(question("What happened on the day of the accident?", "within_case", f.own));
+    const auto body = json::serialize(
+        question("What happened on the day of the accident?", "within_case", f.own));
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(f.server.port());
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    const std::string request = "POST /api/chat/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-                                f.tokens.at(kEleanor) + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request =
+        "POST /api/chat/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+        f.tokens.at(kEleanor) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
     ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     std::string got;
     char buf[4096];
@@ -221,7 +230,8 @@ TEST(ChatHttp, DocumentTextOpensInAPlainWindowThroughItsOwnCookieOnly) {
     auto r = server.send("POST", "/api/auth/login", json::serialize(login));
     ASSERT_EQ(r.status, 200);
     const auto cookie = r.header("set-cookie");
-    for (const char* attribute : {"merid_doc=", "HttpOnly", "SameSite=Lax", "Path=/api/chat/document/"}) {
+    for (const char* attribute :
+         {"merid_doc=", "HttpOnly", "SameSite=Lax", "Path=/api/chat/document/"}) {
         EXPECT_NE(cookie.find(attribute), std::string::npos) << attribute;
     }
     const auto value = cookie.substr(0, cookie.find(';'));
@@ -252,8 +262,9 @@ TEST(ChatHttp, ProcessingResumesAfterARestartMidJob) {
         job = st.get_int(0);
         document = st.get_int(1);
         st.reset();
-        c.prepare("UPDATE jobs SET state = 'running', attempts = 1, lease_owner = 'gone', "
-                  "lease_expires = ? WHERE id = ?")
+        c.prepare(
+             "UPDATE jobs SET state = 'running', attempts = 1, lease_owner = 'gone', "
+             "lease_expires = ? WHERE id = ?")
             .bind_all(merid::server::store::iso_from_now(2), job)
             .run();
     }
@@ -271,8 +282,9 @@ TEST(ChatHttp, ProcessingResumesAfterARestartMidJob) {
         }
     }
     ASSERT_EQ(state, "complete");
-    auto doc = c.prepare("SELECT text_extracted, has_chunks, operational_state, "
-                         "(SELECT count(*) FROM chunks WHERE document_id = ?) FROM documents WHERE id = ?");
+    auto doc = c.prepare(
+        "SELECT text_extracted, has_chunks, operational_state, "
+        "(SELECT count(*) FROM chunks WHERE document_id = ?) FROM documents WHERE id = ?");
     doc.bind_all(document, document);
     ASSERT_TRUE(doc.step());
     EXPECT_EQ(doc.get_int(0), 1);

@@ -22,7 +22,8 @@ struct Fixture {
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         auto list = json::parse(server.get("/api/cases", tokens.at(kAdmin)).body);
         for (const auto& row : list.at("cases").as_array()) {
-            if (row.at("defense_firm").as_string() == kFirstFirm && row.at("doc_count").as_int64() > 0) {
+            if (row.at("defense_firm").as_string() == kFirstFirm &&
+                row.at("doc_count").as_int64() > 0) {
                 own_case = row.at("id").as_int64();
                 break;
             }
@@ -30,7 +31,8 @@ struct Fixture {
         wait_for_jobs(server);
     }
     json::object document(std::int64_t id) {
-        auto d = json::parse(server.get("/api/cases/" + std::to_string(own_case), tokens.at(kAdmin)).body);
+        auto d = json::parse(
+            server.get("/api/cases/" + std::to_string(own_case), tokens.at(kAdmin)).body);
         for (const auto& doc : d.at("documents").as_array()) {
             if (doc.at("id").as_int64() == id) return doc.as_object();
         }
@@ -38,9 +40,11 @@ struct Fixture {
         return {};
     }
     std::int64_t first_pdf() {
-        auto d = json::parse(server.get("/api/cases/" + std::to_string(own_case), tokens.at(kAdmin)).body);
+        auto d = json::parse(
+            server.get("/api/cases/" + std::to_string(own_case), tokens.at(kAdmin)).body);
         for (const auto& doc : d.at("documents").as_array()) {
-            if (doc.at("content_type").as_string() == "application/pdf") return doc.at("id").as_int64();
+            if (doc.at("content_type").as_string() == "application/pdf")
+                return doc.at("id").as_int64();
         }
         ADD_FAILURE() << "no PDF in case " << own_case;
         return 0;
@@ -82,8 +86,7 @@ TEST(DocumentFiles, LinkAndBytesForThoseWhoMaySeeTheCase) {
     auto part = f.fetch(base + "/content", kEleanor, {{"Range", "bytes=10-1033"}});
     ASSERT_EQ(part.status, 206);
     EXPECT_EQ(part.body, whole.body.substr(10, 1024));
-    EXPECT_EQ(part.header("content-range"),
-              "bytes 10-1033/" + std::to_string(whole.body.size()));
+    EXPECT_EQ(part.header("content-range"), "bytes 10-1033/" + std::to_string(whole.body.size()));
     auto tail = f.fetch(base + "/content", kEleanor, {{"Range", "bytes=-7"}});
     EXPECT_EQ(tail.body, whole.body.substr(whole.body.size() - 7));
     auto past = f.fetch(base + "/content", kEleanor,
@@ -98,8 +101,10 @@ TEST(DocumentFiles, LinkAndBytesForThoseWhoMaySeeTheCase) {
         int status;
     };
     const std::vector<Refusal> refusals = {
-        {base + "/url", kSofia, 404},       {base + "/content", kSofia, 404},
-        {base + "/url", kCfo, 403},         {base + "/content", kCfo, 403},
+        {base + "/url", kSofia, 404},
+        {base + "/content", kSofia, 404},
+        {base + "/url", kCfo, 403},
+        {base + "/content", kCfo, 403},
         {"/api/pipeline/document/0" + std::to_string(id) + "/url", kEleanor, 404},
         {"/api/pipeline/document/999999/content", kEleanor, 404},
         {"/api/pipeline/document/abc/url", kEleanor, 404},
@@ -131,9 +136,11 @@ TEST(DocumentFiles, TypeCorrectionClearsIntelligenceAndReprocessesUnderTheNewTyp
     for (const auto& b : bad) {
         EXPECT_EQ(f.retype(id, b.body, b.who).status, b.status) << b.body << " as " << b.who;
     }
-    EXPECT_EQ(f.document(id).at("document_type"), before.at("document_type")) << "a refusal changed it";
+    EXPECT_EQ(f.document(id).at("document_type"), before.at("document_type"))
+        << "a refusal changed it";
 
-    auto r = f.retype(id, R"({"document_type":"deposition_transcript","source":"correct"})", kEleanor);
+    auto r =
+        f.retype(id, R"({"document_type":"deposition_transcript","source":"correct"})", kEleanor);
     ASSERT_EQ(r.status, 200) << r.body;
     auto a = json::parse(r.body).as_object();
     EXPECT_EQ(a.at("document_type").as_string(), "deposition_transcript");
@@ -154,12 +161,17 @@ TEST(DocumentFiles, TypeCorrectionClearsIntelligenceAndReprocessesUnderTheNewTyp
     EXPECT_TRUE(after.at("has_chunks").as_bool());
 
     // Uncategorised documents carry no intelligence, so a second correction has nothing to clear.
-    ASSERT_EQ(f.retype(id, R"({"document_type":"unclassified","source":"correct"})", kEleanor).status, 200);
+    ASSERT_EQ(
+        f.retype(id, R"({"document_type":"unclassified","source":"correct"})", kEleanor).status,
+        200);
     wait_for_jobs(f.server);
     EXPECT_FALSE(f.document(id).at("has_intelligence").as_bool());
-    auto again = f.retype(id, R"({"document_type":"verified_complaint","source":"correct"})", kAdmin);
+    auto again =
+        f.retype(id, R"({"document_type":"verified_complaint","source":"correct"})", kAdmin);
     ASSERT_EQ(again.status, 200);
-    EXPECT_EQ(json::parse(again.body).at("intelligence_deleted").at("document_intelligence").as_int64(), 0);
+    EXPECT_EQ(
+        json::parse(again.body).at("intelligence_deleted").at("document_intelligence").as_int64(),
+        0);
 }
 
 }  // namespace

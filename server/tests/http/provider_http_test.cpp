@@ -8,8 +8,8 @@
 #include "auth/crypto.hpp"
 #include "chat/provider_keys.hpp"
 #include "store/database.hpp"
-#include "support/fake_provider.hpp"
 #include "support/demo_users.hpp"
+#include "support/fake_provider.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/sse.hpp"
@@ -33,10 +33,12 @@ struct Fixture {
     explicit Fixture(FakeProvider::Mode mode = FakeProvider::Mode::Answer) : fake(mode) {
         merid::server::auth::crypto_init();
         server = std::make_unique<ServerProcess>(
-            true, std::vector<std::string>{"--provider-base-url", "openai=" + fake.base_url(),
-                                           "--provider-base-url", "anthropic=" + fake.base_url(),
-                                           "--provider-model", "openai=fake-gpt"},
-            std::filesystem::path{}, true, std::vector<std::string>{std::string("MERID_OPENAI_API_KEY=") + kEnvKey});
+            true,
+            std::vector<std::string>{"--provider-base-url", "openai=" + fake.base_url(),
+                                     "--provider-base-url", "anthropic=" + fake.base_url(),
+                                     "--provider-model", "openai=fake-gpt"},
+            std::filesystem::path{}, true,
+            std::vector<std::string>{std::string("MERID_OPENAI_API_KEY=") + kEnvKey});
         for (const auto& c : server->credentials()) tokens[c.email] = server->login(c);
         auto list = json::parse(server->get("/api/cases", tokens.at(kEleanor)).body);
         case_id = list.at("cases").as_array().at(0).at("id").as_int64();
@@ -51,8 +53,10 @@ struct Fixture {
         EXPECT_EQ(r.status, 200) << r.body;
         return parse_sse(r.body);
     }
-    // Saves a user's own key the way the settings endpoint will: sealed with the data directory's key.
-    void save_user_key(const std::string& email, const std::string& provider, const std::string& key) {
+    // Saves a user's own key the way the settings endpoint will: sealed with the data directory's
+    // key.
+    void save_user_key(const std::string& email, const std::string& provider,
+                       const std::string& key) {
         merid::server::app::Services s;
         std::ifstream in(server->data_dir() / "secrets.key");
         std::getline(in, s.secrets_key);
@@ -106,14 +110,19 @@ TEST(ModelProvider, WritesTheAnswerFromTheRetrievedPassagesAndIsCitedByThem) {
     const auto& citations = done->at("citations").as_array();
     ASSERT_EQ(citations.size(), 1u) << "the invented document is not cited";
     const auto& c = citations[0].as_object();
-    EXPECT_NE(full.find("[Doc #" + std::to_string(c.at("document_id").as_int64())), std::string::npos);
+    EXPECT_NE(full.find("[Doc #" + std::to_string(c.at("document_id").as_int64())),
+              std::string::npos);
     EXPECT_EQ(c.at("evidence_trace").at("model_run").at("provider").as_string(), "openai");
     EXPECT_EQ(done->at("source_hit_state").as_string(), "cited");
-    EXPECT_EQ(done->at("receipt").at("answer_sha256").as_string(), merid::server::auth::sha256_hex(full));
+    EXPECT_EQ(done->at("receipt").at("answer_sha256").as_string(),
+              merid::server::auth::sha256_hex(full));
 
     // The cited range is the quoted text of the document.
-    auto doc = json::parse(f.server->get("/api/chat/document/" + std::to_string(c.at("document_id").as_int64()) + "/text",
-                                         f.tokens.at(kMarcus)).body);
+    auto doc = json::parse(
+        f.server
+            ->get("/api/chat/document/" + std::to_string(c.at("document_id").as_int64()) + "/text",
+                  f.tokens.at(kMarcus))
+            .body);
     const auto text = utf16(std::string(doc.at("text").as_string()));
     const auto& loc = c.at("source_locator").as_object();
     const auto start = static_cast<std::size_t>(loc.at("char_start").as_int64());

@@ -35,8 +35,10 @@ std::vector<RouteInfo> route_table() {
     const json::value table = json::parse(out);
     for (const auto& v : table.as_array()) {
         const auto& o = v.as_object();
-        RouteInfo r{std::string(o.at("method").as_string()), std::string(o.at("path").as_string()),
-                    o.at("public").as_bool(), {}};
+        RouteInfo r{std::string(o.at("method").as_string()),
+                    std::string(o.at("path").as_string()),
+                    o.at("public").as_bool(),
+                    {}};
         for (const auto& role : o.at("roles").as_array()) r.roles.emplace_back(role.as_string());
         routes.push_back(std::move(r));
     }
@@ -47,7 +49,8 @@ std::string concrete(const std::string& pattern) {
     return std::regex_replace(pattern, std::regex("\\{[^}]+\\}"), "1");
 }
 
-std::string mint(std::int64_t user_id, const std::string& role, std::int64_t exp_offset, const std::string& key) {
+std::string mint(std::int64_t user_id, const std::string& role, std::int64_t exp_offset,
+                 const std::string& key) {
     merid::server::auth::AccessClaims c;
     c.user_id = user_id;
     c.role = role;
@@ -85,10 +88,12 @@ TEST(RoutesHttp, EveryProtectedRouteRefusesMissingExpiredAndForgedTokensAndWrong
         ++protected_routes;
         for (const auto& [name, token] : bad_tokens) {
             auto r = server.send(route.method, target, body, token);
-            EXPECT_EQ(r.status, 401) << route.method << " " << route.path << " with a " << name << " token";
+            EXPECT_EQ(r.status, 401)
+                << route.method << " " << route.path << " with a " << name << " token";
         }
         for (const auto& [role, token] : token_of) {
-            bool allowed = std::find(route.roles.begin(), route.roles.end(), role) != route.roles.end();
+            bool allowed =
+                std::find(route.roles.begin(), route.roles.end(), role) != route.roles.end();
             if (allowed) continue;
             auto r = server.send(route.method, target, body, token);
             EXPECT_EQ(r.status, 403) << route.method << " " << route.path << " as " << role;
@@ -101,7 +106,8 @@ TEST(RoutesHttp, PreferencesKeepTheWholeObjectAndRefuseOthers) {
     ServerProcess server;
     auto token = server.login(server.user_with_role("attorney"));
     EXPECT_EQ(server.get("/api/me/prefs", token).body, "{}");
-    const std::string prefs = R"({"theme":"dark","case_modules":{"collapsed":{"discovery":true},"hidden":{}},"future_key":[1,2]})";
+    const std::string prefs =
+        R"({"theme":"dark","case_modules":{"collapsed":{"discovery":true},"hidden":{}},"future_key":[1,2]})";
     ASSERT_EQ(server.send("PUT", "/api/me/prefs", prefs, token).status, 200);
     EXPECT_EQ(json::parse(server.get("/api/me/prefs", token).body), json::parse(prefs));
     const std::vector<std::pair<std::string, int>> refused = {
@@ -110,7 +116,8 @@ TEST(RoutesHttp, PreferencesKeepTheWholeObjectAndRefuseOthers) {
     for (const auto& [body, status] : refused) {
         EXPECT_EQ(server.send("PUT", "/api/me/prefs", body, token).status, status) << body;
     }
-    EXPECT_EQ(json::parse(server.get("/api/me/prefs", token).body), json::parse(prefs)) << "nothing lost";
+    EXPECT_EQ(json::parse(server.get("/api/me/prefs", token).body), json::parse(prefs))
+        << "nothing lost";
     // Replace, not merge.
     server.send("PUT", "/api/me/prefs", R"({"theme":"scotus"})", token);
     EXPECT_EQ(server.get("/api/me/prefs", token).body, R"({"theme":"scotus"})");
@@ -122,10 +129,16 @@ TEST(RoutesHttp, PreferencesKeepTheWholeObjectAndRefuseOthers) {
 TEST(RoutesHttp, TelemetryStoresValidEventsAndRefusesBadBatches) {
     ServerProcess server;
     auto token = server.login(server.user_with_role("viewer"));
-    auto ok = server.send("POST", "/api/telemetry/perf",
-                          R"({"events":[{"name":"cases.list","duration_ms":812,"path":"/cases","metadata":{"status":200}}]})", token);
+    auto ok = server.send(
+        "POST", "/api/telemetry/perf",
+        R"({"events":[{"name":"cases.list","duration_ms":812,"path":"/cases","metadata":{"status":200}}]})",
+        token);
     EXPECT_EQ(ok.status, 202) << ok.body;
-    EXPECT_EQ(server.send("POST", "/api/telemetry/perf", R"({"events":[{"name":"x","duration_ms":-4}]})", token).status, 422);
+    EXPECT_EQ(server
+                  .send("POST", "/api/telemetry/perf",
+                        R"({"events":[{"name":"x","duration_ms":-4}]})", token)
+                  .status,
+              422);
     EXPECT_EQ(server.send("POST", "/api/telemetry/perf", "{not json", token).status, 400);
     EXPECT_EQ(server.get("/api/health").status, 200) << "still serving";
 }
@@ -162,7 +175,8 @@ TEST(RoutesHttp, StaticFallbackUnknownApiPathsAndCors) {
 
     auto preflight = [&](const std::string& origin) {
         return http_request(server.port(), "OPTIONS", "/api/auth/me", "",
-                            {{"Origin", origin}, {"Access-Control-Request-Method", "GET"},
+                            {{"Origin", origin},
+                             {"Access-Control-Request-Method", "GET"},
                              {"Access-Control-Request-Headers", "authorization"}});
     };
     auto good = preflight("merid://app");
@@ -172,7 +186,8 @@ TEST(RoutesHttp, StaticFallbackUnknownApiPathsAndCors) {
     auto evil = preflight("https://evil.example");
     EXPECT_EQ(evil.status, 403);
     EXPECT_EQ(evil.header("access-control-allow-origin"), "");
-    auto plain = http_request(server.port(), "GET", "/api/health", "", {{"Origin", "https://evil.example"}});
+    auto plain =
+        http_request(server.port(), "GET", "/api/health", "", {{"Origin", "https://evil.example"}});
     EXPECT_EQ(plain.status, 200);
     EXPECT_EQ(plain.header("access-control-allow-origin"), "");
     auto ours = http_request(server.port(), "GET", "/api/health", "", {{"Origin", "merid://app"}});

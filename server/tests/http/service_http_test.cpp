@@ -28,13 +28,15 @@ TEST(ServiceHttp, ARestartKeepsEverythingAndDoesNotSeedAgain) {
         auto token = first.login(viewer);
         prefs = R"({"theme":"dark"})";
         ASSERT_EQ(first.send("PUT", "/api/me/prefs", prefs, token).status, 200);
-        ASSERT_EQ(first.send("PUT", "/api/auth/me/color", R"({"color":"rose"})", token).status, 200);
+        ASSERT_EQ(first.send("PUT", "/api/auth/me/color", R"({"color":"rose"})", token).status,
+                  200);
         credentials = read_file(dir / "initial-credentials.txt");
         EXPECT_EQ(first.stop(), 0) << "a graceful stop on SIGTERM";
     }
     {
         ServerProcess second(true, {}, dir, false);
-        EXPECT_EQ(read_file(dir / "initial-credentials.txt"), credentials) << "seeding twice changes nothing";
+        EXPECT_EQ(read_file(dir / "initial-credentials.txt"), credentials)
+            << "seeding twice changes nothing";
         auto token = second.login(viewer);
         ASSERT_FALSE(token.empty());
         EXPECT_EQ(second.get("/api/me/prefs", token).body, prefs);

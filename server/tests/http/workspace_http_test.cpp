@@ -86,7 +86,8 @@ TEST(WorkspaceHttp, FieldCorrectionsValidateApplyAndKeepTheirHistory) {
         {"viewer", kViewer, fields, R"({"field":"court","value":"X"})", 403},
         {"another firm", kSofia, fields, R"({"field":"court","value":"X"})", 404},
         {"unknown field", kEleanor, fields, R"({"field":"id","value":"7"})", 422},
-        {"sql in the field name", kEleanor, fields, R"({"field":"court = 'x' --","value":"7"})", 422},
+        {"sql in the field name", kEleanor, fields, R"({"field":"court = 'x' --","value":"7"})",
+         422},
         {"blank value", kEleanor, fields, R"({"field":"court","value":"   "})", 422},
         {"bad status", kEleanor, fields, R"({"field":"case_status","value":"won"})", 422},
         {"bad date", kEleanor, fields, R"({"field":"trial_date","value":"2027-02-30"})", 422},
@@ -104,8 +105,9 @@ TEST(WorkspaceHttp, FieldCorrectionsValidateApplyAndKeepTheirHistory) {
         R"({"field":"court","value":"  Supreme Court, Kings County ","source_note":"header fact card edit"})",
         f.token(kEleanor));
     ASSERT_EQ(ok.status, 200) << ok.body;
-    EXPECT_EQ(f.server.send("PATCH", fields, R"({"field":"case_status","value":"trial_ready"})",
-                            f.token(kEleanor))
+    EXPECT_EQ(f.server
+                  .send("PATCH", fields, R"({"field":"case_status","value":"trial_ready"})",
+                        f.token(kEleanor))
                   .status,
               200);
     const auto after = json::parse(f.server.get(f.path(f.own), f.token(kMarcus)).body);
@@ -123,9 +125,9 @@ TEST(WorkspaceHttp, FieldCorrectionsValidateApplyAndKeepTheirHistory) {
 TEST(WorkspaceHttp, NotesAreCreatedOnceAndPromotionsReplay) {
     Fixture f;
     const auto notes = f.path(f.own, "/notes");
-    auto created = f.server.send("POST", notes,
-                                 R"({"content":"  Call the carrier. ","tag":"coverage","author":""})",
-                                 f.token(kEleanor));
+    auto created = f.server.send(
+        "POST", notes, R"({"content":"  Call the carrier. ","tag":"coverage","author":""})",
+        f.token(kEleanor));
     ASSERT_EQ(created.status, 201) << created.body;
     auto note = json::parse(created.body).as_object();
     EXPECT_EQ(note.at("content").as_string(), "Call the carrier.");
@@ -159,12 +161,14 @@ TEST(WorkspaceHttp, NotesAreCreatedOnceAndPromotionsReplay) {
          422},
     };
     for (const auto& r : refusals) {
-        EXPECT_EQ(f.server.send("POST", notes, r.body, f.token(r.email)).status, r.status) << r.what;
+        EXPECT_EQ(f.server.send("POST", notes, r.body, f.token(r.email)).status, r.status)
+            << r.what;
     }
     const auto detail = json::parse(f.server.get(f.path(f.own), f.token(kEleanor)).body);
     int promoted = 0;
     for (const auto& n : detail.at("notes").as_array()) {
-        if (n.at("source_message_id") == json::value("1c5d3e2f-4a6b-4c7d-9e8f-0a1b2c3d4e5f")) ++promoted;
+        if (n.at("source_message_id") == json::value("1c5d3e2f-4a6b-4c7d-9e8f-0a1b2c3d4e5f"))
+            ++promoted;
     }
     EXPECT_EQ(promoted, 1);
 }
@@ -198,8 +202,10 @@ TEST(WorkspaceHttp, OnlyAdminsAndCaseAdminsChangeTheTeam) {
     ASSERT_FALSE(eleanor_case_admin);
     EXPECT_EQ(f.server.send("POST", assignments, add, f.token(kEleanor)).status, 403);
     EXPECT_EQ(f.server.send("POST", assignments, add, f.token(kSofia)).status, 404);
-    EXPECT_EQ(f.server.send("POST", assignments, R"({"user_id":"abc"})", f.token(kAdmin)).status, 422);
-    EXPECT_EQ(f.server.send("POST", assignments, R"({"user_id":1,"role":"boss"})", f.token(kAdmin)).status,
+    EXPECT_EQ(f.server.send("POST", assignments, R"({"user_id":"abc"})", f.token(kAdmin)).status,
+              422);
+    EXPECT_EQ(f.server.send("POST", assignments, R"({"user_id":1,"role":"boss"})", f.token(kAdmin))
+                  .status,
               422);
 
     // The administrator makes Eleanor case admin; then she manages the team herself.
@@ -207,15 +213,17 @@ TEST(WorkspaceHttp, OnlyAdminsAndCaseAdminsChangeTheTeam) {
     for (const auto& u : users) {
         if (u.at("email").as_string() == kEleanor) eleanor_id = std::string(u.at("id").as_string());
     }
-    auto promote = f.server.send("POST", assignments,
-                                 R"({"user_id":)" + eleanor_id + R"(,"role":"case_admin"})",
-                                 f.token(kAdmin));
+    auto promote =
+        f.server.send("POST", assignments,
+                      R"({"user_id":)" + eleanor_id + R"(,"role":"case_admin"})", f.token(kAdmin));
     ASSERT_EQ(promote.status, 201) << promote.body;
     auto added = f.server.send("POST", assignments, add, f.token(kEleanor));
     ASSERT_EQ(added.status, 201) << added.body;
     EXPECT_EQ(json::parse(added.body).at("email").as_string(), kViewer);
-    EXPECT_EQ(f.server.send("DELETE", assignments + "/" + viewer_id, "", f.token(kEleanor)).status, 204);
-    EXPECT_EQ(f.server.send("DELETE", assignments + "/" + viewer_id, "", f.token(kEleanor)).status, 404);
+    EXPECT_EQ(f.server.send("DELETE", assignments + "/" + viewer_id, "", f.token(kEleanor)).status,
+              204);
+    EXPECT_EQ(f.server.send("DELETE", assignments + "/" + viewer_id, "", f.token(kEleanor)).status,
+              404);
 
     auto coverages = f.server.get(f.path(f.own, "/coverages"), f.token(kViewer));
     ASSERT_EQ(coverages.status, 200);

@@ -61,8 +61,8 @@ public:
         const auto mention = user_message.substr(tag + 1, close - tag);
         const auto text_start = user_message.find('\n', close) + 1;
         const auto words = user_message.substr(text_start, 80);
-        return "**In short:** the record says " + words.substr(0, words.rfind(' ')) + " " + mention +
-               ".\n\n- Nothing else is shown [Doc #987654 ch.1 p.1].";
+        return "**In short:** the record says " + words.substr(0, words.rfind(' ')) + " " +
+               mention + ".\n\n- Nothing else is shown [Doc #987654 ch.1 p.1].";
     }
 
 private:
@@ -91,9 +91,11 @@ private:
             const auto n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0) return;
             in.append(buf, static_cast<std::size_t>(n));
-            if (header_end == std::string::npos && (header_end = in.find("\r\n\r\n")) != std::string::npos) {
+            if (header_end == std::string::npos &&
+                (header_end = in.find("\r\n\r\n")) != std::string::npos) {
                 auto lower = in.substr(0, header_end);
-                for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                for (auto& ch : lower)
+                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 const auto cl = lower.find("content-length:");
                 if (cl != std::string::npos) length = std::stoul(lower.substr(cl + 15));
             }
@@ -115,12 +117,16 @@ private:
             seen_.push_back(s);
         }
         if (mode_ == Mode::RefuseKey) {
-            const std::string body = R"({"error":{"message":"Incorrect API key provided: sk-te****7890"}})";
-            send_all(c, "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            const std::string body =
+                R"({"error":{"message":"Incorrect API key provided: sk-te****7890"}})";
+            send_all(
+                c,
+                "HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             return;
         }
-        send_all(c, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
+        send_all(c,
+                 "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
         const auto text = answer_for(user);
         std::vector<std::string> pieces;
         for (std::size_t i = 0; i < text.size(); i += 9) pieces.push_back(text.substr(i, 9));

@@ -34,7 +34,8 @@ std::string dechunk(const std::string& raw) {
 }  // namespace
 
 HttpResult http_request(std::uint16_t port, const std::string& method, const std::string& target,
-                        const std::string& body, const std::map<std::string, std::string>& headers) {
+                        const std::string& body,
+                        const std::map<std::string, std::string>& headers) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) throw std::runtime_error("socket failed");
     sockaddr_in addr{};
@@ -45,7 +46,8 @@ HttpResult http_request(std::uint16_t port, const std::string& method, const std
         ::close(fd);
         throw std::runtime_error("cannot connect to port " + std::to_string(port));
     }
-    std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    std::string req =
+        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     bool has_type = false;
     for (const auto& [k, v] : headers) {
         req += k + ": " + v + "\r\n";
@@ -73,13 +75,15 @@ HttpResult http_request(std::uint16_t port, const std::string& method, const std
 
     HttpResult r;
     size_t head_end = raw.find("\r\n\r\n");
-    if (head_end == std::string::npos) throw std::runtime_error("no HTTP answer: " + raw.substr(0, 200));
+    if (head_end == std::string::npos)
+        throw std::runtime_error("no HTTP answer: " + raw.substr(0, 200));
     std::string head = raw.substr(0, head_end);
     r.status = std::stoi(head.substr(head.find(' ') + 1, 3));
     size_t line = head.find("\r\n");
     while (line != std::string::npos) {
         size_t next = head.find("\r\n", line + 2);
-        std::string h = head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
+        std::string h =
+            head.substr(line + 2, next == std::string::npos ? std::string::npos : next - line - 2);
         auto colon = h.find(':');
         if (colon != std::string::npos) {
             std::string v = h.substr(colon + 1);

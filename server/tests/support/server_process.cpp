@@ -42,9 +42,15 @@ ServerProcess::ServerProcess(bool seed, std::vector<std::string> extra_args, fs:
     }
     const fs::path port_file = data_dir_ / "port";
     fs::remove(port_file);
-    std::vector<std::string> args = {server_binary().string(), "--data-dir", data_dir_.string(),
-                                     "--listen", "127.0.0.1:0", "--port-file", port_file.string(),
-                                     "--log-level", "warn"};
+    std::vector<std::string> args = {server_binary().string(),
+                                     "--data-dir",
+                                     data_dir_.string(),
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--port-file",
+                                     port_file.string(),
+                                     "--log-level",
+                                     "warn"};
     if (seed) {
         args.insert(args.end(), {"--seed", "demo", "--seed-cases", "6"});
     }

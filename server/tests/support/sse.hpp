@@ -34,7 +34,8 @@ inline Events parse_sse(const std::string& body) {
         auto e = block.find("event: ");
         auto d = block.find("\ndata: ");
         if (e != 0 || d == std::string::npos) continue;
-        ev.all.emplace_back(block.substr(7, d - 7), boost::json::parse(block.substr(d + 7)).as_object());
+        ev.all.emplace_back(block.substr(7, d - 7),
+                            boost::json::parse(block.substr(d + 7)).as_object());
     }
     return ev;
 }

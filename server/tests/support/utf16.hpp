@@ -22,7 +22,8 @@ inline std::u16string utf16(const std::string& s) {
             n = 2;
         }
         for (int k = 1; k < n && i + static_cast<std::size_t>(k) < s.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
+            cp =
+                (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) & 0x3F);
         }
         i += static_cast<std::size_t>(n);
         if (cp >= 0x10000) {

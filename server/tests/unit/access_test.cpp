@@ -16,7 +16,8 @@ namespace {
 class AccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        file_ = fs::temp_directory_path() / ("merid-access-" + std::to_string(::getpid()) + ".sqlite3");
+        file_ =
+            fs::temp_directory_path() / ("merid-access-" + std::to_string(::getpid()) + ".sqlite3");
         fs::remove(file_);
         conn_ = std::make_unique<store::Connection>(file_);
         store::migrate(*conn_);
@@ -66,7 +67,8 @@ TEST_F(AccessTest, EachUserSeesExactlyTheirCases) {
         EXPECT_EQ(seen, row.visible) << "user " << row.who.user_id;
 
         auto scope = auth::case_scope(row.who);
-        auto st = conn_->prepare("SELECT c.id FROM cases c WHERE " + scope.condition + " ORDER BY c.id");
+        auto st =
+            conn_->prepare("SELECT c.id FROM cases c WHERE " + scope.condition + " ORDER BY c.id");
         scope.bind(st, 1);
         std::vector<int> listed;
         while (st.step()) listed.push_back(static_cast<int>(st.get_int(0)));

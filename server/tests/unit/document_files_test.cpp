@@ -19,12 +19,12 @@ TEST(ByteRange, ReadsSingleRangesAgainstTheBodySize) {
         {"bytes=0-99", Kind::Part, 0, 99},
         {"bytes=100-", Kind::Part, 100, 999},
         {"bytes=-200", Kind::Part, 800, 999},
-        {"bytes=-5000", Kind::Part, 0, 999},           // suffix longer than the body: all of it
-        {"bytes=900-5000", Kind::Part, 900, 999},      // end past the body is cut to it
-        {"bytes=1000-", Kind::Unsatisfiable, 0, 0},    // starts past the end
+        {"bytes=-5000", Kind::Part, 0, 999},         // suffix longer than the body: all of it
+        {"bytes=900-5000", Kind::Part, 900, 999},    // end past the body is cut to it
+        {"bytes=1000-", Kind::Unsatisfiable, 0, 0},  // starts past the end
         {"bytes=-0", Kind::Unsatisfiable, 0, 0},
-        {"bytes=50-10", Kind::Whole, 0, 0},            // inverted: ignored
-        {"bytes=0-1,5-9", Kind::Whole, 0, 0},          // several ranges: whole body
+        {"bytes=50-10", Kind::Whole, 0, 0},    // inverted: ignored
+        {"bytes=0-1,5-9", Kind::Whole, 0, 0},  // several ranges: whole body
         {"items=0-1", Kind::Whole, 0, 0},
         {"bytes=+1-2", Kind::Whole, 0, 0},
         {"bytes=99999999999999999999-", Kind::Whole, 0, 0},
@@ -46,7 +46,8 @@ TEST(ByteRange, DownloadNameCannotBreakOutOfTheHeader) {
     const auto hostile = content_disposition("inline", "a\"b\\c/../d;\r\nX-Evil: 1.pdf");
     EXPECT_EQ(hostile.find('\r'), std::string::npos);
     EXPECT_EQ(hostile.find('\n'), std::string::npos);
-    EXPECT_NE(hostile.find("filename=\"a_b_c_.._d___X-Evil: 1.pdf\""), std::string::npos) << hostile;
+    EXPECT_NE(hostile.find("filename=\"a_b_c_.._d___X-Evil: 1.pdf\""), std::string::npos)
+        << hostile;
     // A non-ASCII character becomes one placeholder in the plain name and stays exact in filename*.
     const auto accented = content_disposition("inline", "Cort\xC3\xA9s.pdf");
     EXPECT_NE(accented.find("filename=\"Cort_s.pdf\""), std::string::npos) << accented;

@@ -49,16 +49,20 @@ TEST_F(JwtTest, RejectsTamperedForgedAndMalformedTokens) {
     const std::string none_header = base64url_encode(R"({"alg":"none","typ":"JWT"})");
 
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"role raised in payload", header + "." + base64url_encode(admin_payload) + "." + signature},
-        {"signed with another key", sign_access_token(claims(2000), "another-key-0000000000000000000")},
+        {"role raised in payload",
+         header + "." + base64url_encode(admin_payload) + "." + signature},
+        {"signed with another key",
+         sign_access_token(claims(2000), "another-key-0000000000000000000")},
         {"alg none without signature", none_header + "." + base64url_encode(raw) + "."},
-        {"alg none with old signature", none_header + "." + base64url_encode(raw) + "." + signature},
+        {"alg none with old signature",
+         none_header + "." + base64url_encode(raw) + "." + signature},
         {"two segments", header + "." + base64url_encode(raw)},
         {"four segments", good + ".x"},
         {"not base64", "***.***.***"},
         {"empty", ""},
-        {"payload not json", header + "." + base64url_encode("nope") + "." +
-                                 base64url_encode(hmac_sha256(kKey, header + "." + base64url_encode("nope")))},
+        {"payload not json",
+         header + "." + base64url_encode("nope") + "." +
+             base64url_encode(hmac_sha256(kKey, header + "." + base64url_encode("nope")))},
     };
     for (const auto& [name, token] : cases) {
         EXPECT_FALSE(verify_access_token(token, kKey, 1500)) << name;

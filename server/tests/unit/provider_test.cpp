@@ -40,14 +40,29 @@ TEST(CompletionStream, ReadsPiecesHoweverTheBytesArrive) {
     };
     const Case cases[] = {
         {"whole", {kA + "\n\n" + kB + "\n\ndata: [DONE]\n\n"}, "Hello", true},
-        {"split inside a line", {kA.substr(0, 20), kA.substr(20) + "\n\n" + kB.substr(0, 7), kB.substr(7) + "\n\ndata: [DONE]\n\n"}, "Hello", true},
+        {"split inside a line",
+         {kA.substr(0, 20), kA.substr(20) + "\n\n" + kB.substr(0, 7),
+          kB.substr(7) + "\n\ndata: [DONE]\n\n"},
+         "Hello",
+         true},
         {"CRLF lines", {kA + "\r\n\r\n" + kB + "\r\n\r\ndata: [DONE]\r\n\r\n"}, "Hello", true},
         {"role-only and empty deltas, comments, event names",
-         {": keep-alive\n\nevent: message\n" R"(data: {"choices":[{"delta":{"role":"assistant"}}]})" "\n\n" +
-          kA + "\n\n" R"(data: {"choices":[{"delta":{"content":""}}]})" "\n\ndata: [DONE]\n\n"},
-         "Hel", true},
+         {": keep-alive\n\nevent: message\n"
+          R"(data: {"choices":[{"delta":{"role":"assistant"}}]})"
+          "\n\n" +
+          kA +
+          "\n\n"
+          R"(data: {"choices":[{"delta":{"content":""}}]})"
+          "\n\ndata: [DONE]\n\n"},
+         "Hel",
+         true},
         {"not yet finished", {kA + "\n\n" + kB.substr(0, 10)}, "Hel", false},
-        {"error inside the stream", {kA + "\n\n" R"(data: {"error":{"message":"overloaded"}})" "\n\n"}, "Hel!error:overloaded", true},
+        {"error inside the stream",
+         {kA + "\n\n"
+               R"(data: {"error":{"message":"overloaded"}})"
+               "\n\n"},
+         "Hel!error:overloaded",
+         true},
         {"text after the end is ignored", {"data: [DONE]\n\n" + kA + "\n\n"}, "", true},
     };
     for (const auto& c : cases) {
@@ -83,7 +98,8 @@ TEST(Mentions, ReadsTheFormsTheInterfaceReads) {
     };
     for (const auto& c : cases) {
         std::vector<std::tuple<std::int64_t, int, int>> got;
-        for (const auto& m : chat::find_mentions(c.text)) got.emplace_back(m.document_id, m.chunk_index, m.page);
+        for (const auto& m : chat::find_mentions(c.text))
+            got.emplace_back(m.document_id, m.chunk_index, m.page);
         EXPECT_EQ(got, c.want) << c.text;
     }
 }
@@ -98,11 +114,14 @@ TEST(Mentions, ProviderAnswerCitesOnlyPassagesItWasGiven) {
     p.chunk_index = 3;
     p.page = 4;
     p.char_start = 1000;
-    p.text = "The caption is long. The plaintiff fell from an unsecured A-frame ladder on the third floor. "
-             "The foreman was not present.";
+    p.text =
+        "The caption is long. The plaintiff fell from an unsecured A-frame ladder on the third "
+        "floor. "
+        "The foreman was not present.";
     p.char_end = p.char_start + static_cast<std::int64_t>(merid::test::utf16(p.text).size());
     in.passages = {p};
-    in.documents[12] = {"EBT of Plaintiff.pdf", "deposition_transcript", "2024-03-01", "Smith v. Jones"};
+    in.documents[12] = {"EBT of Plaintiff.pdf", "deposition_transcript", "2024-03-01",
+                        "Smith v. Jones"};
     in.provider = "openai";
     in.model = "fake-1";
     in.route = "provider_grounded";
@@ -113,14 +132,17 @@ TEST(Mentions, ProviderAnswerCitesOnlyPassagesItWasGiven) {
         "- The ladder was an A-frame. [Doc #12 p.4]";
     const auto out = chat::cite_answer(answer, in);
     EXPECT_EQ(out.markdown, answer);
-    ASSERT_EQ(out.citations.size(), 1u) << "the unknown document is not cited; the same sentence once";
+    ASSERT_EQ(out.citations.size(), 1u)
+        << "the unknown document is not cited; the same sentence once";
     const auto& c = out.citations[0].as_object();
     const std::string quote(c.at("quote").as_string());
     EXPECT_EQ(quote, "The plaintiff fell from an unsecured A-frame ladder on the third floor.");
     const auto& loc = c.at("source_locator").as_object();
     const auto start = loc.at("char_start").as_int64();
-    EXPECT_EQ(start, 1000 + static_cast<std::int64_t>(merid::test::utf16("The caption is long. ").size()));
-    EXPECT_EQ(loc.at("char_end").as_int64() - start, static_cast<std::int64_t>(merid::test::utf16(quote).size()));
+    EXPECT_EQ(start,
+              1000 + static_cast<std::int64_t>(merid::test::utf16("The caption is long. ").size()));
+    EXPECT_EQ(loc.at("char_end").as_int64() - start,
+              static_cast<std::int64_t>(merid::test::utf16(quote).size()));
     const auto& trace = c.at("evidence_trace").as_object();
     EXPECT_EQ(trace.at("assertion_text").as_string(), "In short: he fell from an unsecured ladder");
     EXPECT_EQ(trace.at("model_run").at("provider").as_string(), "openai");

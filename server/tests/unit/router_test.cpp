@@ -19,7 +19,8 @@ Router make_router() {
     Router r;
     r.add(Method::Get, "/api/cases/{id}", Access::any_user(Scope::Case),
           [](Request& q) { return json_response(200, "\"" + q.param("id") + "\""); });
-    r.add(Method::Patch, "/api/cases/{id}", Access::only({Role::Admin, Role::Attorney}, Scope::Case),
+    r.add(Method::Patch, "/api/cases/{id}",
+          Access::only({Role::Admin, Role::Attorney}, Scope::Case),
           [](Request&) { return empty_response(204); });
     r.add(Method::Get, "/api/open", Access::public_route(),
           [](Request&) { return json_response(200, "{}"); });
@@ -82,7 +83,7 @@ TEST(Router, MethodNotAllowedListsTheAllowedMethods) {
 
 TEST(Router, BearerTokenParsing) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"Bearer abc", "abc"}, {"bearer abc", "abc"}, {"Bearer  abc", "abc"},
+        {"Bearer abc", "abc"},     {"bearer abc", "abc"},       {"Bearer  abc", "abc"},
         {"Bearer ", std::nullopt}, {"Basic abc", std::nullopt}, {"", std::nullopt},
     };
     for (const auto& [header, want] : cases) {

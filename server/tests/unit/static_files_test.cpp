@@ -32,7 +32,9 @@ protected:
         req.path = path;
         return http::StaticFiles(root_).serve(req);
     }
-    static std::string body(const http::Response& r) { return r.shared_body ? *r.shared_body : r.body; }
+    static std::string body(const http::Response& r) {
+        return r.shared_body ? *r.shared_body : r.body;
+    }
 
     fs::path base_, root_;
 };
@@ -59,7 +61,8 @@ TEST_F(StaticFilesTest, ServesFilesAndFallsBackToTheEntryDocument) {
         EXPECT_EQ(r.header("Content-Type").value_or("").rfind(c.type_prefix, 0), 0u) << c.path;
         EXPECT_NE(body(r).find(c.body), std::string::npos) << c.path;
     }
-    EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"), "public, max-age=31536000, immutable");
+    EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"),
+              "public, max-age=31536000, immutable");
     EXPECT_EQ(get("/cases/12").header("Cache-Control"), "no-cache");
 }
 
@@ -77,7 +80,9 @@ TEST_F(StaticFilesTest, ConditionalRequestsAndMissingInterface) {
 
 TEST(Config, ParsesListenAddresses) {
     const std::vector<std::tuple<std::string, std::string, int>> good = {
-        {"127.0.0.1:8787", "127.0.0.1", 8787}, {":9000", "127.0.0.1", 9000}, {"[::1]:80", "::1", 80},
+        {"127.0.0.1:8787", "127.0.0.1", 8787},
+        {":9000", "127.0.0.1", 9000},
+        {"[::1]:80", "::1", 80},
         {"0.0.0.0:0", "0.0.0.0", 0},
     };
     for (const auto& [text, host, port] : good) {

@@ -21,8 +21,9 @@ class StoreTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { auth::crypto_init(); }
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("merid-store-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("merid-store-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         conn_ = std::make_unique<store::Connection>(dir_ / "db.sqlite3");
@@ -74,7 +75,9 @@ TEST_F(StoreTest, RefreshRotatesAndReuseRevokesTheFamily) {
 
 TEST_F(StoreTest, ExpiredAndDeactivatedRefreshTokensFail) {
     auto s = auth::issue_session(*conn_, user(), kKey);
-    conn_->prepare("UPDATE refresh_tokens SET expires_at = ?").bind_all(store::iso_from_now(-1)).run();
+    conn_->prepare("UPDATE refresh_tokens SET expires_at = ?")
+        .bind_all(store::iso_from_now(-1))
+        .run();
     EXPECT_EQ(auth::rotate_refresh_token(*conn_, s.refresh_token, kKey).outcome,
               auth::RefreshOutcome::Expired);
 
@@ -122,8 +125,13 @@ TEST_F(StoreTest, ThrottleCountsPerAccountAndPerAddress) {
 
 TEST_F(StoreTest, EmailNormalisation) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"  Ann@Firm.Example ", "ann@firm.example"}, {"ann", ""}, {"@firm.example", ""},
-        {"ann@", ""}, {"ann@firm", ""}, {"a b@firm.example", ""}, {"a@b@firm.example", ""},
+        {"  Ann@Firm.Example ", "ann@firm.example"},
+        {"ann", ""},
+        {"@firm.example", ""},
+        {"ann@", ""},
+        {"ann@firm", ""},
+        {"a b@firm.example", ""},
+        {"a@b@firm.example", ""},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(auth::normalise_email(in), want) << in;
 }

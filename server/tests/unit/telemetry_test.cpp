@@ -9,13 +9,15 @@ namespace {
 
 std::string meta_with(int entries) {
     std::string m = "{";
-    for (int i = 0; i < entries; ++i) m += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
+    for (int i = 0; i < entries; ++i)
+        m += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
     return m + "}";
 }
 
 std::string events(int n) {
     std::string list;
-    for (int i = 0; i < n; ++i) list += std::string(i ? "," : "") + R"({"name":"cases.list","duration_ms":1})";
+    for (int i = 0; i < n; ++i)
+        list += std::string(i ? "," : "") + R"({"name":"cases.list","duration_ms":1})";
     return "{\"events\":[" + list + "]}";
 }
 
@@ -23,10 +25,15 @@ TEST(TelemetryBatch, AcceptsOrRefusesByItsBounds) {
     const std::string long_text(241, 'x');
     const std::string max_text(240, 'x');
     const std::vector<std::tuple<const char*, std::string, bool>> cases = {
-        {"one event", R"({"events":[{"name":"route.paint","duration_ms":12,"path":"/cases?x=1","metadata":{"a":null,"b":true,"c":1.5,"d":"t"}}]})", true},
-        {"fractional duration is rounded", R"({"events":[{"name":"a.b","duration_ms":12.6}]})", true},
-        {"24 metadata entries", R"({"events":[{"name":"a","duration_ms":0,"metadata":)" + meta_with(24) + "}]}", true},
-        {"240-character text", R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":")" + max_text + "\"}}]}", true},
+        {"one event",
+         R"({"events":[{"name":"route.paint","duration_ms":12,"path":"/cases?x=1","metadata":{"a":null,"b":true,"c":1.5,"d":"t"}}]})",
+         true},
+        {"fractional duration is rounded", R"({"events":[{"name":"a.b","duration_ms":12.6}]})",
+         true},
+        {"24 metadata entries",
+         R"({"events":[{"name":"a","duration_ms":0,"metadata":)" + meta_with(24) + "}]}", true},
+        {"240-character text",
+         R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":")" + max_text + "\"}}]}", true},
         {"50 events", events(50), true},
         {"not an object", "[]", false},
         {"no events", "{}", false},
@@ -36,9 +43,13 @@ TEST(TelemetryBatch, AcceptsOrRefusesByItsBounds) {
         {"name with spaces", R"({"events":[{"name":"a b","duration_ms":1}]})", false},
         {"negative duration", R"({"events":[{"name":"a","duration_ms":-1}]})", false},
         {"duration as text", R"({"events":[{"name":"a","duration_ms":"5"}]})", false},
-        {"25 metadata entries", R"({"events":[{"name":"a","duration_ms":0,"metadata":)" + meta_with(25) + "}]}", false},
-        {"241-character text", R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":")" + long_text + "\"}}]}", false},
-        {"nested metadata", R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":{"x":1}}}]})", false},
+        {"25 metadata entries",
+         R"({"events":[{"name":"a","duration_ms":0,"metadata":)" + meta_with(25) + "}]}", false},
+        {"241-character text",
+         R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":")" + long_text + "\"}}]}",
+         false},
+        {"nested metadata", R"({"events":[{"name":"a","duration_ms":0,"metadata":{"v":{"x":1}}}]})",
+         false},
         {"metadata as list", R"({"events":[{"name":"a","duration_ms":0,"metadata":[1]}]})", false},
     };
     for (const auto& [name, body, ok] : cases) {

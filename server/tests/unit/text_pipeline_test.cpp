@@ -81,16 +81,21 @@ TEST(Classification, RulesNameTaxonomyTypesWithConfidence) {
         const char* type;
     };
     const std::vector<Case> table = {
-        {"2023-04-11 Verified Bill of Particulars - Ramirez.pdf", "VERIFIED BILL OF PARTICULARS", "bill_of_particulars"},
-        {"scan001.pdf", "DECISION AND ORDER\nORDERED that the motion is granted", "decision_and_order"},
-        {"letter.pdf", "Re: Reservation of Rights\nWe write to reserve", "reservation_of_rights_letter"},
+        {"2023-04-11 Verified Bill of Particulars - Ramirez.pdf", "VERIFIED BILL OF PARTICULARS",
+         "bill_of_particulars"},
+        {"scan001.pdf", "DECISION AND ORDER\nORDERED that the motion is granted",
+         "decision_and_order"},
+        {"letter.pdf", "Re: Reservation of Rights\nWe write to reserve",
+         "reservation_of_rights_letter"},
         {"notes.pdf", "Grocery list: eggs, milk", "unclassified"},
         // A phrase broken across lines of the page still counts.
         {"EBT Transcript of R. Baptiste.pdf",
-         "EXAMINATION BEFORE TRIAL of RAFAEL BAPTISTE, the Plaintiff\nherein, taken by the Defendants",
+         "EXAMINATION BEFORE TRIAL of RAFAEL BAPTISTE, the Plaintiff\nherein, taken by the "
+         "Defendants",
          "ebt_plaintiff"},
         {"EBT Transcript of D. Zielinski.pdf",
-         "EXAMINATION BEFORE TRIAL of DELROY ZIELINSKI, a witness produced\nby Defendant Lighthouse",
+         "EXAMINATION BEFORE TRIAL of DELROY ZIELINSKI, a witness produced\nby Defendant "
+         "Lighthouse",
          "ebt_defendant"},
         // A tender letter discussing the subcontract is still a tender letter.
         {"Tender Letter to Northgate.pdf",
@@ -117,7 +122,9 @@ TEST(Compose, QuotesAreExactTextAtTheirOffsetsAndEveryPointCitesItsSource) {
     k.chunk_index = 2;
     k.page = 4;
     k.char_start = 100;
-    k.text = "Q. Where were you?\nA. On the ladder — the top step.\nThe ladder kicked out at its base and he fell ten feet to the floor.";
+    k.text =
+        "Q. Where were you?\nA. On the ladder — the top step.\nThe ladder kicked out at its base "
+        "and he fell ten feet to the floor.";
     k.char_end = k.char_start + pipeline::utf16_units(k.text);
     k.score = 3;
     chat::ComposeInput in;
@@ -133,7 +140,8 @@ TEST(Compose, QuotesAreExactTextAtTheirOffsetsAndEveryPointCitesItsSource) {
     const auto& loc = c.at("source_locator").as_object();
     const auto offset = pipeline::utf16_units(k.text.substr(0, k.text.find(quote)));
     EXPECT_EQ(loc.at("char_start").as_int64(), k.char_start + offset);
-    EXPECT_EQ(loc.at("char_end").as_int64() - loc.at("char_start").as_int64(), pipeline::utf16_units(quote));
+    EXPECT_EQ(loc.at("char_end").as_int64() - loc.at("char_start").as_int64(),
+              pipeline::utf16_units(quote));
     EXPECT_NE(out.markdown.find("[Doc #12 ch.2 p.4]"), std::string::npos);
     EXPECT_EQ(out.cited_document_ids, (std::vector<std::int64_t>{12}));
 
@@ -159,7 +167,8 @@ std::set<std::int64_t> chunk_ids(const std::vector<chat::Candidate>& found) {
 }  // namespace
 
 TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
-    const auto dir = std::filesystem::temp_directory_path() / ("merid-retrieve-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("merid-retrieve-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
@@ -167,7 +176,8 @@ TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
         store::migrate(c);
         c.exec("PRAGMA foreign_keys = OFF");
         auto chunk = c.prepare(
-            "INSERT INTO chunks (id, document_id, case_id, chunk_index, page, char_start, char_end, text) "
+            "INSERT INTO chunks (id, document_id, case_id, chunk_index, page, char_start, "
+            "char_end, text) "
             "VALUES (?, ?, 1, ?, 1, 0, 10, ?)");
         auto index = c.prepare("INSERT INTO chunk_index (rowid, text) VALUES (?, ?)");
         for (int i = 1; i <= 1200; ++i) {
@@ -186,8 +196,8 @@ TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
         std::set<std::int64_t> all, small, large;
         for (int d = 1; d <= 600; ++d) {
             all.insert(d);
-            if (d % 7 == 0) small.insert(d);   // 85 documents: the per-passage plan
-            if (d % 2 == 1) large.insert(d);   // 300 documents: the read-in-rank-order plan
+            if (d % 7 == 0) small.insert(d);  // 85 documents: the per-passage plan
+            if (d % 2 == 1) large.insert(d);  // 300 documents: the read-in-rank-order plan
         }
         chat::RetrieveOptions o;
         o.fetch = 30;
@@ -201,7 +211,8 @@ TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
         const auto ranked = chat::retrieve(c, terms, all, everything);
         ASSERT_EQ(ranked.size(), 400u);
         for (const auto* scope : {&small, &large}) {
-            // The expected set: the scope's passages among the overall ranking, best `fetch` by BM25.
+            // The expected set: the scope's passages among the overall ranking, best `fetch` by
+            // BM25.
             std::vector<chat::Candidate> in_scope;
             for (const auto& k : ranked) {
                 if (scope->count(k.document_id)) in_scope.push_back(k);
@@ -212,7 +223,8 @@ TEST(Retrieval, EveryScopePlanKeepsExactlyTheScopesBestPassages) {
             const auto got = chat::retrieve(c, terms, *scope, o);
             ASSERT_EQ(got.size(), o.keep) << scope->size();
             for (const auto& k : got) {
-                EXPECT_TRUE(scope->count(k.document_id)) << "passage of a document outside the scope";
+                EXPECT_TRUE(scope->count(k.document_id))
+                    << "passage of a document outside the scope";
                 EXPECT_LE(k.bm25, cutoff + 1e-9) << "not among the scope's best by rank";
             }
             EXPECT_EQ(chunk_ids(got).size(), got.size());
@@ -231,8 +243,10 @@ TEST(Compose, SentencesRunThroughAbbreviationsAndTheQuestionsOwnWordsLead) {
               "At approximately 1:50 p.m. on September 15, 2021, Mr. Villanueva of Crescent Inc. "
               "slipped on oil.");
     const auto [s2, e2] = chat::best_sentence(text, {"foreman"});
-    EXPECT_EQ(text.substr(s2, e2 - s2), "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
+    EXPECT_EQ(text.substr(s2, e2 - s2),
+              "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
     // "left" is the question's word; "fall" and "trip" were only added for it.
     const auto [s3, e3] = chat::best_sentence(text, {"left", "fall", "trip"}, std::string::npos, 1);
-    EXPECT_EQ(text.substr(s3, e3 - s3), "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
+    EXPECT_EQ(text.substr(s3, e3 - s3),
+              "The foreman, J. Osei, had left the site before the shift ended that afternoon.");
 }
