@@ -38,7 +38,13 @@ function readPlaywright(file) {
   if ((r.errors ?? []).length > 0) add(0, r.errors.length, 0);
 }
 
+function readChecks(file) {
+  const r = JSON.parse(readFileSync(file, "utf8"));
+  add(r.passed, r.failed, 0);
+}
+
 const runners = [
+  ["checks", "checks.json", "checks.json", readChecks],
   ["ctest", "ctest.log", "ctest.xml", readCtest],
   ["vitest", "vitest.log", "vitest.json", readVitest],
   ["end-to-end", "e2e.log", "e2e.json", readPlaywright],

@@ -1,0 +1,289 @@
+// Every route × every role × a caller of the owning firm, of another firm and of no firm. Each
+// route's declared scope decides the expected outcome of each cell, so a route whose handler
+// forgets its firm rule fails here, and a new route is walked the day it is added.
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "auth/crypto.hpp"
+#include "auth/jwt.hpp"
+#include "support/demo_users.hpp"
+#include "support/jobs.hpp"
+#include "support/server_process.hpp"
+
+using namespace merid::test;
+namespace json = boost::json;
+
+namespace {
+
+struct RouteRow {
+    std::string method, path, scope;
+    bool is_public = false;
+    std::set<std::string> roles;
+};
+
+std::vector<RouteRow> route_table() {
+    const std::string cmd = "'" + server_binary().string() + "' --print-routes";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot run the server binary");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    std::vector<RouteRow> rows;
+    const json::value table = json::parse(out);
+    for (const auto& v : table.as_array()) {
+        const auto& o = v.as_object();
+        RouteRow r{std::string(o.at("method").as_string()),
+                   std::string(o.at("path").as_string()),
+                   std::string(o.at("scope").as_string()),
+                   o.at("public").as_bool(),
+                   {}};
+        for (const auto& role : o.at("roles").as_array()) r.roles.emplace(role.as_string());
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+enum class Firm { Owning, Other, None };
+
+struct Caller {
+    std::string email, role;
+    Firm firm;
+    bool sees_every_firm = false;  // the enterprise administrator
+};
+
+// The demo's people, one per role and firm relation to the first firm's records.
+const std::vector<Caller> kCallers = {
+    {kAdmin, "admin", Firm::None, true},
+    {kEleanor, "attorney", Firm::Owning},
+    {kSofia, "attorney", Firm::Other},
+    {"new.associate@merid.example", "attorney", Firm::None},
+    {kCfo, "cfo", Firm::Owning},
+    {"ruth.okafor@castellanobrandt.example", "cfo", Firm::Other},
+    {kViewer, "viewer", Firm::Owning},
+    {"liam.brandt@castellanobrandt.example", "viewer", Firm::Other},
+};
+
+enum class Outcome {
+    Open,      // a public route: no role or firm rule applies
+    Allowed,   // passes the role and firm rules and finds the record (finer rules may still refuse)
+    Hidden,    // 404 with the scope's not-found detail, as for a record that does not exist
+    Refused,   // 403: the role may not call the route
+    Filtered,  // answers, but nothing of the first firm's records
+};
+
+const char* outcome_name(Outcome o) {
+    switch (o) {
+        case Outcome::Open:
+            return "open";
+        case Outcome::Allowed:
+            return "allowed";
+        case Outcome::Hidden:
+            return "hidden (404)";
+        case Outcome::Refused:
+            return "refused (403)";
+        case Outcome::Filtered:
+            return "filtered";
+    }
+    return "";
+}
+
+const std::string kRoleRefusal = "Your role does not allow this.";
+
+// The not-found detail of a record the scope hides.
+const std::map<std::string, std::string> kHiddenDetail = {
+    {"case", "Case not found"},
+    {"document", "Document not found"},
+    {"conversation", "Conversation not found"},
+};
+
+// The one table: what each scope gives each caller. Scopes not named here fail the walk.
+std::optional<Outcome> expected(const RouteRow& route, const Caller& who, bool owns_conversation) {
+    if (route.is_public) return Outcome::Open;
+    if (!route.roles.count(who.role)) return Outcome::Refused;
+    const bool sees_first_firm = who.sees_every_firm || who.firm == Firm::Owning;
+    if (route.scope == "caller" || route.scope == "operator") return Outcome::Allowed;
+    if (route.scope == "case" || route.scope == "document") {
+        return sees_first_firm ? Outcome::Allowed : Outcome::Hidden;
+    }
+    if (route.scope == "conversation")
+        return owns_conversation ? Outcome::Allowed : Outcome::Hidden;
+    if (route.scope == "visible" || route.scope == "firm") {
+        return sees_first_firm ? Outcome::Allowed : Outcome::Filtered;
+    }
+    return std::nullopt;
+}
+
+struct World {
+    ServerProcess server;
+    std::map<std::string, std::string> tokens;
+    std::map<std::string, std::string> user_ids;  // email → id
+    std::int64_t case_id = 0, document_id = 0;
+    std::string caption, conversation_id;
+
+    World() : server(true) {
+        for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
+        const auto users = json::parse(server.get("/api/access/users", tokens.at(kAdmin)).body);
+        for (const auto& u : users.as_array()) {
+            user_ids[std::string(u.at("email").as_string())] = std::string(u.at("id").as_string());
+        }
+        // A case of the first firm that nobody outside it sees.
+        std::set<std::int64_t> outside;
+        for (const auto& c : kCallers) {
+            if (c.firm == Firm::Owning || c.sees_every_firm || c.role == "cfo") continue;
+            for (auto id : visible_cases(c.email)) outside.insert(id);
+        }
+        for (auto id : visible_cases(kEleanor)) {
+            if (!outside.count(id)) {
+                case_id = id;
+                break;
+            }
+        }
+        const auto detail = json::parse(
+            server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
+        caption = std::string(detail.at("case_caption").as_string());
+        document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
+        wait_for_jobs(server);
+        json::object q{{"query", "What happened on the day of the accident?"},
+                       {"scope", "within_case"},
+                       {"case_id", case_id},
+                       {"model", "fast"},
+                       {"response_mode", "targeted"},
+                       {"include_brevholt", false}};
+        const auto stream =
+            server.send("POST", "/api/chat/stream", json::serialize(q), tokens.at(kEleanor));
+        std::smatch m;
+        if (std::regex_search(stream.body, m,
+                              std::regex("\"conversation_id\":\"([0-9a-f-]{36})\""))) {
+            conversation_id = m[1];
+        }
+    }
+
+    static std::string mint(std::int64_t user_id, const json::value& user) {
+        merid::server::auth::AccessClaims c;
+        c.user_id = user_id;
+        c.role = std::string(user.at("role").as_string());
+        c.issued_at = merid::server::auth::unix_now();
+        c.expires_at = c.issued_at + 3600;
+        return merid::server::auth::sign_access_token(c, kTestJwtSecret);
+    }
+
+    std::vector<std::int64_t> visible_cases(const std::string& email) {
+        std::vector<std::int64_t> ids;
+        const auto list = json::parse(server.get("/api/cases", tokens.at(email)).body);
+        for (const auto& row : list.at("cases").as_array()) ids.push_back(row.at("id").as_int64());
+        return ids;
+    }
+
+    std::string target(const std::string& pattern) const {
+        std::map<std::string, std::string> values = {
+            {"case_id", std::to_string(case_id)},
+            {"document_id", std::to_string(document_id)},
+            {"conversation_id", conversation_id},
+            {"user_id", user_ids.at(kMarcus)},
+        };
+        std::string out = pattern;
+        for (const auto& [name, value] : values) {
+            out = std::regex_replace(out, std::regex("\\{" + name + "\\}"), value);
+        }
+        return out;
+    }
+
+    // A valid request body, so that a route that skipped its firm rule would succeed.
+    std::string body_for(const RouteRow& route) const {
+        const std::map<std::string, std::string> bodies = {
+            {"PATCH /api/cases/{case_id}", R"({"is_priority":true})"},
+            {"PATCH /api/cases/{case_id}/fields", R"({"field":"county","value":"Kings"})"},
+            {"POST /api/cases/{case_id}/assignments",
+             R"({"user_id":)" + user_ids.at(kMarcus) + R"(,"role":"assigned"})"},
+            {"POST /api/cases/{case_id}/notes", R"({"content":"Walk check."})"},
+            {"POST /api/cases/{case_id}/messages", R"({"body":"Walk check."})"},
+            {"PATCH /api/pipeline/document/{document_id}/type",
+             R"({"document_type":"surgical_report"})"},
+            {"POST /api/chat/stream",
+             R"({"query":"Who is the plaintiff?","scope":"within_case","case_id":)" +
+                 std::to_string(case_id) +
+                 R"(,"model":"fast","response_mode":"targeted","include_brevholt":false})"},
+            {"POST /api/telemetry/perf", R"({"events":[]})"},
+        };
+        const auto it = bodies.find(route.method + " " + route.path);
+        if (it != bodies.end()) return it->second;
+        return route.method == "GET" || route.method == "DELETE" ? "" : "{}";
+    }
+};
+
+std::string detail_of(const HttpResult& r) {
+    boost::system::error_code ec;
+    const auto v = json::parse(r.body, ec);
+    if (ec || !v.is_object() || !v.as_object().contains("detail")) return {};
+    const auto& d = v.as_object().at("detail");
+    return d.is_string() ? std::string(d.as_string()) : std::string();
+}
+
+TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
+    World w;
+    ASSERT_GT(w.case_id, 0) << "the demo has a case only its firm sees";
+    ASSERT_FALSE(w.conversation_id.empty()) << "the owner's question made a conversation";
+    const auto routes = route_table();
+    ASSERT_GT(routes.size(), 30u);
+
+    int cells = 0;
+    for (const auto& route : routes) {
+        const std::string label = route.method + " " + route.path + " [" + route.scope + "]";
+        // Callers who may not see the record go first: a route that leaks would change it
+        // before its owners look.
+        std::vector<const Caller*> order;
+        for (const auto& c : kCallers) {
+            if (!(c.sees_every_firm || c.firm == Firm::Owning)) order.push_back(&c);
+        }
+        for (const auto& c : kCallers) {
+            if (c.sees_every_firm || c.firm == Firm::Owning) order.push_back(&c);
+        }
+        for (const Caller* who : order) {
+            const auto want = expected(route, *who, who->email == kEleanor);
+            ASSERT_TRUE(want.has_value()) << label << ": the walk has no rule for this scope";
+            const auto r = w.server.send(route.method, w.target(route.path), w.body_for(route),
+                                         route.is_public ? "" : w.tokens.at(who->email));
+            ++cells;
+            const std::string cell = label + " as " + who->email + ", expected " +
+                                     outcome_name(*want) + ", got " + std::to_string(r.status) +
+                                     " " + r.body.substr(0, 200);
+            EXPECT_LT(r.status, 500) << cell;
+            const auto hidden = kHiddenDetail.count(route.scope) ? kHiddenDetail.at(route.scope)
+                                                                 : std::string("\x01");
+            const bool role_refusal = r.status == 403 && detail_of(r) == kRoleRefusal;
+            switch (*want) {
+                case Outcome::Open:
+                    EXPECT_FALSE(role_refusal) << cell;
+                    break;
+                case Outcome::Refused:
+                    EXPECT_TRUE(role_refusal) << cell;
+                    break;
+                case Outcome::Hidden:
+                    EXPECT_EQ(r.status, 404) << cell;
+                    EXPECT_EQ(detail_of(r), hidden) << cell;
+                    break;
+                case Outcome::Allowed:
+                    EXPECT_NE(r.status, 401) << cell;
+                    EXPECT_FALSE(role_refusal) << cell;
+                    EXPECT_FALSE(r.status == 404 && detail_of(r) == hidden) << cell;
+                    break;
+                case Outcome::Filtered:
+                    EXPECT_NE(r.status, 401) << cell;
+                    EXPECT_NE(r.status, 403) << cell;
+                    EXPECT_EQ(r.body.find(w.caption), std::string::npos) << cell;
+                    EXPECT_EQ(r.body.find(kEleanor), std::string::npos) << cell;
+                    break;
+            }
+        }
+    }
+    EXPECT_EQ(cells, static_cast<int>(routes.size() * kCallers.size()));
+}
+
+}  // namespace
