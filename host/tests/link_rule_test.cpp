@@ -32,5 +32,36 @@ TEST(LinkRule, OnlyBlankTargetsToWebMailAndPhoneLeaveTheWebView) {
     }
 }
 
+TEST(LinkRule, TheWindowStaysOnTheAppAndSendsOtherAddressesToTheSystem) {
+    struct Case {
+        const char* app_origin;
+        const char* url_origin;
+        const char* url;
+        Navigation expected;
+    };
+    const Case cases[] = {
+        {"merid://app", "merid://app", "merid://app/cases/12", Navigation::Stay},
+        {"merid://app", "", "blob:merid://app/5f0c-4e1a", Navigation::Stay},
+        {"merid://app", "https://www.nycourts.gov", "https://www.nycourts.gov/",
+         Navigation::OpenInSystem},
+        {"merid://app", "http://example.com", "http://example.com/a?b=c", Navigation::OpenInSystem},
+        {"merid://app", "", "mailto:counsel@example.com", Navigation::OpenInSystem},
+        {"merid://app", "merid://evil", "merid://evil/", Navigation::Refuse},
+        {"merid://app", "", "blob:merid://application/5f0c", Navigation::Refuse},
+        {"merid://app", "", "blob:https://example.com/5f0c", Navigation::Refuse},
+        {"merid://app", "", "file:///etc/passwd", Navigation::Refuse},
+        {"merid://app", "", "javascript:alert(1)", Navigation::Refuse},
+        {"merid://app", "", "data:text/html,<p>hi</p>", Navigation::Refuse},
+        {"http://localhost:5173", "http://localhost:5173", "http://localhost:5173/cases",
+         Navigation::Stay},
+        {"http://localhost:5173", "http://localhost:5174", "http://localhost:5174/",
+         Navigation::OpenInSystem},
+        {"", "https://example.com", "https://example.com/", Navigation::Stay},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(main_frame_navigation(c.app_origin, c.url_origin, c.url), c.expected) << c.url;
+    }
+}
+
 }  // namespace
 }  // namespace merid::host

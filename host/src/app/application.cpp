@@ -38,6 +38,7 @@ Application::Application(int& argc, char** argv, Context context,
     plugin_host_ = std::make_unique<PluginHost>(PluginHost{window_.get(), context_.scope});
     for (const Plugin& plugin : plugins) plugin.install(registry_, *plugin_host_);
     install_core_operations(registry_, std::move(commands));
+    window_->page().keep_on_origin(context_.content_origin);
     attach_bridge(window_->page(), std::string(window_->label()), context_.content_origin,
                   registry_, context_.scope);
 
