@@ -106,6 +106,9 @@ Response StaticFiles::serve(const Request& req) const {
     }
     if (!entry) {
         auto file = resolve_under(root_, req.path);
+        // A hashed asset that is not there is a stale client's reference: the entry document
+        // in its place would run as script.
+        if (!file && req.path.rfind("/assets/", 0) == 0) return error_response(404, "Not found.");
         is_entry = !file;
         if (!file) file = root_ / "index.html";
         entry = load(*file);

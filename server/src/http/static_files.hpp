@@ -25,7 +25,8 @@ class StaticFiles {
 public:
     explicit StaticFiles(std::filesystem::path root);
 
-    // GET/HEAD of a non-/api/ path: the file, or index.html, or 404 when there is no interface.
+    // GET/HEAD of a non-/api/ path: the file, or index.html (404 under /assets/, and when there
+    // is no interface).
     Response serve(const Request& req) const;
 
 private:

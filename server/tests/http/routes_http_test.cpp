@@ -160,6 +160,8 @@ TEST(RoutesHttp, StaticFallbackUnknownApiPathsAndCors) {
         {"GET", "/cases/12?chat=1", 200, "text/html", "entry"},
         {"GET", "/settings", 200, "text/html", "entry"},
         {"GET", "/assets/core-abc123.js", 200, "text/javascript", "export const x"},
+        {"GET", "/assets/core-gone999.js", 404, "application/json", "detail"},
+        {"GET", "/assets/", 404, "application/json", "detail"},
         {"GET", "/%2e%2e/%2e%2e/etc/passwd", 200, "text/html", "entry"},
         {"GET", "/api/no/such/thing", 404, "application/json", "detail"},
         {"GET", "/api", 404, "application/json", "detail"},

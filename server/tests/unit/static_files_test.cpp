@@ -42,24 +42,27 @@ protected:
 TEST_F(StaticFilesTest, ServesFilesAndFallsBackToTheEntryDocument) {
     struct Case {
         const char* path;
+        int status;
         const char* type_prefix;
         const char* body;
     };
     const std::vector<Case> cases = {
-        {"/assets/app-1a2b.js", "text/javascript", "console.log(1)"},
-        {"/", "text/html", "entry"},
-        {"/cases/12", "text/html", "entry"},
-        {"/settings", "text/html", "entry"},
-        {"/assets/missing.js", "text/html", "entry"},
-        {"/../secret.txt", "text/html", "entry"},
-        {"/assets/../../secret.txt", "text/html", "entry"},
-        {"/leak.txt", "text/html", "entry"},
+        {"/assets/app-1a2b.js", 200, "text/javascript", "console.log(1)"},
+        {"/", 200, "text/html", "entry"},
+        {"/cases/12", 200, "text/html", "entry"},
+        {"/settings", 200, "text/html", "entry"},
+        // A missing hashed asset is not the entry document: a stale client would run it.
+        {"/assets/missing.js", 404, "application/json", "detail"},
+        {"/../secret.txt", 200, "text/html", "entry"},
+        {"/assets/../../secret.txt", 404, "application/json", "detail"},
+        {"/leak.txt", 200, "text/html", "entry"},
     };
     for (const auto& c : cases) {
         auto r = get(c.path);
-        EXPECT_EQ(r.status, 200) << c.path;
+        EXPECT_EQ(r.status, c.status) << c.path;
         EXPECT_EQ(r.header("Content-Type").value_or("").rfind(c.type_prefix, 0), 0u) << c.path;
         EXPECT_NE(body(r).find(c.body), std::string::npos) << c.path;
+        EXPECT_EQ(body(r).find("secret"), std::string::npos) << c.path;
     }
     EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"),
               "public, max-age=31536000, immutable");
