@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "auth/crypto.hpp"
+#include "http/content_policy.hpp"
 
 namespace merid::server::http {
 
@@ -85,6 +86,7 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file
     e->etag.push_back('"');
     e->etag.append(auth::sha256_hex(*e->bytes), 0, 32);
     e->etag.push_back('"');
+    if (file.extension() == ".html") e->policy = entry_document_policy(*e->bytes);
     e->mtime = mtime;
     e->size = size;
     std::unique_lock lock(mutex_);
@@ -128,6 +130,9 @@ Response StaticFiles::serve(const Request& req) const {
     r.shared_body = entry->bytes;
     r.set_header("Content-Type", entry->content_type);
     r.set_header("ETag", entry->etag);
+    r.set_header("X-Content-Type-Options", "nosniff");
+    r.set_header("Referrer-Policy", "no-referrer");
+    if (!entry->policy.empty()) r.set_header("Content-Security-Policy", entry->policy);
     const bool hashed_asset = !is_entry && req.path.rfind("/assets/", 0) == 0;
     r.set_header("Cache-Control",
                  hashed_asset ? "public, max-age=31536000, immutable" : "no-cache");

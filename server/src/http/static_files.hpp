@@ -34,6 +34,7 @@ private:
         std::shared_ptr<const std::string> bytes;
         std::string content_type;
         std::string etag;
+        std::string policy;  // the content policy of an HTML document, else empty
         std::filesystem::file_time_type mtime;
         std::uintmax_t size = 0;
     };

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/config.hpp"
+#include "http/content_policy.hpp"
 #include "http/static_files.hpp"
 
 using namespace merid::server;
@@ -62,11 +63,19 @@ TEST_F(StaticFilesTest, ServesFilesAndFallsBackToTheEntryDocument) {
         EXPECT_EQ(r.status, c.status) << c.path;
         EXPECT_EQ(r.header("Content-Type").value_or("").rfind(c.type_prefix, 0), 0u) << c.path;
         EXPECT_NE(body(r).find(c.body), std::string::npos) << c.path;
-        EXPECT_EQ(body(r).find("secret"), std::string::npos) << c.path;
+        EXPECT_EQ(body(r).find("outside"), std::string::npos) << c.path;
     }
     EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"),
               "public, max-age=31536000, immutable");
     EXPECT_EQ(get("/cases/12").header("Cache-Control"), "no-cache");
+    for (const char* path : {"/cases/12", "/assets/app-1a2b.js"}) {
+        EXPECT_EQ(get(path).header("X-Content-Type-Options"), "nosniff") << path;
+        EXPECT_EQ(get(path).header("Referrer-Policy"), "no-referrer") << path;
+    }
+    EXPECT_NE(
+        get("/cases/12").header("Content-Security-Policy").value_or("").find("frame-ancestors"),
+        std::string::npos);
+    EXPECT_FALSE(get("/assets/app-1a2b.js").header("Content-Security-Policy"));
 }
 
 TEST_F(StaticFilesTest, ConditionalRequestsAndMissingInterface) {
@@ -99,6 +108,34 @@ TEST(Config, ParsesListenAddresses) {
         std::string h;
         std::uint16_t p = 0;
         EXPECT_THROW(app::parse_listen(bad, h, p), std::invalid_argument) << bad;
+    }
+}
+
+TEST(ContentPolicy, AllowsExactlyTheDocumentsInlineScriptsAndNoFraming) {
+    struct Case {
+        const char* html;
+        std::vector<std::string> digests;
+    };
+    const std::vector<Case> cases = {
+        {"<head><script>\n      var a = 1;\n    </script></head>",
+         {"t+rg1RdB8s6U41muEfLbBRaygQ6L8Q/b54COPEr/TyY="}},
+        {"<SCRIPT type=\"module\" src=\"/assets/core-1.js\"></SCRIPT><script></script>",
+         {"47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="}},
+        {"<script src=/a.js></script><p>no inline script</p>", {}},
+        {"<script>unterminated", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(http::inline_script_digests(c.html), c.digests) << c.html;
+        const auto policy = http::entry_document_policy(c.html);
+        for (const auto& d : c.digests) {
+            EXPECT_NE(policy.find("'sha256-" + d + "'"), std::string::npos) << policy;
+        }
+        EXPECT_NE(policy.find("frame-ancestors 'none'"), std::string::npos);
+        EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
+        const auto from = policy.find("script-src");
+        const auto scripts = policy.substr(from, policy.find(';', from) - from);
+        EXPECT_EQ(scripts.find("'unsafe-inline'"), std::string::npos) << scripts;
+        EXPECT_EQ(scripts.find("'unsafe-eval'"), std::string::npos) << scripts;
     }
 }
 
