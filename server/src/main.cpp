@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%eZ %^%l%$ %v", spdlog::pattern_time_type::utc);
 
     try {
+        app::keep_new_files_private();
         auth::crypto_init();
         config.data_dir = data_dir;
         app::parse_listen(listen, config.listen_host, config.listen_port);

@@ -59,7 +59,8 @@ std::unique_ptr<Services> open_services(const Config& config) {
     if (ec)
         throw std::runtime_error("cannot create the data directory " + config.data_dir.string() +
                                  ": " + ec.message());
-    ::chmod(config.data_dir.c_str(), 0700);
+    s->data_dir_lock = std::make_unique<DataDirLock>(config.data_dir);
+    tighten_permissions(config.data_dir);
 
     const fs::path db_file = config.data_dir / "merid.sqlite3";
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/config.hpp"
+#include "app/data_dir.hpp"
 #include "auth/mail.hpp"
 #include "auth/throttle.hpp"
 #include "store/database.hpp"
@@ -15,6 +16,7 @@ namespace merid::server::app {
 
 struct Services {
     Config config;
+    std::unique_ptr<DataDirLock> data_dir_lock;  // held while the service runs
     std::unique_ptr<store::Pool> db;
     std::string jwt_key;
     std::string secrets_key;  // seals secrets kept in the store (provider keys)
@@ -26,7 +28,9 @@ struct Services {
     std::string app_url(const std::string& path_and_query) const;
 };
 
-// Creates the data directory (0700), applies migrations and loads or creates the signing key.
+// Creates the data directory (0700) or tightens an existing one to its owner, takes the data
+// directory's lock (throws when another service holds it), applies migrations and loads or
+// creates the signing key.
 std::unique_ptr<Services> open_services(const Config& config);
 
 }  // namespace merid::server::app

@@ -61,3 +61,34 @@ TEST(ServiceHttp, TokensSurviveARestartWithTheGeneratedKey) {
 }
 
 }  // namespace
+
+TEST(ServiceHttp, OneServicePerDataDirectoryAndItsFilesAreTheOwnersOnly) {
+    auto dir = make_temp_dir("merid-lock");
+    // A store left by an older build, readable by everyone.
+    fs::create_directories(dir / "documents" / "ab");
+    std::ofstream(dir / "documents" / "ab" / "old.bin") << "bytes";
+    ::chmod((dir / "documents").c_str(), 0755);
+    ::chmod((dir / "documents" / "ab" / "old.bin").c_str(), 0644);
+    ServerProcess first(true, {}, dir);
+
+    const std::string cmd = "timeout 20 '" + server_binary().string() + "' --data-dir '" +
+                            dir.string() + "' --listen 127.0.0.1:0 2>&1";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[1024];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_NE(status, 0) << "a second service on the same data directory refuses to start";
+    EXPECT_NE(out.find("another service is already using the data directory"), std::string::npos)
+        << out;
+    EXPECT_EQ(first.get("/api/health").status, 200) << "the first one goes on";
+
+    for (const auto* name : {"merid.sqlite3", "merid.sqlite3-wal", "merid.sqlite3-shm",
+                             "initial-credentials.txt", "documents", "documents/ab/old.bin"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+    }
+    fs::remove_all(dir);
+}
