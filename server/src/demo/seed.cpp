@@ -7,12 +7,12 @@
 #include <chrono>
 #include <map>
 
-#include "auth/crypto.hpp"
 #include "auth/users_store.hpp"
+#include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
-#include "seed/portfolio.hpp"
 #include "store/documents.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::demo {
 
@@ -49,7 +49,7 @@ std::optional<std::string> opt(const std::string& s) {
     return s;
 }
 
-json::object case_details(const seed::CaseSpec& c) {
+json::object case_details(const content::CaseSpec& c) {
     json::object d;
     d["claimant_trade"] = c.claimant.trade;
     d["site_address"] = c.incident.site_address;
@@ -79,7 +79,7 @@ json::object case_details(const seed::CaseSpec& c) {
     return d;
 }
 
-std::int64_t insert_case(Connection& conn, const seed::CaseSpec& c) {
+std::int64_t insert_case(Connection& conn, const content::CaseSpec& c) {
     const auto now = store::now_iso();
     conn.prepare(
             "INSERT INTO cases (case_caption, claimant_name, nyscef_index_number, court, county, "
@@ -126,7 +126,7 @@ std::int64_t insert_case(Connection& conn, const seed::CaseSpec& c) {
 
 struct RenderedDoc {
     size_t case_pos;
-    const seed::DocumentSpec* spec;
+    const content::DocumentSpec* spec;
     std::string sha256;
     std::int64_t size;
     int pages;
@@ -143,13 +143,13 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         if (st.get_int(0) > 0) return report;
     }
     const auto started = std::chrono::steady_clock::now();
-    const auto cases = seed::generate_portfolio(20261215, case_count);
+    const auto cases = content::generate_portfolio(20261215, case_count);
 
     // Render and store the documents before the transaction: it is the slow part.
     std::vector<RenderedDoc> docs;
     for (size_t i = 0; i < cases.size(); ++i) {
         for (const auto& d : cases[i].documents) {
-            auto pdf = seed::render_document(cases[i], d);
+            auto pdf = content::render_document(cases[i], d);
             auto sha = s.documents->put(pdf.bytes);
             docs.push_back(
                 {i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
@@ -161,12 +161,12 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     for (const auto& u : demo_users()) {
         auto password = generate_password();
         creds.push_back({u.email, password, u.role});
-        hashed.emplace_back(u, auth::hash_password(password));
+        hashed.emplace_back(u, util::hash_password(password));
     }
 
     store::Transaction tx(*conn);
     std::vector<std::int64_t> firm_ids;
-    for (const auto& name : seed::demo_firm_names()) {
+    for (const auto& name : content::demo_firm_names()) {
         conn->prepare("INSERT INTO firms (name, created_at) VALUES (?, ?)")
             .bind_all(name, store::now_iso())
             .run();

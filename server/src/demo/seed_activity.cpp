@@ -17,7 +17,7 @@ std::string us_date(const std::string& ymd) {
     return ymd.substr(5, 2) + "/" + ymd.substr(8, 2) + "/" + ymd.substr(0, 4);
 }
 
-std::string loss_words(const seed::CaseSpec& c) {
+std::string loss_words(const content::CaseSpec& c) {
     return c.accident_date.empty() ? std::string("the date of loss")
                                    : "the " + us_date(c.accident_date) + " loss";
 }
@@ -68,7 +68,7 @@ std::string period(const std::string& text) {
     return !text.empty() && text.back() == '.' ? text : text + ".";
 }
 
-std::string promoted_note(const seed::CaseSpec& c) {
+std::string promoted_note(const content::CaseSpec& c) {
     const auto& in = c.incident;
     std::string md = "## Section 240(1) exposure\n\n";
     md += c.claimant.full_name() + " was " + in.task + " when " + in.mechanism + ". ";

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "auth/crypto.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::http {
 
@@ -83,7 +83,7 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file
     e->content_type = content_type_for(file);
     e->etag.reserve(34);
     e->etag.push_back('"');
-    e->etag.append(auth::sha256_hex(*e->bytes), 0, 32);
+    e->etag.append(util::sha256_hex(*e->bytes), 0, 32);
     e->etag.push_back('"');
     e->mtime = mtime;
     e->size = size;

@@ -90,7 +90,7 @@ int notify_participants(app::Services& s, std::int64_t case_id, std::int64_t mes
         if (!participants.count(p.id) && !(tokens.size() && mentioned(p, tokens))) continue;
         http::Principal who{p.id, p.role, p.org_id, p.email};
         if (!auth::can_see_case(*conn, who, case_id)) continue;
-        auth::MailMessage m;
+        util::MailMessage m;
         m.to = p.email;
         m.subject = "[TAR-" + std::to_string(case_id) + "] " + author_name + " wrote on " + caption;
         m.body = author_name + " wrote in the case thread of " + caption + ":\n\n" + body +

@@ -3,6 +3,7 @@
 #include "auth/access.hpp"
 #include "cases/detail.hpp"
 #include "http/json.hpp"
+#include "http/params.hpp"
 
 namespace merid::server::notes {
 
@@ -25,7 +26,8 @@ std::string trimmed(const std::string& s) {
 std::optional<std::string> source_id(const json::object& body, const char* key) {
     auto v = http::optional_string(body, key);
     if (!v) return std::nullopt;
-    if (!is_uuid_v4(*v)) http::fail(422, std::string("`") + key + "` must be a lower-case UUID.");
+    if (!http::is_uuid_v4(*v))
+        http::fail(422, std::string("`") + key + "` must be a lower-case UUID.");
     return v;
 }
 
@@ -75,19 +77,6 @@ Response create(app::Services& s, Request& req) {
 }
 
 }  // namespace
-
-bool is_uuid_v4(std::string_view s) {
-    if (s.size() != 36) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char ch = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (ch != '-') return false;
-        } else if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) {
-            return false;
-        }
-    }
-    return s[14] == '4' && (s[19] == '8' || s[19] == '9' || s[19] == 'a' || s[19] == 'b');
-}
 
 void register_note_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Post, "/api/cases/{case_id}/notes",
