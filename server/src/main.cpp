@@ -12,11 +12,11 @@
 #include "app/application.hpp"
 #include "app/config.hpp"
 #include "app/services.hpp"
-#include "auth/crypto.hpp"
 #include "demo/seed.hpp"
 #include "http/listener.hpp"
 #include "net/outbound.hpp"
 #include "pipeline/jobs.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::server;
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
 
     try {
         app::keep_new_files_private();
-        auth::crypto_init();
+        util::crypto_init();
         config.data_dir = data_dir;
         app::parse_listen(listen, config.listen_host, config.listen_port);
         if (!ui_dir.empty()) config.ui_dir = ui_dir;

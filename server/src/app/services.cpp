@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "auth/crypto.hpp"
 #include "store/migrate.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::app {
 
@@ -32,7 +32,7 @@ std::string load_or_create_key(const fs::path& file, const std::string& what) {
             throw std::runtime_error("the " + what + " file " + file.string() + " is damaged");
         return key;
     }
-    std::string key = auth::random_token(48);
+    std::string key = util::random_token(48);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create the " + what + " file " + file.string());
     std::string line = key + "\n";
@@ -81,7 +81,7 @@ std::unique_ptr<Services> open_services(const Config& config) {
         s->jwt_key = load_or_create_key(config.data_dir / "jwt-signing.key", "signing key");
     }
     s->secrets_key = load_or_create_key(config.data_dir / "secrets.key", "key for stored secrets");
-    s->mailer = std::make_unique<auth::Mailer>(config.data_dir / "outbox", config.sendmail);
+    s->mailer = std::make_unique<util::Mailer>(config.data_dir / "outbox", config.sendmail);
     s->documents = std::make_unique<store::DocumentStore>(config.data_dir / "documents");
     return s;
 }

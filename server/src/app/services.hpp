@@ -7,10 +7,10 @@
 
 #include "app/config.hpp"
 #include "app/data_dir.hpp"
-#include "auth/mail.hpp"
 #include "auth/throttle.hpp"
 #include "store/database.hpp"
 #include "store/documents.hpp"
+#include "util/mail.hpp"
 
 namespace merid::server::app {
 
@@ -20,7 +20,7 @@ struct Services {
     std::unique_ptr<store::Pool> db;
     std::string jwt_key;
     std::string secrets_key;  // seals secrets kept in the store (provider keys)
-    std::unique_ptr<auth::Mailer> mailer;
+    std::unique_ptr<util::Mailer> mailer;
     auth::SignInThrottle throttle;
     std::unique_ptr<store::DocumentStore> documents;
 

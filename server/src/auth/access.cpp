@@ -1,6 +1,8 @@
 #include "auth/access.hpp"
 
+#include "auth/access_store.hpp"
 #include "http/params.hpp"
+#include "util/result.hpp"
 
 namespace merid::server::auth {
 
@@ -26,17 +28,13 @@ CaseScope case_scope(const http::Principal& who, const std::string& alias) {
 }
 
 bool can_see_case(store::Connection& c, const http::Principal& who, std::int64_t case_id) {
-    auto scope = case_scope(who);
-    auto st = c.prepare("SELECT 1 FROM cases c WHERE c.id = ? AND " + scope.condition);
-    st.bind(1, case_id);
-    scope.bind(st, 2);
-    return st.step();
+    return case_in_scope(c, case_scope(who), case_id);
 }
 
 std::int64_t visible_case_id(store::Connection& c, const http::Request& req) {
     static constexpr const char* kCaseNotFound = "Case not found";
     const auto id = http::path_id(req, "case_id", kCaseNotFound);
-    if (!can_see_case(c, *req.principal, id)) http::fail(404, kCaseNotFound);
+    if (!can_see_case(c, *req.principal, id)) raise(Errc::NotFound, kCaseNotFound);
     return id;
 }
 

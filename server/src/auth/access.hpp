@@ -27,7 +27,7 @@ CaseScope case_scope(const http::Principal& who, const std::string& alias = "c")
 bool can_see_case(store::Connection& c, const http::Principal& who, std::int64_t case_id);
 
 // The case id of the request's `{case_id}` when the caller may see that case; otherwise fails
-// with 404 "Case not found" (an invisible case is not told apart from an unknown one).
+// NotFound "Case not found" (an invisible case is not told apart from an unknown one).
 std::int64_t visible_case_id(store::Connection& c, const http::Request& req);
 
 }  // namespace merid::server::auth

@@ -3,7 +3,7 @@
 #include <boost/json.hpp>
 #include <chrono>
 
-#include "auth/crypto.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::auth {
 
@@ -16,7 +16,7 @@ std::int64_t unix_now() {
 }
 
 std::string sign_access_token(const AccessClaims& claims, std::string_view key) {
-    static const std::string header = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
+    static const std::string header = util::base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
     json::object p;
     p["sub"] = std::to_string(claims.user_id);
     p["role"] = claims.role;
@@ -28,8 +28,8 @@ std::string sign_access_token(const AccessClaims& claims, std::string_view key) 
     p["iat"] = claims.issued_at;
     p["exp"] = claims.expires_at;
     p["typ"] = "access";
-    std::string signing_input = header + "." + base64url_encode(json::serialize(p));
-    return signing_input + "." + base64url_encode(hmac_sha256(key, signing_input));
+    std::string signing_input = header + "." + util::base64url_encode(json::serialize(p));
+    return signing_input + "." + util::base64url_encode(util::hmac_sha256(key, signing_input));
 }
 
 std::optional<AccessClaims> verify_access_token(std::string_view token, std::string_view key,
@@ -41,13 +41,13 @@ std::optional<AccessClaims> verify_access_token(std::string_view token, std::str
         return std::nullopt;
     }
     std::string header_raw, payload_raw, signature;
-    if (!base64url_decode(token.substr(0, first), header_raw) ||
-        !base64url_decode(token.substr(first + 1, second - first - 1), payload_raw) ||
-        !base64url_decode(token.substr(second + 1), signature)) {
+    if (!util::base64url_decode(token.substr(0, first), header_raw) ||
+        !util::base64url_decode(token.substr(first + 1, second - first - 1), payload_raw) ||
+        !util::base64url_decode(token.substr(second + 1), signature)) {
         return std::nullopt;
     }
-    std::string expected = hmac_sha256(key, token.substr(0, second));
-    if (!constant_time_equal(signature, expected)) return std::nullopt;
+    std::string expected = util::hmac_sha256(key, token.substr(0, second));
+    if (!util::constant_time_equal(signature, expected)) return std::nullopt;
 
     boost::system::error_code ec;
     json::value header = json::parse(header_raw, ec);

@@ -1,16 +1,16 @@
 #include "auth/links_store.hpp"
 
-#include "auth/crypto.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::auth {
 
 std::string create_link(store::Connection& c, std::int64_t user_id, const std::string& purpose,
                         std::int64_t ttl_seconds) {
-    std::string token = random_token(32);
+    std::string token = util::random_token(32);
     c.prepare(
          "INSERT INTO account_links (user_id, purpose, token_hash, created_at, expires_at) "
          "VALUES (?, ?, ?, ?, ?)")
-        .bind_all(user_id, purpose, sha256_hex(token), store::now_iso(),
+        .bind_all(user_id, purpose, util::sha256_hex(token), store::now_iso(),
                   store::iso_from_now(ttl_seconds))
         .run();
     return token;
@@ -18,7 +18,7 @@ std::string create_link(store::Connection& c, std::int64_t user_id, const std::s
 
 void set_link_delivery(store::Connection& c, const std::string& token, const std::string& status) {
     c.prepare("UPDATE account_links SET delivery_status = ? WHERE token_hash = ?")
-        .bind_all(status, sha256_hex(token))
+        .bind_all(status, util::sha256_hex(token))
         .run();
 }
 
@@ -28,7 +28,7 @@ std::optional<ValidLink> find_valid_link(store::Connection& c, const std::string
         "SELECT l.id, l.user_id, l.purpose, u.email FROM account_links l "
         "JOIN users u ON u.id = l.user_id "
         "WHERE l.token_hash = ? AND l.used_at IS NULL AND l.expires_at > ? AND u.is_active = 1");
-    st.bind_all(sha256_hex(token), store::now_iso());
+    st.bind_all(util::sha256_hex(token), store::now_iso());
     if (!st.step()) return std::nullopt;
     return ValidLink{st.get_int(0), st.get_int(1), st.get_text(2), st.get_text(3)};
 }

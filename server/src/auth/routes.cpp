@@ -2,13 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
-#include "auth/crypto.hpp"
 #include "auth/links_store.hpp"
 #include "auth/palette.hpp"
 #include "auth/tokens_store.hpp"
 #include "auth/users_store.hpp"
 #include "http/json.hpp"
 #include "http/uri.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::auth {
 
@@ -57,8 +57,8 @@ Response session_response(const app::Services& s, const SessionTokens& t, const 
 
 // Spends the same effort as a real check, so an unknown address answers no faster.
 void burn_password_check(std::string_view password) {
-    static const std::string dummy = hash_password("not-a-real-password-for-timing");
-    verify_password(password, dummy);
+    static const std::string dummy = util::hash_password("not-a-real-password-for-timing");
+    util::verify_password(password, dummy);
 }
 
 std::string setup_mail_text(const std::string& purpose, const std::string& url) {
@@ -90,7 +90,7 @@ Response login(app::Services& s, Request& req) {
     if (!email.empty()) user = find_user_by_email(*conn, email);
     bool ok = false;
     if (user && user->password_hash && password.size() <= kMaxPasswordBytes) {
-        ok = verify_password(password, *user->password_hash);
+        ok = util::verify_password(password, *user->password_hash);
     } else {
         burn_password_check(password.substr(0, kMaxPasswordBytes));
     }
@@ -206,7 +206,7 @@ Response setup_password(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     auto link = find_valid_link(*conn, token);
     if (!link) fail(400, "This setup link is invalid or has expired.");
-    const std::string hash = hash_password(password);
+    const std::string hash = util::hash_password(password);
     store::Transaction tx(*conn);
     if (!consume_link(*conn, link->link_id))
         fail(400, "This setup link is invalid or has expired.");

@@ -1,7 +1,7 @@
 #include "auth/tokens_store.hpp"
 
-#include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::auth {
 
@@ -9,11 +9,11 @@ namespace {
 
 std::string insert_refresh_token(store::Connection& c, std::int64_t user_id,
                                  const std::string& family) {
-    std::string token = random_token(32);
+    std::string token = util::random_token(32);
     c.prepare(
          "INSERT INTO refresh_tokens (user_id, family_id, token_hash, created_at, expires_at) "
          "VALUES (?, ?, ?, ?, ?)")
-        .bind_all(user_id, family, sha256_hex(token), store::now_iso(),
+        .bind_all(user_id, family, util::sha256_hex(token), store::now_iso(),
                   store::iso_from_now(kRefreshTokenSeconds))
         .run();
     return token;
@@ -40,7 +40,7 @@ std::string mint_access_token(const UserRow& user, std::string_view jwt_key) {
 SessionTokens issue_session(store::Connection& c, const UserRow& user, std::string_view jwt_key) {
     SessionTokens t;
     t.access_token = mint_access_token(user, jwt_key);
-    t.refresh_token = insert_refresh_token(c, user.id, random_token(16));
+    t.refresh_token = insert_refresh_token(c, user.id, util::random_token(16));
     t.expires_in = kAccessTokenSeconds;
     return t;
 }
@@ -52,7 +52,7 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
     auto st = c.prepare(
         "SELECT id, user_id, family_id, expires_at, rotated_at, revoked_at FROM refresh_tokens "
         "WHERE token_hash = ?");
-    st.bind_all(sha256_hex(refresh_token));
+    st.bind_all(util::sha256_hex(refresh_token));
     if (!st.step()) return r;  // Unknown
     const auto id = st.get_int(0);
     const auto user_id = st.get_int(1);
@@ -100,7 +100,7 @@ void revoke_family(store::Connection& c, const std::string& refresh_token) {
         // The read ends before the write: a statement left open holds a read snapshot, and a
         // write from it fails at once when another connection has written in between.
         auto st = c.prepare("SELECT family_id FROM refresh_tokens WHERE token_hash = ?");
-        st.bind_all(sha256_hex(refresh_token));
+        st.bind_all(util::sha256_hex(refresh_token));
         if (!st.step()) return;
         family = st.get_text(0);
     }

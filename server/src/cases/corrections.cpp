@@ -3,11 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "http/message.hpp"
+#include "cases/store.hpp"
 
 namespace merid::server::cases {
-
-namespace json = boost::json;
 
 namespace {
 
@@ -44,6 +42,10 @@ constexpr std::array<std::string_view, 7> kStages = {
 
 constexpr size_t kMaxValue = 500;
 
+Error invalid(std::string detail) {
+    return {Errc::Invalid, std::move(detail)};
+}
+
 template <size_t N>
 bool one_of(const std::array<std::string_view, N>& values, const std::string& v) {
     for (auto x : values) {
@@ -68,68 +70,36 @@ bool is_iso_date(const std::string& s) {
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-json::object correct_field(store::Connection& c, std::int64_t case_id, std::int64_t user_id,
-                           const FieldCorrection& f) {
+Result<AppliedCorrection> correct_field(store::Connection& c, std::int64_t case_id,
+                                        std::int64_t user_id, const FieldCorrection& f) {
     const Correctable* target = nullptr;
     for (const auto& x : kCorrectable) {
         if (x.field == f.field) target = &x;
     }
-    if (!target) http::fail(422, "The field `" + f.field + "` cannot be corrected.");
-    if (f.value.empty()) http::fail(422, "The corrected value is empty.");
-    if (f.value.size() > kMaxValue) http::fail(422, "The corrected value is too long.");
+    if (!target) return invalid("The field `" + f.field + "` cannot be corrected.");
+    if (f.value.empty()) return invalid("The corrected value is empty.");
+    if (f.value.size() > kMaxValue) return invalid("The corrected value is too long.");
     switch (target->kind) {
         case Kind::Date:
-            if (!is_iso_date(f.value)) http::fail(422, "The value must be a date as YYYY-MM-DD.");
+            if (!is_iso_date(f.value)) return invalid("The value must be a date as YYYY-MM-DD.");
             break;
         case Kind::Status:
-            if (!one_of(kStatuses, f.value)) http::fail(422, "That is not a case status.");
+            if (!one_of(kStatuses, f.value)) return invalid("That is not a case status.");
             break;
         case Kind::Stage:
-            if (!one_of(kStages, f.value)) http::fail(422, "That is not a case stage.");
+            if (!one_of(kStages, f.value)) return invalid("That is not a case stage.");
             break;
         case Kind::Text:
             break;
     }
-    const std::string column(target->field);
-
-    store::Transaction tx(c);
-    if (f.source_document_id) {
-        auto doc = c.prepare("SELECT 1 FROM documents WHERE id = ? AND case_id = ?");
-        doc.bind_all(*f.source_document_id, case_id);
-        if (!doc.step()) http::fail(422, "The source document is not a document of this case.");
-    }
-    auto old = c.prepare("SELECT " + column + " FROM cases WHERE id = ?");
-    old.bind(1, case_id);
-    if (!old.step()) http::fail(404, "Case not found");
-    std::optional<std::string> old_value;
-    if (!old.is_null(0)) old_value = old.get_text(0);
-
-    const auto now = store::now_iso();
-    c.prepare("UPDATE cases SET " + column + " = ?, updated_at = ? WHERE id = ?")
-        .bind_all(f.value, now, case_id)
-        .run();
-    c.prepare(
-         "INSERT INTO case_field_corrections (case_id, field, old_value, new_value, "
-         "source_document_id, source_note, user_id, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind_all(case_id, column, old_value, f.value, f.source_document_id, f.source_note, user_id,
-                  now)
-        .run();
-    const auto id = c.last_insert_id();
-    tx.commit();
-
-    json::object out;
-    out["id"] = id;
-    out["case_id"] = case_id;
-    out["field"] = column;
-    out["old_value"] = old_value ? json::value(json::string(*old_value)) : json::value(nullptr);
-    out["new_value"] = f.value;
-    out["source_document_id"] =
-        f.source_document_id ? json::value(*f.source_document_id) : json::value(nullptr);
-    out["source_note"] =
-        f.source_note ? json::value(json::string(*f.source_note)) : json::value(nullptr);
-    out["at"] = now;
-    out["provenance"] = "user_confirmed";
-    return out;
+    CorrectionWrite w;
+    w.case_id = case_id;
+    w.user_id = user_id;
+    w.column = target->field;
+    w.value = f.value;
+    w.source_document_id = f.source_document_id;
+    w.source_note = f.source_note;
+    return apply_correction(c, w);
 }
 
 }  // namespace merid::server::cases

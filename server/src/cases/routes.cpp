@@ -4,6 +4,7 @@
 #include "cases/corrections.hpp"
 #include "cases/detail.hpp"
 #include "cases/store.hpp"
+#include "http/errors.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
 
@@ -12,6 +13,7 @@ namespace merid::server::cases {
 using http::Request;
 using http::Response;
 using http::Role;
+namespace json = boost::json;
 
 namespace {
 
@@ -27,7 +29,7 @@ Response list(app::Services& s, Request& req) {
     f.include_skeleton = http::query_flag(req, "include_skeleton", false);
     auto conn = s.db->lease();
     json::object body;
-    body["cases"] = list_cases(*conn, *req.principal, f);
+    body["cases"] = json::value_from(list_cases(*conn, *req.principal, f));
     return http::json_response(200, json::serialize(body));
 }
 
@@ -42,15 +44,15 @@ Response update(app::Services& s, Request& req) {
     auto value = http::optional_bool(body, "is_priority");
     if (!value) http::fail(422, "`is_priority` must be true or false.");
     auto conn = s.db->lease();
-    if (!case_list_record(*conn, *req.principal, id)) http::fail(404, kCaseNotFound);
+    if (!find_case(*conn, *req.principal, id)) http::fail(404, kCaseNotFound);
     set_priority(*conn, id, *value);
-    return http::json_response(200, json::serialize(*case_list_record(*conn, *req.principal, id)));
+    return http::json_reply(200, *find_case(*conn, *req.principal, id));
 }
 
 Response detail(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
-    return http::json_response(200, json::serialize(case_detail(*conn, id)));
+    return http::json_reply(200, http::take(case_detail(*conn, id)));
 }
 
 Response correct(app::Services& s, Request& req) {
@@ -76,34 +78,14 @@ Response correct(app::Services& s, Request& req) {
     }
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
-    return http::json_response(
-        200, json::serialize(correct_field(*conn, id, req.principal->user_id, f)));
+    const auto applied = http::take(correct_field(*conn, id, req.principal->user_id, f));
+    return http::json_reply(200, applied);
 }
 
-Response new_since_briefing(app::Services& s, Request& req) {
+Response since_briefing(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
-    auto st = conn->prepare(
-        "SELECT generated_at FROM case_briefings WHERE case_id = ? ORDER BY generated_at DESC "
-        "LIMIT 1");
-    st.bind(1, id);
-    json::object o;
-    if (!st.step()) {
-        o["has_briefing"] = false;
-        o["count"] = 0;
-        o["since"] = nullptr;
-    } else {
-        const auto since = st.get_text(0);
-        auto count = conn->prepare(
-            "SELECT count(*) FROM documents WHERE case_id = ? AND created_at > ? "
-            "AND is_dismissed = 0 AND is_junk = 0");
-        count.bind_all(id, since);
-        count.step();
-        o["has_briefing"] = true;
-        o["count"] = count.get_int(0);
-        o["since"] = since;
-    }
-    return http::json_response(200, json::serialize(o));
+    return http::json_reply(200, new_since_briefing(*conn, id));
 }
 
 }  // namespace
@@ -122,7 +104,7 @@ void register_case_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Patch, "/api/cases/{case_id}/fields", writers,
           [&s](Request& req) { return correct(s, req); });
     r.add(http::Method::Get, "/api/cases/{case_id}/new-since-briefing", readers,
-          [&s](Request& req) { return new_since_briefing(s, req); });
+          [&s](Request& req) { return since_briefing(s, req); });
 }
 
 }  // namespace merid::server::cases

@@ -1,9 +1,9 @@
 #include "cases/team_routes.hpp"
 
 #include "auth/access.hpp"
+#include "cases/team_store.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
-#include "store/row_json.hpp"
 
 namespace merid::server::cases {
 
@@ -11,39 +11,15 @@ namespace json = boost::json;
 using http::Request;
 using http::Response;
 using http::Role;
-using store::int_or_null;
-using store::text_or_null;
 
 namespace {
-
-json::array assignments_of(store::Connection& c, std::int64_t case_id) {
-    auto st = c.prepare(
-        "SELECT a.user_id, a.role, u.full_name, u.email, u.color FROM case_assignments a "
-        "JOIN users u ON u.id = a.user_id WHERE a.case_id = ? "
-        "ORDER BY CASE a.role WHEN 'lead' THEN 0 WHEN 'case_admin' THEN 1 ELSE 2 END, "
-        "a.created_at, a.user_id");
-    st.bind(1, case_id);
-    json::array out;
-    while (st.step()) {
-        json::object a;
-        a["user_id"] = std::to_string(st.get_int(0));
-        a["role"] = st.get_text(1);
-        a["full_name"] = st.get_text(2);
-        a["email"] = st.get_text(3);
-        a["color"] = text_or_null(st, 4);
-        out.emplace_back(std::move(a));
-    }
-    return out;
-}
 
 // Administrators manage every case's team; otherwise only a case admin of this case does.
 void require_manager(store::Connection& c, const http::Principal& who, std::int64_t case_id) {
     if (who.role == "admin") return;
-    auto st = c.prepare(
-        "SELECT 1 FROM case_assignments WHERE case_id = ? AND user_id = ? AND role = 'case_admin'");
-    st.bind_all(case_id, who.user_id);
-    if (!st.step())
+    if (!is_case_admin(c, case_id, who.user_id)) {
         http::fail(403, "Only an administrator or a case admin can change who works this case.");
+    }
 }
 
 std::int64_t user_id_of(const json::object& body) {
@@ -60,7 +36,7 @@ std::int64_t user_id_of(const json::object& body) {
 Response list(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
-    return http::json_response(200, json::serialize(assignments_of(*conn, id)));
+    return http::json_reply(200, assignments_of(*conn, id));
 }
 
 Response add(app::Services& s, Request& req) {
@@ -73,22 +49,16 @@ Response add(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
     require_manager(*conn, *req.principal, id);
-    {
-        auto user = conn->prepare("SELECT is_active FROM users WHERE id = ?");
-        user.bind(1, user_id);
-        if (!user.step()) http::fail(422, "There is no such user.");
-        if (user.get_int(0) == 0) http::fail(422, "That user is deactivated.");
+    switch (user_state(*conn, user_id)) {
+        case UserState::Missing:
+            http::fail(422, "There is no such user.");
+        case UserState::Deactivated:
+            http::fail(422, "That user is deactivated.");
+        case UserState::Active:
+            break;
     }
-    conn->prepare(
-            "INSERT INTO case_assignments (case_id, user_id, role, created_at) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT(case_id, user_id) DO UPDATE SET role = excluded.role")
-        .bind_all(id, user_id, role, store::now_iso())
-        .run();
-    for (const auto& a : assignments_of(*conn, id)) {
-        if (a.at("user_id").as_string() == std::to_string(user_id)) {
-            return http::json_response(201, json::serialize(a));
-        }
-    }
+    upsert_assignment(*conn, id, user_id, role);
+    if (auto a = find_assignment(*conn, id, user_id)) return http::json_reply(201, *a);
     return http::empty_response(204);
 }
 
@@ -97,37 +67,14 @@ Response remove(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
     require_manager(*conn, *req.principal, id);
-    conn->prepare("DELETE FROM case_assignments WHERE case_id = ? AND user_id = ?")
-        .bind_all(id, user_id)
-        .run();
-    if (conn->changes() == 0) http::fail(404, "Assignment not found");
+    if (!remove_assignment(*conn, id, user_id)) http::fail(404, "Assignment not found");
     return http::empty_response(204);
 }
 
 Response coverages(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
-    auto st = conn->prepare(
-        "SELECT id, coverage_basis, coverage_status, carrier, policy_number, policy_start, "
-        "policy_end, per_occurrence_limit, aggregate_limit, deductible FROM coverages "
-        "WHERE case_id = ? ORDER BY id");
-    st.bind(1, id);
-    json::array out;
-    while (st.step()) {
-        json::object c;
-        c["id"] = st.get_int(0);
-        c["coverage_basis"] = text_or_null(st, 1);
-        c["coverage_status"] = text_or_null(st, 2);
-        c["carrier"] = text_or_null(st, 3);
-        c["policy_number"] = text_or_null(st, 4);
-        c["policy_start"] = text_or_null(st, 5);
-        c["policy_end"] = text_or_null(st, 6);
-        c["per_occurrence_limit"] = int_or_null(st, 7);
-        c["aggregate_limit"] = int_or_null(st, 8);
-        c["deductible"] = int_or_null(st, 9);
-        out.emplace_back(std::move(c));
-    }
-    return http::json_response(200, json::serialize(out));
+    return http::json_reply(200, coverages_of(*conn, id));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "auth/access.hpp"
-#include "auth/crypto.hpp"
 #include "chat/cite.hpp"
 #include "chat/compose.hpp"
 #include "chat/conversations.hpp"
@@ -19,6 +18,7 @@
 #include "chat/suggestions.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::chat {
 
@@ -105,7 +105,7 @@ std::vector<json::object> correction_proposals(store::Connection& c, std::int64_
             const auto& now = current[p.field];
             if (now.empty() || now == value) continue;
             json::object o;
-            o["proposal_id"] = auth::uuid_v4();
+            o["proposal_id"] = util::uuid_v4();
             o["field"] = p.field;
             o["current_value"] = now;
             o["corrected_value"] = value;
@@ -399,7 +399,7 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     receipt["effective_document_ids"] = id_array(effective);
     receipt["cited_document_ids"] = id_array(composed.cited_document_ids);
     receipt["locators"] = composed.locators;
-    receipt["answer_sha256"] = auth::sha256_hex(composed.markdown);
+    receipt["answer_sha256"] = util::sha256_hex(composed.markdown);
     json::object disclosure;
     disclosure["rejected_count"] = scope.rejected_count;
     disclosure["non_operative_count"] = scope.non_operative_count;

@@ -1,7 +1,7 @@
 #include "chat/conversations.hpp"
 
-#include "auth/crypto.hpp"
 #include "store/row_json.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::chat {
 
@@ -18,7 +18,7 @@ std::pair<std::string, std::string> store_turn(store::Connection& c, const Store
     const auto now = store::now_iso();
     std::string conversation = t.conversation_id;
     if (conversation.empty()) {
-        conversation = auth::uuid_v4();
+        conversation = util::uuid_v4();
         auto title = t.question.substr(0, 120);
         c.prepare(
              "INSERT INTO chat_conversations (id, user_id, case_id, scope, title, created_at, "
@@ -40,11 +40,11 @@ std::pair<std::string, std::string> store_turn(store::Connection& c, const Store
         "INSERT INTO chat_messages (id, conversation_id, seq, role, content, model, route, "
         "citations_json, receipt_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert
-        .bind_all(auth::uuid_v4(), conversation, next, "user", t.question, store::Null{},
+        .bind_all(util::uuid_v4(), conversation, next, "user", t.question, store::Null{},
                   store::Null{}, "[]", store::Null{}, now)
         .run();
     insert.reset();
-    const auto answer_id = auth::uuid_v4();
+    const auto answer_id = util::uuid_v4();
     insert
         .bind_all(answer_id, conversation, next + 1, "assistant", t.answer, t.model, t.route,
                   json::serialize(t.citations), json::serialize(t.receipt), now)

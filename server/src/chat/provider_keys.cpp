@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "auth/secret_box.hpp"
+#include "util/secret_box.hpp"
 
 namespace merid::server::chat {
 
@@ -21,7 +21,7 @@ void save_provider_key(store::Connection& c, const app::Services& s, std::int64_
          "INSERT INTO model_provider_keys (user_id, provider, sealed_key, created_at, updated_at) "
          "VALUES (?, ?, ?, ?, ?) ON CONFLICT(user_id, provider) DO UPDATE SET "
          "sealed_key = excluded.sealed_key, updated_at = excluded.updated_at")
-        .bind_all(user_id, provider, auth::seal_secret(s.secrets_key, api_key), now, now)
+        .bind_all(user_id, provider, util::seal_secret(s.secrets_key, api_key), now, now)
         .run();
 }
 
@@ -90,7 +90,7 @@ std::optional<ProviderEndpoint> provider_for(store::Connection& c, const app::Se
     for (auto id : kProviderIds) {
         auto it = own.find(std::string(id));
         if (it == own.end()) continue;
-        if (auto key = auth::open_secret(s.secrets_key, it->second)) return endpoint(id, *key);
+        if (auto key = util::open_secret(s.secrets_key, it->second)) return endpoint(id, *key);
         spdlog::warn("a stored {} key of user {} cannot be opened with this data directory's key",
                      id, user_id);
     }

@@ -7,7 +7,6 @@
 #include "chat/conversations.hpp"
 #include "chat/silos.hpp"
 #include "http/params.hpp"
-#include "notes/routes.hpp"
 
 namespace merid::server::chat {
 
@@ -66,7 +65,7 @@ Response stream(app::Services& s, Request& req) {
 
 Response conversation(app::Services& s, Request& req) {
     const auto id = req.params.at("conversation_id");
-    if (!notes::is_uuid_v4(id)) http::fail(404, "Conversation not found");
+    if (!http::is_uuid_v4(id)) http::fail(404, "Conversation not found");
     auto conn = s.db->lease();
     auto found = load_conversation(*conn, id, req.principal->user_id);
     if (!found) http::fail(404, "Conversation not found");

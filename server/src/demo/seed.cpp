@@ -7,12 +7,13 @@
 #include <chrono>
 #include <map>
 
-#include "auth/crypto.hpp"
 #include "auth/users_store.hpp"
+#include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
-#include "seed/portfolio.hpp"
+#include "demo/store.hpp"
 #include "store/documents.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::demo {
 
@@ -49,7 +50,7 @@ std::optional<std::string> opt(const std::string& s) {
     return s;
 }
 
-json::object case_details(const seed::CaseSpec& c) {
+json::object case_details(const content::CaseSpec& c) {
     json::object d;
     d["claimant_trade"] = c.claimant.trade;
     d["site_address"] = c.incident.site_address;
@@ -79,54 +80,9 @@ json::object case_details(const seed::CaseSpec& c) {
     return d;
 }
 
-std::int64_t insert_case(Connection& conn, const seed::CaseSpec& c) {
-    const auto now = store::now_iso();
-    conn.prepare(
-            "INSERT INTO cases (case_caption, claimant_name, nyscef_index_number, court, county, "
-            "operating_entity, accident_date, is_priority, priority_decided, case_status, "
-            "case_stage, "
-            "plaintiff_employer, employer, defense_firm, assigned_judge, ias_part, "
-            "next_appearance, trial_date, details_json, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind_all(c.case_caption, c.claimant_name, opt(c.nyscef_index_number), opt(c.court),
-                  opt(c.county), opt(c.operating_entity), opt(c.accident_date), c.is_priority,
-                  c.is_priority, opt(c.case_status), opt(c.case_stage), opt(c.plaintiff_employer),
-                  opt(c.employer), opt(c.defense_firm), opt(c.assigned_judge), opt(c.ias_part),
-                  opt(c.next_appearance), opt(c.trial_date), json::serialize(case_details(c)), now,
-                  now)
-        .run();
-    const auto case_id = conn.last_insert_id();
-    auto counsel = conn.prepare(
-        "INSERT INTO case_counsel (case_id, role, counsel_firm_name) VALUES (?, ?, ?)");
-    for (const auto& [role, firm] : c.counsel) {
-        counsel.bind_all(case_id, role, firm).run();
-        counsel.reset();
-    }
-    const auto& cov = c.coverage;
-    auto coverage = conn.prepare(
-        "INSERT INTO coverages (case_id, coverage_basis, coverage_status, carrier, policy_number, "
-        "policy_start, policy_end, per_occurrence_limit, aggregate_limit, deductible) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    coverage
-        .bind_all(case_id, "named_insured", "accepted", cov.carrier, cov.policy_number,
-                  opt(cov.policy_start), opt(cov.policy_end), cov.per_occurrence, cov.aggregate,
-                  cov.deductible)
-        .run();
-    if (!cov.sub_carrier.empty()) {
-        coverage.reset();
-        coverage
-            .bind_all(case_id, "additional_insured_tender",
-                      cov.disclaimed ? "disclaimed" : "reserved", cov.sub_carrier,
-                      cov.sub_policy_number, store::Null{}, store::Null{}, store::Null{},
-                      store::Null{}, store::Null{})
-            .run();
-    }
-    return case_id;
-}
-
 struct RenderedDoc {
     size_t case_pos;
-    const seed::DocumentSpec* spec;
+    const content::DocumentSpec* spec;
     std::string sha256;
     std::int64_t size;
     int pages;
@@ -137,19 +93,15 @@ struct RenderedDoc {
 SeedReport seed_demo(app::Services& s, int case_count) {
     SeedReport report;
     auto conn = s.db->lease();
-    {
-        auto st = conn->prepare("SELECT COUNT(*) FROM users");
-        st.step();
-        if (st.get_int(0) > 0) return report;
-    }
+    if (!store_is_empty(*conn)) return report;
     const auto started = std::chrono::steady_clock::now();
-    const auto cases = seed::generate_portfolio(20261215, case_count);
+    const auto cases = content::generate_portfolio(20261215, case_count);
 
     // Render and store the documents before the transaction: it is the slow part.
     std::vector<RenderedDoc> docs;
     for (size_t i = 0; i < cases.size(); ++i) {
         for (const auto& d : cases[i].documents) {
-            auto pdf = seed::render_document(cases[i], d);
+            auto pdf = content::render_document(cases[i], d);
             auto sha = s.documents->put(pdf.bytes);
             docs.push_back(
                 {i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
@@ -161,17 +113,13 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     for (const auto& u : demo_users()) {
         auto password = generate_password();
         creds.push_back({u.email, password, u.role});
-        hashed.emplace_back(u, auth::hash_password(password));
+        hashed.emplace_back(u, util::hash_password(password));
     }
 
     store::Transaction tx(*conn);
     std::vector<std::int64_t> firm_ids;
-    for (const auto& name : seed::demo_firm_names()) {
-        conn->prepare("INSERT INTO firms (name, created_at) VALUES (?, ?)")
-            .bind_all(name, store::now_iso())
-            .run();
-        firm_ids.push_back(conn->last_insert_id());
-    }
+    for (const auto& name : content::demo_firm_names())
+        firm_ids.push_back(insert_firm(*conn, name));
     std::map<std::string, std::int64_t> user_ids;
     std::map<std::int64_t, std::string> user_names, user_colors;
     std::vector<std::vector<std::int64_t>> firm_attorneys(firm_ids.size());
@@ -197,29 +145,20 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     std::vector<SeededCase> seeded_cases;
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
-        auto case_id = insert_case(*conn, c);
+        auto case_id = insert_case(*conn, c, json::serialize(case_details(c)));
         case_ids.push_back(case_id);
         const auto firm = static_cast<size_t>(c.firm_index);
-        conn->prepare("INSERT INTO firm_case_grants (firm_id, case_id) VALUES (?, ?)")
-            .bind_all(firm_ids.at(firm), case_id)
-            .run();
+        grant_case_to_firm(*conn, firm_ids.at(firm), case_id);
         // The firm's attorneys share the work: a lead on every case, a second on some.
         const auto& attorneys = firm_attorneys.at(firm);
         SeededCase sc{&c, case_id, {}};
         if (!attorneys.empty()) {
             sc.attorneys.push_back(attorneys[i % attorneys.size()]);
             if (attorneys.size() > 1) sc.attorneys.push_back(attorneys[(i + 1) % attorneys.size()]);
-            auto assign = conn->prepare(
-                "INSERT INTO case_assignments (case_id, user_id, role, created_at) "
-                "VALUES (?, ?, ?, ?)");
-            assign.bind_all(case_id, attorneys[i % attorneys.size()], "lead", store::now_iso())
-                .run();
+            assign(*conn, case_id, attorneys[i % attorneys.size()], "lead");
             if (attorneys.size() > 1 && i % 3 == 0) {
-                assign.reset();
-                assign
-                    .bind_all(case_id, attorneys[(i + 1) % attorneys.size()],
-                              i % 6 == 0 ? "case_admin" : "assigned", store::now_iso())
-                    .run();
+                assign(*conn, case_id, attorneys[(i + 1) % attorneys.size()],
+                       i % 6 == 0 ? "case_admin" : "assigned");
             }
         }
         seeded_cases.push_back(std::move(sc));
@@ -228,16 +167,12 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     // One cross-firm direct grant: co-counsel from the other firm on a single matter.
     for (size_t i = 0; i < cases.size(); ++i) {
         if (cases[i].firm_index == 0) {
-            conn->prepare("INSERT INTO user_case_grants (user_id, case_id) VALUES (?, ?)")
-                .bind_all(user_ids.at("daniel.kessler@castellanobrandt.example"), case_ids[i])
-                .run();
+            grant_case_to_user(*conn, user_ids.at("daniel.kessler@castellanobrandt.example"),
+                               case_ids[i]);
             break;
         }
     }
 
-    auto job = conn->prepare(
-        "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
-        "VALUES ('document.process', ?, ?, ?, ?)");
     std::vector<SeededDocument> seeded_docs;
     for (const auto& d : docs) {
         store::NewDocument nd;
@@ -251,10 +186,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         nd.document_date = opt(d.spec->document_date);
         nd.document_type = d.spec->document_type;
         auto doc_id = store::insert_document(*conn, nd);
-        json::object payload;
-        payload["document_id"] = doc_id;
-        job.bind_all(nd.case_id, doc_id, json::serialize(payload), store::now_iso()).run();
-        job.reset();
+        queue_processing(*conn, nd.case_id, doc_id);
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
         ++report.documents;
     }

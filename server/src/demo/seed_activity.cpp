@@ -1,12 +1,13 @@
 #include "demo/seed_activity.hpp"
 
+#include "demo/store.hpp"
 #include "messages/store.hpp"
 
 namespace merid::server::demo {
 
 namespace {
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDay = 86400;  // seconds
 
 std::string first_name(const std::string& full) {
     return full.substr(0, full.find(' '));
@@ -17,50 +18,30 @@ std::string us_date(const std::string& ymd) {
     return ymd.substr(5, 2) + "/" + ymd.substr(8, 2) + "/" + ymd.substr(0, 4);
 }
 
-std::string loss_words(const seed::CaseSpec& c) {
+std::string loss_words(const content::CaseSpec& c) {
     return c.accident_date.empty() ? std::string("the date of loss")
                                    : "the " + us_date(c.accident_date) + " loss";
 }
 
-std::int64_t add_message(store::Connection& c, std::int64_t case_id, std::int64_t author,
-                         const std::string& body, std::int64_t days_ago) {
-    c.prepare(
-         "INSERT INTO case_messages (case_id, author_id, body, source, created_at) "
-         "VALUES (?, ?, ?, 'app', ?)")
-        .bind_all(case_id, author, body, store::iso_from_now(-days_ago * kDay))
-        .run();
-    return c.last_insert_id();
-}
-
-void mark_read_up_to(store::Connection& c, std::int64_t user, std::int64_t case_id,
-                     std::int64_t message_id) {
-    c.prepare(
-         "INSERT INTO message_read_state (user_id, case_id, last_read_message_id) VALUES (?, ?, ?) "
-         "ON CONFLICT(user_id, case_id) DO UPDATE SET last_read_message_id = "
-         "excluded.last_read_message_id")
-        .bind_all(user, case_id, message_id)
-        .run();
-}
-
-void add_note(store::Connection& c, std::int64_t case_id, std::int64_t author,
-              const std::map<std::int64_t, std::string>& names,
-              const std::map<std::int64_t, std::string>& colors, const std::string& content,
-              const char* tag, std::int64_t days_ago, const char* conversation = nullptr,
-              const char* message = nullptr) {
-    auto color = colors.find(author);
-    c.prepare(
-         "INSERT INTO case_notes (case_id, content, tag, author, author_color, created_by, "
-         "source_conversation_id, source_message_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-         "?)")
-        .bind_all(case_id, content, tag ? std::optional<std::string>(tag) : std::nullopt,
-                  names.at(author),
-                  color == colors.end() || color->second.empty()
-                      ? std::nullopt
-                      : std::optional<std::string>(color->second),
-                  author, conversation ? std::optional<std::string>(conversation) : std::nullopt,
-                  message ? std::optional<std::string>(message) : std::nullopt,
-                  store::iso_from_now(-days_ago * kDay))
-        .run();
+// A note by `author` written `days_ago` days back, in their colour when they have one.
+void note(store::Connection& c, std::int64_t case_id, std::int64_t author,
+          const std::map<std::int64_t, std::string>& names,
+          const std::map<std::int64_t, std::string>& colors, const std::string& content,
+          const char* tag, std::int64_t days_ago, const char* conversation = nullptr,
+          const char* message = nullptr) {
+    SeedNote n;
+    n.case_id = case_id;
+    n.author = author;
+    n.author_name = names.at(author);
+    if (auto color = colors.find(author); color != colors.end() && !color->second.empty()) {
+        n.author_color = color->second;
+    }
+    n.content = content;
+    if (tag) n.tag = tag;
+    n.days_ago = days_ago;
+    if (conversation) n.source_conversation_id = conversation;
+    if (message) n.source_message_id = message;
+    add_note(c, n);
 }
 
 // Ends a sentence with a full stop unless its last word already carries one ("Inc.").
@@ -68,7 +49,7 @@ std::string period(const std::string& text) {
     return !text.empty() && text.back() == '.' ? text : text + ".";
 }
 
-std::string promoted_note(const seed::CaseSpec& c) {
+std::string promoted_note(const content::CaseSpec& c) {
     const auto& in = c.incident;
     std::string md = "## Section 240(1) exposure\n\n";
     md += c.claimant.full_name() + " was " + in.task + " when " + in.mechanism + ". ";
@@ -128,24 +109,24 @@ ActivityReport seed_activity(store::Connection& c, const std::vector<SeededCase>
                 text = "No subcontractor carrier identified yet; ask " + spec.operating_entity +
                        " for the subcontract and certificates of insurance.";
             }
-            add_note(c, sc.id, lead, names, colors, text, "coverage", 12 + i % 9);
+            note(c, sc.id, lead, names, colors, text, "coverage", 12 + i % 9);
             ++report.notes;
         }
         if (i % 3 == 1) {
-            add_note(c, sc.id, other, names, colors,
-                     "Demand the superintendent's daily logs and the site safety plan for " +
-                         loss_words(spec) + " before any deposition is scheduled.",
-                     "discovery", 5 + i % 7);
+            note(c, sc.id, other, names, colors,
+                 "Demand the superintendent's daily logs and the site safety plan for " +
+                     loss_words(spec) + " before any deposition is scheduled.",
+                 "discovery", 5 + i % 7);
             ++report.notes;
         }
         const int firm = spec.firm_index == 0 ? 0 : 1;
         if (!promoted_done[firm]) {
             promoted_done[firm] = true;
-            add_note(c, sc.id, lead, names, colors, promoted_note(spec), "strategy", 3,
-                     firm == 0 ? "3f6c1a2e-8b4d-4c1e-9a7f-2d5e8b1c4a90"
-                               : "7a2d9e14-5c3b-4f8a-b1e6-0c9d4f2a7e15",
-                     firm == 0 ? "c41e7b28-9d3a-4e5f-8b2c-6a1f0d9e3b47"
-                               : "e9b3c5d1-2a7f-4b8e-a4c6-1d0f7e3a9b52");
+            note(c, sc.id, lead, names, colors, promoted_note(spec), "strategy", 3,
+                 firm == 0 ? "3f6c1a2e-8b4d-4c1e-9a7f-2d5e8b1c4a90"
+                           : "7a2d9e14-5c3b-4f8a-b1e6-0c9d4f2a7e15",
+                 firm == 0 ? "c41e7b28-9d3a-4e5f-8b2c-6a1f0d9e3b47"
+                           : "e9b3c5d1-2a7f-4b8e-a4c6-1d0f7e3a9b52");
             ++report.notes;
         }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "seed/portfolio.hpp"
+#include "demo/content/portfolio.hpp"
 #include "store/database.hpp"
 
 namespace merid::server::demo {
 
 struct SeededCase {
-    const seed::CaseSpec* spec;
+    const content::CaseSpec* spec;
     std::int64_t id;
     std::vector<std::int64_t> attorneys;  // the firm's attorneys, lead first
 };

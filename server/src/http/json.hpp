@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "http/message.hpp"
+
 namespace merid::server::http {
 
 namespace json = boost::json;
@@ -25,5 +27,11 @@ std::optional<bool> optional_bool(const json::object& o, std::string_view key);
 std::optional<std::int64_t> optional_int(const json::object& o, std::string_view key);
 
 std::string to_text(const json::value& v);
+
+// A response whose body is the value through its one JSON mapping.
+template <class T>
+Response json_reply(int status, const T& value) {
+    return json_response(status, json::serialize(json::value_from(value)));
+}
 
 }  // namespace merid::server::http

@@ -57,6 +57,19 @@ private:
     std::shared_ptr<StreamState> state_;
 };
 
+// The completion of a detached session: an exception that escaped it is logged (its message
+// only), never rethrown into the network thread.
+void log_escaped_exception(std::exception_ptr e) {
+    if (!e) return;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        spdlog::error("a connection ended on an unexpected error: {}", x.what());
+    } catch (...) {
+        spdlog::error("a connection ended on an unexpected error of unknown kind");
+    }
+}
+
 Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::string& remote) {
     Request r;
     r.method =
@@ -76,25 +89,53 @@ Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::str
 }  // namespace
 
 struct Listener::Impl {
-    ListenerOptions options;
-    Handlers handlers;
-    net::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    net::thread_pool workers;
-    net::thread_pool streamers;
-    net::signal_set signals{ioc, SIGINT, SIGTERM};
-    std::atomic<bool> draining{false};
-    std::atomic<int> sessions{0};
-
     struct SessionEntry {
         net::strand<net::io_context::executor_type> strand;
         beast::tcp_stream* stream;
         std::atomic<bool>* idle;
         std::shared_ptr<StreamState>* streaming;
     };
+
+    ListenerOptions options;
+    Handlers handlers;
+    // The live sessions. Declared before the io_context: sessions still open when it is
+    // destroyed give up their entries as it destroys them.
     std::mutex registry_mutex;
     std::map<std::uint64_t, SessionEntry> registry;
     std::uint64_t next_session_id = 0;
+    std::atomic<int> sessions{0};
+    net::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    net::thread_pool workers;
+    net::thread_pool streamers;
+    net::signal_set signals{ioc, SIGINT, SIGTERM};
+    std::atomic<bool> draining{false};
+
+    // A session's place in the registry and the count, held for as long as the session runs and
+    // given up however it ends. A session declares its slot after the locals the entry points
+    // to, so the entry is gone before they are.
+    class SessionSlot {
+    public:
+        SessionSlot(Impl& impl, SessionEntry entry) : impl_(impl) {
+            std::lock_guard lock(impl_.registry_mutex);
+            id_ = impl_.next_session_id++;
+            impl_.registry.emplace(id_, entry);
+            ++impl_.sessions;
+        }
+        ~SessionSlot() {
+            {
+                std::lock_guard lock(impl_.registry_mutex);
+                impl_.registry.erase(id_);
+            }
+            --impl_.sessions;
+        }
+        SessionSlot(const SessionSlot&) = delete;
+        SessionSlot& operator=(const SessionSlot&) = delete;
+
+    private:
+        Impl& impl_;
+        std::uint64_t id_ = 0;
+    };
 
     Impl(ListenerOptions o, Handlers h)
         : options(std::move(o)),
@@ -108,6 +149,7 @@ struct Listener::Impl {
     net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req,
                                         Response& res, bool keep_alive, unsigned version,
                                         std::shared_ptr<StreamState>& streaming);
+    void quiet_session(std::uint64_t id);
     void begin_drain();
     net::awaitable<void> wait_for_drain();
 };
@@ -121,7 +163,7 @@ net::awaitable<void> Listener::Impl::accept_loop() {
             spdlog::warn("accept failed: {}", ec.message());
             continue;
         }
-        net::co_spawn(strand, session(std::move(socket), strand), net::detached);
+        net::co_spawn(strand, session(std::move(socket), strand), log_escaped_exception);
     }
 }
 
@@ -208,13 +250,7 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
     }
     std::atomic<bool> idle{true};
     std::shared_ptr<StreamState> streaming;
-    std::uint64_t id = 0;
-    {
-        std::lock_guard lock(registry_mutex);
-        id = next_session_id++;
-        registry.emplace(id, SessionEntry{strand, &stream, &idle, &streaming});
-    }
-    ++sessions;
+    SessionSlot slot(*this, SessionEntry{strand, &stream, &idle, &streaming});
     beast::flat_buffer buffer;
     bool linger = false;
 
@@ -271,10 +307,6 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         if (!ok || !keep_alive) break;
     }
 
-    {
-        std::lock_guard lock(registry_mutex);
-        registry.erase(id);
-    }
     boost::system::error_code ec;
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
     if (linger) {
@@ -289,7 +321,17 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         }
     }
     stream.socket().close(ec);
-    --sessions;
+}
+
+// Runs on the session's strand, so the session cannot end while its entry is in use here; a
+// session that ended before this ran has no entry left.
+void Listener::Impl::quiet_session(std::uint64_t id) {
+    std::lock_guard lock(registry_mutex);
+    auto it = registry.find(id);
+    if (it == registry.end()) return;
+    const auto& entry = it->second;
+    if (*entry.streaming) (*entry.streaming)->connected = false;
+    if (*entry.idle) entry.stream->cancel();
 }
 
 void Listener::Impl::begin_drain() {
@@ -300,10 +342,7 @@ void Listener::Impl::begin_drain() {
     {
         std::lock_guard lock(registry_mutex);
         for (auto& [id, entry] : registry) {
-            net::post(entry.strand, [s = entry.stream, idle = entry.idle, st = entry.streaming] {
-                if (*st) (*st)->connected = false;
-                if (*idle) s->cancel();
-            });
+            net::post(entry.strand, [this, id = id] { quiet_session(id); });
         }
     }
     // Escalate: whatever is still running after the drain time is cut off.
@@ -363,6 +402,10 @@ void Listener::run() {
     }
     impl_->ioc.run();
     for (auto& t : threads) t.join();
+}
+
+int Listener::live_sessions() const {
+    return impl_->sessions.load();
 }
 
 void Listener::stop() {

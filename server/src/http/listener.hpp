@@ -47,6 +47,8 @@ public:
     // Serves until SIGINT/SIGTERM or stop(), then drains and returns.
     void run();
     void stop();
+    // Connections being served now (tests watch it return to zero).
+    int live_sessions() const;
 
 private:
     struct Impl;

@@ -34,6 +34,19 @@ std::optional<std::int64_t> parse_positive_id(std::string_view text) {
     return v;
 }
 
+bool is_uuid_v4(std::string_view s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char ch = s[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (ch != '-') return false;
+        } else if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) {
+            return false;
+        }
+    }
+    return s[14] == '4' && (s[19] == '8' || s[19] == '9' || s[19] == 'a' || s[19] == 'b');
+}
+
 std::int64_t path_id(const Request& req, const std::string& name,
                      std::string_view not_found_detail) {
     auto it = req.params.find(name);

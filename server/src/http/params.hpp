@@ -28,4 +28,7 @@ std::optional<std::string> query_text(const Request& req, const std::string& key
 // Parses a positive decimal id with no sign, spaces or leading zeros, fitting in 63 bits.
 std::optional<std::int64_t> parse_positive_id(std::string_view text);
 
+// True for a lower-case version-4 UUID (8-4-4-4-12 hex, "4" version, 8/9/a/b variant).
+bool is_uuid_v4(std::string_view s);
+
 }  // namespace merid::server::http

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "auth/crypto.hpp"
 #include "http/content_policy.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::http {
 
@@ -84,7 +84,7 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::load(const fs::path& file
     e->content_type = content_type_for(file);
     e->etag.reserve(34);
     e->etag.push_back('"');
-    e->etag.append(auth::sha256_hex(*e->bytes), 0, 32);
+    e->etag.append(util::sha256_hex(*e->bytes), 0, 32);
     e->etag.push_back('"');
     if (file.extension() == ".html") e->policy = entry_document_policy(*e->bytes);
     e->mtime = mtime;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "auth/access.hpp"
+#include "http/errors.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
 #include "messages/notify.hpp"
@@ -64,8 +65,7 @@ Response thread(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto id = auth::visible_case_id(*conn, req);
     const auto limit = http::query_int(req, "limit", 200, 1, 1000);
-    return http::json_response(
-        200, json::serialize(read_thread(*conn, req.principal->user_id, id, limit)));
+    return http::json_reply(200, read_thread(*conn, req.principal->user_id, id, limit));
 }
 
 Response post(app::Services& s, Request& req) {
@@ -73,15 +73,15 @@ Response post(app::Services& s, Request& req) {
     const auto m = read_post(body);
     PostResult result;
     std::int64_t case_id = 0;
-    json::object entry;
+    MessageEntry entry;
     {
         auto conn = s.db->lease();
         case_id = auth::visible_case_id(*conn, req);
-        result = post_message(*conn, req.principal->user_id, case_id, m);
+        result = http::take(post_message(*conn, req.principal->user_id, case_id, m));
         entry = message_entry(*conn, req.principal->user_id, result.message_id);
     }
     if (result.created) notify_participants(s, case_id, result.message_id);
-    return http::json_response(result.created ? 201 : 200, json::serialize(entry));
+    return http::json_reply(result.created ? 201 : 200, entry);
 }
 
 Response read(app::Services& s, Request& req) {
@@ -95,7 +95,13 @@ Response read(app::Services& s, Request& req) {
 
 Response unread(app::Services& s, Request& req) {
     auto conn = s.db->lease();
-    return http::json_response(200, json::serialize(unread_counts(*conn, *req.principal)));
+    json::object counts;
+    for (const auto& [case_id, n] : unread_counts(*conn, *req.principal)) {
+        counts[std::to_string(case_id)] = n;
+    }
+    json::object body;
+    body["counts"] = std::move(counts);
+    return http::json_response(200, json::serialize(body));
 }
 
 }  // namespace

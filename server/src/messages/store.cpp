@@ -1,9 +1,10 @@
 #include "messages/store.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "auth/access.hpp"
-#include "store/row_json.hpp"
+#include "store/row.hpp"
 
 namespace merid::server::messages {
 
@@ -16,60 +17,65 @@ std::int64_t last_read(store::Connection& c, std::int64_t reader, std::int64_t c
     return st.step() ? st.get_int(0) : 0;
 }
 
-json::array attachments_of(store::Connection& c, std::int64_t message_id) {
+// A reference to a document that left the case or was dismissed is removed; one replaced by a
+// newer version is superseded.
+std::vector<Attachment> attachments_of(store::Connection& c, std::int64_t message_id) {
     auto st = c.prepare(
-        "SELECT r.document_id, d.filename, d.case_id = m.case_id, d.superseded_by, d.is_dismissed "
-        "FROM message_document_refs r JOIN case_messages m ON m.id = r.message_id "
+        "SELECT r.document_id, d.filename, d.case_id = m.case_id AS on_case, d.superseded_by, "
+        "d.is_dismissed FROM message_document_refs r JOIN case_messages m ON m.id = r.message_id "
         "LEFT JOIN documents d ON d.id = r.document_id WHERE r.message_id = ? ORDER BY r.position");
     st.bind(1, message_id);
-    json::array out;
+    const store::Row row(st);
+    std::vector<Attachment> out;
     while (st.step()) {
-        json::object a;
-        a["document_id"] = st.get_int(0);
-        a["filename"] = st.is_null(1) ? std::string("Document ") + std::to_string(st.get_int(0))
-                                      : st.get_text(1);
-        if (st.is_null(2) || st.get_int(2) == 0 || st.get_int(4) != 0) {
-            a["status"] = "removed";
-        } else if (!st.is_null(3)) {
-            a["status"] = "superseded";
-        } else {
-            a["status"] = "referenced";
+        Attachment a;
+        a.document_id = row.integer("document_id");
+        a.filename = row.opt_text("filename").value_or("Document " + std::to_string(a.document_id));
+        if (row.is_null("on_case") || !row.flag("on_case") || row.flag("is_dismissed")) {
+            a.status = Attachment::Status::Removed;
+        } else if (!row.is_null("superseded_by")) {
+            a.status = Attachment::Status::Superseded;
         }
-        a["error"] = nullptr;
-        out.emplace_back(std::move(a));
+        out.push_back(std::move(a));
     }
     return out;
 }
 
-constexpr const char* kMessageColumns =
-    "m.id, m.case_id, m.author_id, coalesce(u.full_name, ''), coalesce(u.email, ''), "
-    "u.color, m.body, m.source, m.created_at, m.reply_to_message_id";
+constexpr const char* kMessageSelect =
+    "SELECT m.id, m.case_id, m.author_id, coalesce(u.full_name, '') AS author_name, "
+    "coalesce(u.email, '') AS author_email, u.color AS author_color, m.body, m.source, "
+    "m.created_at, m.reply_to_message_id "
+    "FROM case_messages m LEFT JOIN users u ON u.id = m.author_id WHERE m.id = ?";
 
-json::object message_from(store::Connection& c, const store::Statement& st, std::int64_t reader,
+// The message of the current row; unread for `reader` unless they wrote it or read past it.
+MessageEntry read_message(store::Connection& c, const store::Row& row, std::int64_t reader,
                           std::int64_t read_up_to) {
-    json::object o;
-    const auto id = st.get_int(0);
-    o["kind"] = "message";
-    o["id"] = id;
-    const bool own = !st.is_null(2) && st.get_int(2) == reader;
-    o["unread"] = !own && id > read_up_to;
-    json::object author;
-    author["name"] = st.get_text(3);
-    author["email"] = st.get_text(4);
-    author["color"] = store::text_or_null(st, 5);
-    o["author"] = std::move(author);
-    o["at"] = st.get_text(8);
-    o["body"] = st.get_text(6);
-    o["attachments"] = attachments_of(c, id);
-    o["source"] = st.get_text(7);
-    o["reply_to_message_id"] = store::int_or_null(st, 9);
-    return o;
+    MessageEntry m;
+    m.id = row.integer("id");
+    const auto author = row.opt_integer("author_id");
+    m.unread = author != reader && m.id > read_up_to;
+    m.author = {row.text("author_name"), row.text("author_email"), row.opt_text("author_color")};
+    m.at = row.text("created_at");
+    m.body = row.text("body");
+    m.attachments = attachments_of(c, m.id);
+    m.source = row.text("source");
+    m.reply_to_message_id = row.opt_integer("reply_to_message_id");
+    return m;
+}
+
+std::optional<EventEntry> event_entry(store::Connection& c, std::int64_t event_id) {
+    auto st = c.prepare("SELECT id, event_type, ref_id, label, at FROM case_events WHERE id = ?");
+    st.bind(1, event_id);
+    if (!st.step()) return std::nullopt;
+    const store::Row row(st);
+    return EventEntry{row.integer("id"), row.text("event_type"), row.opt_text("ref_id"),
+                      row.text("label"), row.text("at")};
 }
 
 }  // namespace
 
-json::object read_thread(store::Connection& c, std::int64_t reader, std::int64_t case_id,
-                         std::int64_t limit) {
+Thread read_thread(store::Connection& c, std::int64_t reader, std::int64_t case_id,
+                   std::int64_t limit) {
     const auto read_up_to = last_read(c, reader, case_id);
     // The newest `limit` entries across both kinds, by time then insertion.
     auto st = c.prepare(
@@ -80,68 +86,59 @@ json::object read_thread(store::Connection& c, std::int64_t reader, std::int64_t
         ") ORDER BY at DESC, kind DESC, id DESC LIMIT ?");
     st.bind_all(case_id, case_id, limit);
     std::vector<std::pair<bool, std::int64_t>> picked;
-    while (st.step()) picked.emplace_back(st.get_text(0) == "message", st.get_int(1));
+    {
+        const store::Row row(st);
+        while (st.step()) picked.emplace_back(row.text("kind") == "message", row.integer("id"));
+    }
     std::reverse(picked.begin(), picked.end());
 
-    json::array entries;
-    entries.reserve(picked.size());
+    Thread thread;
+    thread.case_id = case_id;
+    thread.entries.reserve(picked.size());
     for (const auto& [is_message, id] : picked) {
         if (is_message) {
-            auto m = c.prepare(std::string("SELECT ") + kMessageColumns +
-                               " FROM case_messages m LEFT JOIN users u ON u.id = m.author_id "
-                               "WHERE m.id = ?");
+            auto m = c.prepare(kMessageSelect);
             m.bind(1, id);
-            if (m.step()) entries.emplace_back(message_from(c, m, reader, read_up_to));
-        } else {
-            auto e =
-                c.prepare("SELECT event_type, ref_id, label, at FROM case_events WHERE id = ?");
-            e.bind(1, id);
-            if (!e.step()) continue;
-            json::object o;
-            o["kind"] = "event";
-            o["id"] = id;
-            o["event_type"] = e.get_text(0);
-            o["ref_id"] = store::text_or_null(e, 1);
-            o["label"] = e.get_text(2);
-            o["at"] = e.get_text(3);
-            entries.emplace_back(std::move(o));
+            if (m.step()) {
+                thread.entries.emplace_back(read_message(c, store::Row(m), reader, read_up_to));
+            }
+        } else if (auto e = event_entry(c, id)) {
+            thread.entries.emplace_back(std::move(*e));
         }
     }
-    json::object thread;
-    thread["case_id"] = case_id;
-    thread["entries"] = std::move(entries);
     return thread;
 }
 
-json::object message_entry(store::Connection& c, std::int64_t reader, std::int64_t message_id) {
-    auto m = c.prepare(std::string("SELECT ") + kMessageColumns +
-                       " FROM case_messages m LEFT JOIN users u ON u.id = m.author_id "
-                       "WHERE m.id = ?");
+MessageEntry message_entry(store::Connection& c, std::int64_t reader, std::int64_t message_id) {
+    auto m = c.prepare(kMessageSelect);
     m.bind(1, message_id);
-    if (!m.step()) return {};
-    const auto case_id = m.get_int(1);
-    return message_from(c, m, reader, last_read(c, reader, case_id));
+    if (!m.step()) throw std::logic_error("a message just written is missing");
+    const store::Row row(m);
+    return read_message(c, row, reader, last_read(c, reader, row.integer("case_id")));
 }
 
-PostResult post_message(store::Connection& c, std::int64_t author, std::int64_t case_id,
-                        const NewMessage& m) {
+Result<PostResult> post_message(store::Connection& c, std::int64_t author, std::int64_t case_id,
+                                const NewMessage& m) {
     store::Transaction tx(c);
     if (m.client_key) {
         auto st = c.prepare(
             "SELECT id FROM case_messages WHERE case_id = ? AND author_id = ? AND client_key = ?");
         st.bind_all(case_id, author, *m.client_key);
-        if (st.step()) return {st.get_int(0), false};
+        if (st.step()) return PostResult{st.get_int(0), false};
     }
     if (m.reply_to_message_id) {
         auto st = c.prepare("SELECT 1 FROM case_messages WHERE id = ? AND case_id = ?");
         st.bind_all(*m.reply_to_message_id, case_id);
-        if (!st.step()) http::fail(422, "The message replied to is not in this case's thread.");
+        if (!st.step()) {
+            return Error{Errc::Invalid, "The message replied to is not in this case's thread."};
+        }
     }
     for (auto doc : m.document_references) {
         auto st = c.prepare("SELECT 1 FROM documents WHERE id = ? AND case_id = ?");
         st.bind_all(doc, case_id);
         if (!st.step()) {
-            http::fail(422, "Document " + std::to_string(doc) + " is not a document of this case.");
+            return Error{Errc::Invalid,
+                         "Document " + std::to_string(doc) + " is not a document of this case."};
         }
     }
     c.prepare(
@@ -158,20 +155,21 @@ PostResult post_message(store::Connection& c, std::int64_t author, std::int64_t 
         ref.reset();
     }
     tx.commit();
-    return {id, true};
+    return PostResult{id, true};
 }
 
 std::int64_t mark_read(store::Connection& c, std::int64_t reader, std::int64_t case_id) {
     store::Transaction tx(c);
     const auto before = last_read(c, reader, case_id);
     auto st = c.prepare(
-        "SELECT coalesce(max(id), 0), "
-        "count(CASE WHEN id > ? AND (author_id IS NULL OR author_id != ?) THEN 1 END) "
+        "SELECT coalesce(max(id), 0) AS newest, "
+        "count(CASE WHEN id > ? AND (author_id IS NULL OR author_id != ?) THEN 1 END) AS unread "
         "FROM case_messages WHERE case_id = ?");
     st.bind_all(before, reader, case_id);
     st.step();
-    const auto newest = st.get_int(0);
-    const auto unread = st.get_int(1);
+    const store::Row row(st);
+    const auto newest = row.integer("newest");
+    const auto unread = row.integer("unread");
     if (newest > before) {
         c.prepare(
              "INSERT INTO message_read_state (user_id, case_id, last_read_message_id) "
@@ -184,21 +182,22 @@ std::int64_t mark_read(store::Connection& c, std::int64_t reader, std::int64_t c
     return unread;
 }
 
-json::object unread_counts(store::Connection& c, const http::Principal& who) {
+std::map<std::int64_t, std::int64_t> unread_counts(store::Connection& c,
+                                                   const http::Principal& who) {
     const auto scope = auth::case_scope(who);
     auto st = c.prepare(
-        "SELECT m.case_id, count(*) FROM case_messages m JOIN cases c ON c.id = m.case_id "
+        "SELECT m.case_id, count(*) AS unread FROM case_messages m JOIN cases c ON c.id = "
+        "m.case_id "
         "LEFT JOIN message_read_state r ON r.user_id = ? AND r.case_id = m.case_id "
         "WHERE (m.author_id IS NULL OR m.author_id != ?) "
         "AND m.id > coalesce(r.last_read_message_id, 0) AND " +
         scope.condition + " GROUP BY m.case_id");
     st.bind_all(who.user_id, who.user_id);
     scope.bind(st, 3);
-    json::object counts;
-    while (st.step()) counts[std::to_string(st.get_int(0))] = st.get_int(1);
-    json::object body;
-    body["counts"] = std::move(counts);
-    return body;
+    const store::Row row(st);
+    std::map<std::int64_t, std::int64_t> counts;
+    while (st.step()) counts[row.integer("case_id")] = row.integer("unread");
+    return counts;
 }
 
 void record_event(store::Connection& c, std::int64_t case_id, const std::string& event_type,
@@ -209,6 +208,41 @@ void record_event(store::Connection& c, std::int64_t case_id, const std::string&
          "VALUES (?, ?, ?, ?, ?, ?)")
         .bind_all(case_id, event_type, ref_id, label, actor_id, at ? *at : store::now_iso())
         .run();
+}
+
+std::optional<MessageForMail> message_for_mail(store::Connection& c, std::int64_t message_id) {
+    auto st = c.prepare(
+        "SELECT m.author_id, m.body, coalesce(u.full_name, 'Someone') AS author_name, "
+        "c.case_caption FROM case_messages m JOIN cases c ON c.id = m.case_id "
+        "LEFT JOIN users u ON u.id = m.author_id WHERE m.id = ?");
+    st.bind(1, message_id);
+    if (!st.step()) return std::nullopt;
+    const store::Row row(st);
+    return MessageForMail{row.opt_integer("author_id"), row.text("body"), row.text("author_name"),
+                          row.text("case_caption")};
+}
+
+std::vector<Recipient> active_users_except(store::Connection& c, std::int64_t except) {
+    auto st = c.prepare(
+        "SELECT id, email, full_name, role, org_id FROM users WHERE is_active = 1 AND id != ?");
+    st.bind(1, except);
+    const store::Row row(st);
+    std::vector<Recipient> out;
+    while (st.step()) {
+        out.push_back({row.integer("id"), row.text("email"), row.text("full_name"),
+                       row.text("role"), row.opt_integer("org_id")});
+    }
+    return out;
+}
+
+std::set<std::int64_t> thread_participants(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(
+        "SELECT user_id FROM case_assignments WHERE case_id = ? UNION "
+        "SELECT author_id FROM case_messages WHERE case_id = ? AND author_id IS NOT NULL");
+    st.bind_all(case_id, case_id);
+    std::set<std::int64_t> out;
+    while (st.step()) out.insert(st.get_int(0));
+    return out;
 }
 
 }  // namespace merid::server::messages

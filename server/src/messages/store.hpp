@@ -1,19 +1,20 @@
 #pragma once
-// The case message thread: messages among the people who work a case, interleaved with the
-// case's activity events, and each reader's unread position. Callers check case access first.
+// The case message thread in the store: messages, the case's activity events, and each reader's
+// unread position. Callers check case access first.
 
-#include <boost/json.hpp>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "http/message.hpp"
+#include "messages/thread.hpp"
 #include "store/database.hpp"
+#include "util/result.hpp"
 
 namespace merid::server::messages {
-
-namespace json = boost::json;
 
 inline constexpr size_t kMaxReferences = 20;
 inline constexpr size_t kMaxClientKey = 128;
@@ -33,22 +34,23 @@ struct PostResult {
 };
 
 // The newest `limit` entries of the thread, oldest first, `unread` as `reader` sees them.
-json::object read_thread(store::Connection& c, std::int64_t reader, std::int64_t case_id,
-                         std::int64_t limit);
+Thread read_thread(store::Connection& c, std::int64_t reader, std::int64_t case_id,
+                   std::int64_t limit);
 
 // Stores a message, or finds the one this author already sent with the same client key.
-// Fails with 422 when a reference or the replied-to message is not on this case.
-PostResult post_message(store::Connection& c, std::int64_t author, std::int64_t case_id,
-                        const NewMessage& m);
+// Invalid when a reference or the replied-to message is not on this case.
+Result<PostResult> post_message(store::Connection& c, std::int64_t author, std::int64_t case_id,
+                                const NewMessage& m);
 
-// One message as a thread entry.
-json::object message_entry(store::Connection& c, std::int64_t reader, std::int64_t message_id);
+// One stored message as a thread entry for `reader`.
+MessageEntry message_entry(store::Connection& c, std::int64_t reader, std::int64_t message_id);
 
 // Marks every message of the case read for `reader`; returns how many were unread.
 std::int64_t mark_read(store::Connection& c, std::int64_t reader, std::int64_t case_id);
 
 // Unread message counts per visible case for the caller; cases with none are left out.
-json::object unread_counts(store::Connection& c, const http::Principal& who);
+std::map<std::int64_t, std::int64_t> unread_counts(store::Connection& c,
+                                                   const http::Principal& who);
 
 // Appends an activity event to the case's thread ("document_ingested", "briefing_generated",
 // "workflow_completed" …).
@@ -56,5 +58,29 @@ void record_event(store::Connection& c, std::int64_t case_id, const std::string&
                   const std::string& ref_id, const std::string& label,
                   std::optional<std::int64_t> actor_id = std::nullopt,
                   std::optional<std::string> at = std::nullopt);
+
+// A message as its notification mail needs it.
+struct MessageForMail {
+    std::optional<std::int64_t> author_id;
+    std::string body;
+    std::string author_name;  // "Someone" when unknown
+    std::string case_caption;
+};
+std::optional<MessageForMail> message_for_mail(store::Connection& c, std::int64_t message_id);
+
+// An active user who may be mailed about a case.
+struct Recipient {
+    std::int64_t id = 0;
+    std::string email;
+    std::string full_name;
+    std::string role;
+    std::optional<std::int64_t> org_id;
+};
+
+// Every active user but `except`.
+std::vector<Recipient> active_users_except(store::Connection& c, std::int64_t except);
+
+// The people assigned to the case and everyone who has written in its thread.
+std::set<std::int64_t> thread_participants(store::Connection& c, std::int64_t case_id);
 
 }  // namespace merid::server::messages

@@ -8,7 +8,4 @@ namespace merid::server::notes {
 
 void register_note_routes(http::Router& r, app::Services& s);
 
-// True for a lower-case version-4 UUID (8-4-4-4-12 hex, "4" version, 8/9/a/b variant).
-bool is_uuid_v4(std::string_view s);
-
 }  // namespace merid::server::notes

@@ -5,15 +5,15 @@
 #include <boost/json.hpp>
 #include <chrono>
 
-#include "auth/crypto.hpp"
 #include "pipeline/process.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::pipeline {
 
 namespace json = boost::json;
 
 JobRunner::JobRunner(app::Services& services, RunnerOptions options)
-    : services_(services), options_(options), owner_("worker-" + auth::random_token(8)) {}
+    : services_(services), options_(options), owner_("worker-" + util::random_token(8)) {}
 
 JobRunner::~JobRunner() {
     stop();

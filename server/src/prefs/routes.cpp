@@ -1,6 +1,7 @@
 #include "prefs/routes.hpp"
 
 #include "http/json.hpp"
+#include "prefs/store.hpp"
 
 namespace merid::server::prefs {
 
@@ -14,9 +15,7 @@ constexpr size_t kMaxPrefsBytes = 64 * 1024;
 
 Response get_prefs(app::Services& s, Request& req) {
     auto conn = s.db->lease();
-    auto st = conn->prepare("SELECT prefs_json FROM user_preferences WHERE user_id = ?");
-    st.bind_all(req.principal->user_id);
-    return http::json_response(200, st.step() ? st.get_text(0) : std::string("{}"));
+    return http::json_response(200, read_prefs(*conn, req.principal->user_id).value_or("{}"));
 }
 
 Response put_prefs(app::Services& s, Request& req) {
@@ -25,12 +24,7 @@ Response put_prefs(app::Services& s, Request& req) {
     if (!v.is_object()) http::fail(422, "Preferences must be a JSON object.");
     std::string text = json::serialize(v);
     auto conn = s.db->lease();
-    conn->prepare(
-            "INSERT INTO user_preferences (user_id, prefs_json, updated_at) VALUES (?, ?, ?) "
-            "ON CONFLICT(user_id) DO UPDATE SET prefs_json = excluded.prefs_json, "
-            "updated_at = excluded.updated_at")
-        .bind_all(req.principal->user_id, text, store::now_iso())
-        .run();
+    write_prefs(*conn, req.principal->user_id, text);
     return http::json_response(200, text);
 }
 

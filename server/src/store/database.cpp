@@ -162,6 +162,15 @@ std::optional<std::int64_t> Statement::get_opt_int(int col) const {
     return get_int(col);
 }
 
+int Statement::column_count() const {
+    return sqlite3_column_count(stmt_);
+}
+
+std::string_view Statement::column_name(int col) const {
+    const char* name = sqlite3_column_name(stmt_, col);
+    return name ? std::string_view(name) : std::string_view();
+}
+
 Transaction::Transaction(Connection& c) : conn_(c) {
     conn_.exec("BEGIN IMMEDIATE");
 }

@@ -96,6 +96,9 @@ public:
     std::string get_text(int col) const;
     std::optional<std::string> get_opt_text(int col) const;
     std::optional<std::int64_t> get_opt_int(int col) const;
+    int column_count() const;
+    // The result column's AS name, or for a plain column reference its column name.
+    std::string_view column_name(int col) const;
 
 private:
     Statement& bind_int64(int index, std::int64_t v);

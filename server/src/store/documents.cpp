@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "auth/crypto.hpp"
+#include "util/crypto.hpp"
 
 namespace merid::server::store {
 
@@ -26,13 +26,13 @@ fs::path DocumentStore::path_of(const std::string& sha256) const {
 }
 
 std::string DocumentStore::put(std::string_view bytes) const {
-    std::string sha = auth::sha256_hex(bytes);
+    std::string sha = util::sha256_hex(bytes);
     fs::path target = path_of(sha);
     if (fs::exists(target)) return sha;
     fs::create_directories(target.parent_path());
     // Write beside the target, then rename: a reader never sees a partial file.
     fs::path tmp = target;
-    tmp += ".tmp-" + auth::random_token(6);
+    tmp += ".tmp-" + util::random_token(6);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot write document file " + tmp.string());
     size_t off = 0;

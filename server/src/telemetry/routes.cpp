@@ -1,6 +1,7 @@
 #include "telemetry/routes.hpp"
 
 #include "http/json.hpp"
+#include "telemetry/store.hpp"
 #include "telemetry/validate.hpp"
 
 namespace merid::server::telemetry {
@@ -16,17 +17,7 @@ Response post_perf(app::Services& s, Request& req) {
     auto result = validate_batch(http::parse_body(req.body));
     if (result.error) http::fail(422, *result.error);
     auto conn = s.db->lease();
-    store::Transaction tx(*conn);
-    auto st = conn->prepare(
-        "INSERT INTO telemetry_events (user_id, name, duration_ms, path, metadata, received_at) "
-        "VALUES (?, ?, ?, ?, ?, ?)");
-    const auto now = store::now_iso();
-    for (const auto& e : result.events) {
-        st.bind_all(req.principal->user_id, e.name, e.duration_ms, e.path, e.metadata_json, now);
-        st.run();
-        st.reset();
-    }
-    tx.commit();
+    insert_events(*conn, req.principal->user_id, result.events);
     json::object o;
     o["accepted"] = result.events.size();
     return http::json_response(202, json::serialize(o));

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <regex>
 
-#include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -32,7 +32,7 @@ std::string str(const json::object& o, const char* key) {
 }
 
 TEST(AuthHttp, EveryDemoRoleSignsInAndReadsItsMeRecord) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     auto creds = server.credentials();
     ASSERT_GE(creds.size(), 10u);

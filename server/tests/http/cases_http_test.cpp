@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "auth/crypto.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -50,7 +50,7 @@ std::set<std::int64_t> firm_cases(const json::array& all, bool first_firm) {
 }
 
 TEST(CasesHttp, EachRoleSeesExactlyTheCasesItsFirmGrantsOrItsOwnGrants) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     const auto admin = token_for(server, "admin@merid.example");
     const auto all = cases_of(server, admin);
@@ -99,7 +99,7 @@ TEST(CasesHttp, EachRoleSeesExactlyTheCasesItsFirmGrantsOrItsOwnGrants) {
 }
 
 TEST(CasesHttp, QueryParametersFilterAndBadValuesAreRefused) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     const auto admin = token_for(server, "admin@merid.example");
     const auto all = cases_of(server, admin);
@@ -126,7 +126,7 @@ TEST(CasesHttp, QueryParametersFilterAndBadValuesAreRefused) {
 }
 
 TEST(CasesHttp, PriorityChangesPersistAndAreRefusedToTheWrongPeople) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     const auto admin = token_for(server, "admin@merid.example");
     const auto attorney = token_for(server, "eleanor.whitcombe@whitcombe.example");
@@ -174,7 +174,7 @@ TEST(CasesHttp, PriorityChangesPersistAndAreRefusedToTheWrongPeople) {
 }
 
 TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     const auto admin = token_for(server, "admin@merid.example");
     const auto eleanor = token_for(server, "eleanor.whitcombe@whitcombe.example");

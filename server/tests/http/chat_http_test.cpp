@@ -9,13 +9,13 @@
 #include <set>
 #include <thread>
 
-#include "auth/crypto.hpp"
 #include "store/database.hpp"
 #include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/sse.hpp"
 #include "support/utf16.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -28,7 +28,7 @@ struct Fixture {
     std::int64_t own = 0, foreign = 0;
 
     explicit Fixture(std::vector<std::string> args = {}) : server(true, std::move(args)) {
-        merid::server::auth::crypto_init();
+        merid::server::util::crypto_init();
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         auto list = json::parse(server.get("/api/cases", tokens.at(kAdmin)).body);
         for (const auto& row : list.at("cases").as_array()) {
@@ -85,7 +85,7 @@ TEST(ChatHttp, ACaseAnswerStreamsCitedPassagesThatExistAtTheirOffsets) {
     const auto& receipt = done.at("receipt").as_object();
     EXPECT_EQ(receipt.at("schema").as_string(), "chat_provenance.v1");
     EXPECT_EQ(receipt.at("answer_sha256").as_string(),
-              merid::server::auth::sha256_hex(std::string(done.at("full_text").as_string())));
+              merid::server::util::sha256_hex(std::string(done.at("full_text").as_string())));
     EXPECT_EQ(receipt.at("contributing_case_ids"), json::array{f.own});
 
     const auto docs = f.documents_of(f.own);
@@ -221,7 +221,7 @@ TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
 }
 
 TEST(ChatHttp, DocumentTextOpensInAPlainWindowThroughItsOwnCookieOnly) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     ServerProcess server;
     const auto c = server.user_with_role("admin");
     json::object login;

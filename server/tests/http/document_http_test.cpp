@@ -2,10 +2,10 @@
 
 #include <boost/json.hpp>
 
-#include "auth/crypto.hpp"
 #include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -18,7 +18,7 @@ struct Fixture {
     std::int64_t own_case = 0;
 
     Fixture() {
-        merid::server::auth::crypto_init();
+        merid::server::util::crypto_init();
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         auto list = json::parse(server.get("/api/cases", tokens.at(kAdmin)).body);
         for (const auto& row : list.at("cases").as_array()) {

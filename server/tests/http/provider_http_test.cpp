@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "app/services.hpp"
-#include "auth/crypto.hpp"
 #include "chat/provider_keys.hpp"
 #include "store/database.hpp"
 #include "support/demo_users.hpp"
@@ -14,6 +13,7 @@
 #include "support/server_process.hpp"
 #include "support/sse.hpp"
 #include "support/utf16.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -31,7 +31,7 @@ struct Fixture {
     std::int64_t case_id = 0;
 
     explicit Fixture(FakeProvider::Mode mode = FakeProvider::Mode::Answer) : fake(mode) {
-        merid::server::auth::crypto_init();
+        merid::server::util::crypto_init();
         server = std::make_unique<ServerProcess>(
             true,
             std::vector<std::string>{"--provider-base-url", "openai=" + fake.base_url(),
@@ -115,7 +115,7 @@ TEST(ModelProvider, WritesTheAnswerFromTheRetrievedPassagesAndIsCitedByThem) {
     EXPECT_EQ(c.at("evidence_trace").at("model_run").at("provider").as_string(), "openai");
     EXPECT_EQ(done->at("source_hit_state").as_string(), "cited");
     EXPECT_EQ(done->at("receipt").at("answer_sha256").as_string(),
-              merid::server::auth::sha256_hex(full));
+              merid::server::util::sha256_hex(full));
 
     // The cited range is the quoted text of the document.
     auto doc = json::parse(

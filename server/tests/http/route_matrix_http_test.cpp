@@ -10,11 +10,11 @@
 #include <regex>
 #include <set>
 
-#include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
 #include "support/demo_users.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;

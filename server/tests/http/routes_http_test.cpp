@@ -6,9 +6,9 @@
 #include <fstream>
 #include <regex>
 
-#include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -60,7 +60,7 @@ std::string mint(std::int64_t user_id, const std::string& role, std::int64_t exp
 }
 
 TEST(RoutesHttp, EveryProtectedRouteRefusesMissingExpiredAndForgedTokensAndWrongRoles) {
-    merid::server::auth::crypto_init();
+    merid::server::util::crypto_init();
     auto routes = route_table();
     ASSERT_GT(routes.size(), 5u);
     ServerProcess server;

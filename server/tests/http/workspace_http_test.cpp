@@ -3,8 +3,8 @@
 #include <boost/json.hpp>
 #include <set>
 
-#include "auth/crypto.hpp"
 #include "support/server_process.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -20,7 +20,7 @@ struct Fixture {
     std::int64_t foreign = 0;  // a case of the second firm
 
     Fixture() {
-        merid::server::auth::crypto_init();
+        merid::server::util::crypto_init();
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         auto list = json::parse(server.get("/api/cases", token("admin@merid.example")).body);
         for (const auto& row : list.at("cases").as_array()) {

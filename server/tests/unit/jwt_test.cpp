@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::server::auth;
+using namespace merid::server::util;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "auth/crypto.hpp"
-#include "auth/secret_box.hpp"
 #include "chat/cite.hpp"
 #include "chat/provider.hpp"
 #include "net/outbound.hpp"
 #include "support/utf16.hpp"
+#include "util/crypto.hpp"
+#include "util/secret_box.hpp"
 
 using namespace merid::server;
 
@@ -150,16 +150,16 @@ TEST(Mentions, ProviderAnswerCitesOnlyPassagesItWasGiven) {
 }
 
 TEST(SecretBox, OpensOnlyWithItsKeyAndUnaltered) {
-    auth::crypto_init();
-    const auto sealed = auth::seal_secret("data-dir-key", "sk-live-123");
+    util::crypto_init();
+    const auto sealed = util::seal_secret("data-dir-key", "sk-live-123");
     EXPECT_EQ(sealed.find("sk-live"), std::string::npos);
-    EXPECT_EQ(auth::open_secret("data-dir-key", sealed), "sk-live-123");
-    EXPECT_NE(auth::seal_secret("data-dir-key", "sk-live-123"), sealed) << "nonce reused";
-    EXPECT_EQ(auth::open_secret("another-key", sealed), std::nullopt);
+    EXPECT_EQ(util::open_secret("data-dir-key", sealed), "sk-live-123");
+    EXPECT_NE(util::seal_secret("data-dir-key", "sk-live-123"), sealed) << "nonce reused";
+    EXPECT_EQ(util::open_secret("another-key", sealed), std::nullopt);
     auto altered = sealed;
     altered[altered.size() / 2] = altered[altered.size() / 2] == 'A' ? 'B' : 'A';
-    EXPECT_EQ(auth::open_secret("data-dir-key", altered), std::nullopt);
-    EXPECT_EQ(auth::open_secret("data-dir-key", "short"), std::nullopt);
+    EXPECT_EQ(util::open_secret("data-dir-key", altered), std::nullopt);
+    EXPECT_EQ(util::open_secret("data-dir-key", "short"), std::nullopt);
 }
 
 TEST(Outbound, KeysTravelOnlyOverTlsOrToThisMachine) {

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "auth/crypto.hpp"
 #include "auth/links_store.hpp"
 #include "auth/throttle.hpp"
 #include "auth/tokens_store.hpp"
 #include "auth/users_store.hpp"
 #include "store/migrate.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::server;
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ constexpr std::string_view kKey = "store-test-key-0123456789abcdef0123456789";
 
 class StoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { auth::crypto_init(); }
+    static void SetUpTestSuite() { util::crypto_init(); }
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("merid-store-" + std::to_string(::getpid()) + "-" +
@@ -31,7 +31,7 @@ protected:
         auth::NewUser u;
         u.email = "ann@firm.example";
         u.role = "attorney";
-        u.password_hash = auth::hash_password("a long enough password");
+        u.password_hash = util::hash_password("a long enough password");
         user_id_ = auth::create_user(*conn_, u);
     }
     void TearDown() override {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace merid::server::demo::content {
+
+struct RenderedPdf {
+    std::string bytes;  // a complete PDF file
+    int page_count = 0;
+};
+
+}  // namespace merid::server::demo::content

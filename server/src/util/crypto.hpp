@@ -1,0 +1,30 @@
+#pragma once
+// Cryptographic primitives on libsodium: password hashes, random tokens, digests, HMAC and
+// base64url. Call crypto_init() once before any of them.
+
+#include <string>
+#include <string_view>
+
+namespace merid::server::util {
+
+void crypto_init();
+
+// argon2id, in libsodium's self-describing string form.
+std::string hash_password(std::string_view password);
+bool verify_password(std::string_view password, const std::string& stored_hash);
+
+// `bytes` random bytes as base64url without padding.
+std::string random_token(size_t bytes = 32);
+
+std::string sha256_hex(std::string_view data);
+// A random version-4 UUID in lower case.
+std::string uuid_v4();
+std::string hmac_sha256(std::string_view key, std::string_view message);  // raw 32 bytes
+
+bool constant_time_equal(std::string_view a, std::string_view b);
+
+std::string base64url_encode(std::string_view raw);
+// Empty optional-like result: returns false when the text is not valid base64url.
+bool base64url_decode(std::string_view text, std::string& out);
+
+}  // namespace merid::server::util
