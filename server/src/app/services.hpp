@@ -8,8 +8,8 @@
 #include "app/config.hpp"
 #include "auth/mail.hpp"
 #include "auth/throttle.hpp"
+#include "documents/files.hpp"
 #include "store/database.hpp"
-#include "store/documents.hpp"
 
 namespace merid::server::app {
 

@@ -73,23 +73,6 @@ Response conversation(app::Services& s, Request& req) {
     return http::json_response(200, json::serialize(*found));
 }
 
-Response document_text(app::Services& s, Request& req) {
-    const auto id = http::path_id(req, "document_id", "Document not found");
-    auto conn = s.db->lease();
-    auto st = conn->prepare(
-        "SELECT d.case_id, t.text FROM documents d LEFT JOIN document_texts t "
-        "ON t.document_id = d.id WHERE d.id = ?");
-    st.bind(1, id);
-    if (!st.step() || !auth::can_see_case(*conn, *req.principal, st.get_int(0))) {
-        http::fail(404, "Document not found");
-    }
-    json::object o;
-    o["document_id"] = id;
-    o["text"] = st.is_null(1) || st.get_text(1).empty() ? std::string("[No text available]")
-                                                        : st.get_text(1);
-    return http::json_response(200, json::serialize(o));
-}
-
 Response silo_list(app::Services&, Request&) {
     json::array out;
     for (const auto& silo : silos()) {
@@ -129,17 +112,12 @@ Response directives(app::Services& s, Request& req) {
 
 void register_chat_routes(http::Router& r, app::Services& s) {
     const auto work = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
-    const auto readers =
-        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
     r.add(http::Method::Post, "/api/chat/stream",
           http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Visible),
           [&s](Request& req) { return stream(s, req); });
     r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}",
           http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Conversation),
           [&s](Request& req) { return conversation(s, req); });
-    r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
-          readers.with_token_cookie(http::kDocumentCookie),
-          [&s](Request& req) { return document_text(s, req); });
     r.add(http::Method::Get, "/api/silos",
           http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
           [&s](Request& req) { return silo_list(s, req); });

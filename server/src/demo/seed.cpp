@@ -11,8 +11,8 @@
 #include "auth/users_store.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
+#include "documents/store.hpp"
 #include "seed/portfolio.hpp"
-#include "store/documents.hpp"
 
 namespace merid::server::demo {
 

@@ -10,7 +10,7 @@ namespace merid::server::pipeline {
 
 namespace json = boost::json;
 
-ProcessResult process_document(store::Connection& c, const store::DocumentStore& files,
+ProcessResult process_document(store::Connection& c, const documents::FileStore& files,
                                std::int64_t document_id) {
     auto doc =
         c.prepare("SELECT case_id, filename, content_type, sha256 FROM documents WHERE id = ?");

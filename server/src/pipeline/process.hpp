@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "documents/files.hpp"
 #include "store/database.hpp"
-#include "store/documents.hpp"
 
 namespace merid::server::pipeline {
 
@@ -18,7 +18,7 @@ struct ProcessResult {
 };
 
 // Throws std::runtime_error with a reader-facing reason when the document cannot be processed.
-ProcessResult process_document(store::Connection& c, const store::DocumentStore& files,
+ProcessResult process_document(store::Connection& c, const documents::FileStore& files,
                                std::int64_t document_id);
 
 }  // namespace merid::server::pipeline
