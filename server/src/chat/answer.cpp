@@ -11,12 +11,16 @@
 #include "auth/crypto.hpp"
 #include "chat/cite.hpp"
 #include "chat/compose.hpp"
-#include "chat/conversations.hpp"
 #include "chat/grounded.hpp"
 #include "chat/provider_keys.hpp"
+#include "chat/receipt.hpp"
+#include "chat/retrieval_store.hpp"
 #include "chat/retrieve.hpp"
+#include "chat/scope_store.hpp"
 #include "chat/silos.hpp"
+#include "chat/store.hpp"
 #include "chat/suggestions.hpp"
+#include "documents/store.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
 
@@ -28,27 +32,6 @@ namespace {
 
 constexpr std::size_t kMaxQuery = 4000;
 constexpr std::size_t kMaxSelected = 200;
-
-json::array id_array(const std::vector<std::int64_t>& ids) {
-    json::array a;
-    for (auto id : ids) a.emplace_back(id);
-    return a;
-}
-
-std::map<std::int64_t, DocumentInfo> document_info(store::Connection& c,
-                                                   const std::set<std::int64_t>& ids) {
-    std::map<std::int64_t, DocumentInfo> out;
-    auto st = c.prepare(
-        "SELECT d.id, d.filename, coalesce(d.confirmed_document_type, d.document_type, "
-        "d.ai_doc_class, ''), coalesce(d.document_date, ''), c.case_caption FROM documents d "
-        "JOIN cases c ON c.id = d.case_id WHERE d.id = ?");
-    for (auto id : ids) {
-        st.bind(1, id);
-        if (st.step()) out[id] = {st.get_text(1), st.get_text(2), st.get_text(3), st.get_text(4)};
-        st.reset();
-    }
-    return out;
-}
 
 // Pieces of a few words, whitespace kept, so the reader sees the answer arrive.
 std::vector<std::string> pieces_of(const std::string& text) {
@@ -76,22 +59,20 @@ struct FieldPattern {
 };
 
 std::vector<json::object> correction_proposals(store::Connection& c, std::int64_t case_id,
-                                               const json::array& citations) {
+                                               const std::vector<Citation>& citations) {
     static const std::vector<FieldPattern> patterns = {
         {"assigned_judge", std::regex(R"(Hon\. [A-Z][a-z]+(?: [A-Z]\.)? [A-Z][A-Za-z'\-]+)")},
         {"county", std::regex(R"(COUNTY OF ([A-Z][A-Z]+))")},
     };
-    auto st = c.prepare("SELECT assigned_judge, county FROM cases WHERE id = ?");
-    st.bind(1, case_id);
-    if (!st.step()) return {};
+    const auto facts = case_facts(c, case_id);
+    if (!facts) return {};
     std::map<std::string, std::string> current = {
-        {"assigned_judge", st.is_null(0) ? "" : st.get_text(0)},
-        {"county", st.is_null(1) ? "" : st.get_text(1)}};
+        {"assigned_judge", facts->assigned_judge.value_or("")},
+        {"county", facts->county.value_or("")}};
     std::vector<json::object> out;
     std::set<std::string> proposed;
-    for (const auto& cv : citations) {
-        const auto& cit = cv.as_object();
-        const std::string quote(cit.at("quote").as_string());
+    for (const auto& cit : citations) {
+        const std::string& quote = cit.quote;
         for (const auto& p : patterns) {
             std::smatch m;
             if (proposed.count(p.field) || !std::regex_search(quote, m, p.pattern)) continue;
@@ -109,10 +90,10 @@ std::vector<json::object> correction_proposals(store::Connection& c, std::int64_
             o["field"] = p.field;
             o["current_value"] = now;
             o["corrected_value"] = value;
-            o["source_document_id"] = cit.at("document_id");
+            o["source_document_id"] = cit.document_id;
             o["source_quote"] = quote;
-            o["rationale"] = "The cited " + std::string(cit.at("filename").as_string()) +
-                             " gives " + value + ", but the case record says " + now + ".";
+            o["rationale"] = "The cited " + cit.filename + " gives " + value +
+                             ", but the case record says " + now + ".";
             out.push_back(std::move(o));
             proposed.insert(p.field);
         }
@@ -174,21 +155,14 @@ ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
     if (!r.conversation_id.empty() && !owns_conversation(c, r.conversation_id, who.user_id)) {
         http::fail(404, "Conversation not found");
     }
-    std::set<std::int64_t> candidates;
-    auto add_docs = [&](const std::string& where, auto bind) {
-        auto st = c.prepare(
-            "SELECT d.id, d.is_dismissed OR d.is_junk OR d.superseded_by IS NOT NULL, "
-            "d.text_extracted FROM documents d JOIN cases c ON c.id = d.case_id WHERE " +
-            where);
-        bind(st);
-        while (st.step()) {
-            const auto id = st.get_int(0);
-            if (st.get_int(1) != 0) {
+    auto add_docs = [&](const std::vector<ScopeDocument>& docs) {
+        for (const auto& d : docs) {
+            if (d.non_operative) {
                 ++s.non_operative_count;
-            } else if (st.get_int(2) == 0) {
-                s.empty_text.push_back(id);
+            } else if (!d.text_extracted) {
+                s.empty_text.push_back(d.id);
             } else {
-                s.effective.insert(id);
+                s.effective.insert(d.id);
             }
         }
     };
@@ -199,29 +173,22 @@ ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
     if (!r.document_ids.empty()) {
         s.response_scope = "selected_documents";
         s.scoped = r.document_ids;
-        auto st = c.prepare("SELECT 1 FROM documents WHERE id = ? AND case_id = ?");
         std::vector<std::int64_t> accepted;
         for (auto id : r.document_ids) {
-            st.bind_all(id, *r.case_id);
-            if (st.step()) {
+            if (documents::belongs_to_case(c, id, *r.case_id)) {
                 accepted.push_back(id);
             } else {
                 ++s.rejected_count;
             }
-            st.reset();
         }
-        for (auto id : accepted) {
-            add_docs("d.id = ?", [&](store::Statement& q) { q.bind(1, id); });
-        }
+        for (auto id : accepted) add_docs(scope_document(c, id));
     } else if (r.scope == "within_case") {
         s.response_scope = "within_case";
-        add_docs("d.case_id = ?", [&](store::Statement& q) { q.bind(1, *r.case_id); });
+        add_docs(case_scope_documents(c, *r.case_id));
     } else {
         s.response_scope = "cross_portfolio";
-        const auto scope = auth::case_scope(who);
-        add_docs(scope.condition, [&](store::Statement& q) { scope.bind(q, 1); });
+        add_docs(visible_scope_documents(c, auth::case_scope(who)));
     }
-    (void)candidates;
     return s;
 }
 
@@ -252,13 +219,9 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
         act["summary"] = "Searching " + silo->description;
         if (!sink.emit("silo_activity", act)) return;
         std::set<std::int64_t> docs;
-        auto st = conn->prepare(
-            "SELECT coalesce(confirmed_document_type, document_type, ai_doc_class, '') "
-            "FROM documents WHERE id = ?");
         for (auto id : scope.effective) {
-            st.bind(1, id);
-            if (st.step() && silo->document_types.count(st.get_text(0))) docs.insert(id);
-            st.reset();
+            const auto type = documents::effective_type(*conn, id);
+            if (type && silo->document_types.count(*type)) docs.insert(id);
         }
         RetrieveOptions so;
         so.keep = 3;
@@ -388,24 +351,20 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
             }
         }
     }
-    json::object receipt;
-    receipt["schema"] = "chat_provenance.v1";
-    receipt["record_type"] = "modeled";
-    receipt["response_scope"] = scope.response_scope;
-    receipt["source_hit_state"] = hit_state;
-    receipt["case_id"] = scope.case_id ? json::value(*scope.case_id) : json::value(nullptr);
-    receipt["contributing_case_ids"] =
-        id_array(std::vector<std::int64_t>(contributing.begin(), contributing.end()));
-    receipt["effective_document_ids"] = id_array(effective);
-    receipt["cited_document_ids"] = id_array(composed.cited_document_ids);
-    receipt["locators"] = composed.locators;
-    receipt["answer_sha256"] = auth::sha256_hex(composed.markdown);
-    json::object disclosure;
-    disclosure["rejected_count"] = scope.rejected_count;
-    disclosure["non_operative_count"] = scope.non_operative_count;
-    disclosure["empty_text_document_ids"] = id_array(scope.empty_text);
-    disclosure["budget_omitted_document_ids"] = json::array();
-    receipt["scope_disclosure"] = disclosure;
+    Receipt receipt;
+    receipt.response_scope = scope.response_scope;
+    receipt.source_hit_state = hit_state;
+    receipt.case_id = scope.case_id;
+    receipt.contributing_case_ids.assign(contributing.begin(), contributing.end());
+    receipt.effective_document_ids = effective;
+    receipt.cited_document_ids = composed.cited_document_ids;
+    receipt.locators = composed.locators;
+    receipt.answer_sha256 = auth::sha256_hex(composed.markdown);
+    receipt.disclosure.rejected_count = scope.rejected_count;
+    receipt.disclosure.non_operative_count = scope.non_operative_count;
+    receipt.disclosure.empty_text_document_ids = scope.empty_text;
+    const auto receipt_json = json::value_from(receipt);
+    const auto citations_json = json::value_from(composed.citations);
 
     StoredTurn turn;
     turn.conversation_id = r.conversation_id;
@@ -416,24 +375,24 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     turn.answer = composed.markdown;
     turn.model = in.model;
     turn.route = in.route;
-    turn.citations = composed.citations;
-    turn.receipt = receipt;
+    turn.citations_json = json::serialize(citations_json);
+    turn.receipt_json = json::serialize(receipt_json);
     const auto [conversation_id, message_id] = store_turn(*conn, turn);
 
     json::object done;
     done["full_text"] = composed.markdown;
     done["model"] = in.model;
     done["route"] = in.route;
-    done["citations"] = composed.citations;
+    done["citations"] = citations_json;
     json::array used;
     for (const auto& n : silos_used) used.emplace_back(n);
     done["silos_used"] = std::move(used);
-    done["scoped_document_ids"] = id_array(scope.scoped);
+    done["scoped_document_ids"] = json::value_from(scope.scoped);
     done["response_scope"] = scope.response_scope;
-    done["effective_document_ids"] = id_array(effective);
+    done["effective_document_ids"] = json::value_from(effective);
     done["source_hit_state"] = hit_state;
-    done["scope_disclosure"] = disclosure;
-    done["receipt"] = receipt;
+    done["scope_disclosure"] = receipt_json.at("scope_disclosure");
+    done["receipt"] = receipt_json;
     done["conversation_id"] = conversation_id;
     done["assistant_message_id"] = message_id;
     done["follow_up_suggestions"] =

@@ -4,8 +4,9 @@
 
 #include "auth/access.hpp"
 #include "chat/answer.hpp"
-#include "chat/conversations.hpp"
+#include "chat/conversation.hpp"
 #include "chat/silos.hpp"
+#include "chat/store.hpp"
 #include "http/params.hpp"
 #include "notes/routes.hpp"
 
@@ -70,42 +71,20 @@ Response conversation(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     auto found = load_conversation(*conn, id, req.principal->user_id);
     if (!found) http::fail(404, "Conversation not found");
-    return http::json_response(200, json::serialize(*found));
+    return http::json_response(200, json::serialize(json::value_from(*found)));
 }
 
 Response silo_list(app::Services&, Request&) {
-    json::array out;
-    for (const auto& silo : silos()) {
-        json::object o;
-        o["slug"] = silo.slug;
-        o["name"] = silo.name;
-        o["description"] = silo.description;
-        o["active"] = silo.active;
-        out.emplace_back(std::move(o));
-    }
     json::object body;
-    body["silos"] = std::move(out);
+    body["silos"] = json::value_from(silos());
     return http::json_response(200, json::serialize(body));
 }
 
 Response directives(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto case_id = auth::visible_case_id(*conn, req);
-    auto st = conn->prepare(
-        "SELECT id, directive_type, priority, title, description FROM oralis_directives "
-        "WHERE case_id = ? AND is_active = 1 ORDER BY id");
-    st.bind(1, case_id);
-    json::array out;
-    while (st.step()) {
-        json::object o;
-        o["id"] = st.get_int(0);
-        o["directive_type"] = st.get_text(1);
-        o["priority"] = st.get_text(2);
-        o["title"] = st.get_text(3);
-        o["description"] = st.get_text(4);
-        out.emplace_back(std::move(o));
-    }
-    return http::json_response(200, json::serialize(out));
+    return http::json_response(
+        200, json::serialize(json::value_from(active_directives(*conn, case_id))));
 }
 
 }  // namespace
