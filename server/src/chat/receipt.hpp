@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "chat/citation.hpp"
+#include "chat/compose.hpp"
+#include "chat/scope.hpp"
 
 namespace merid::server::chat {
 
@@ -30,6 +32,11 @@ struct Receipt {
     std::string answer_sha256;
     ScopeDisclosure disclosure;
 };
+
+// The receipt of the answer as written from these passages within the scope. The cases that
+// contributed are the asked-for case, or across the portfolio those of the cited documents.
+Receipt make_receipt(const ResolvedScope& scope, const std::vector<Candidate>& passages,
+                     const Composed& composed);
 
 // `budget_omitted_document_ids` is always empty: every document in scope is searched.
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const ScopeDisclosure& d);
