@@ -24,9 +24,9 @@ void tag_invoke(json::value_from_tag, json::value& jv, const Conversation& c) {
     jv = std::move(o);
 }
 
-std::optional<Conversation> load_conversation(store::Connection& c, const std::string& id,
-                                              std::int64_t user_id) {
-    if (!owns_conversation(c, id, user_id)) return std::nullopt;
+Result<Conversation> load_conversation(store::Connection& c, const std::string& id,
+                                       std::int64_t user_id) {
+    if (!owns_conversation(c, id, user_id)) return Error{Errc::NotFound, "Conversation not found"};
     return Conversation{id, conversation_messages(c, id)};
 }
 

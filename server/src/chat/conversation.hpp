@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/database.hpp"
+#include "util/result.hpp"
 
 namespace merid::server::chat {
 
@@ -29,8 +30,8 @@ void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Conve
 // {conversation_id, messages}
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Conversation& c);
 
-// The conversation, when it exists and the user owns it.
-std::optional<Conversation> load_conversation(store::Connection& c, const std::string& id,
-                                              std::int64_t user_id);
+// The conversation when it exists and the user owns it; otherwise NotFound.
+Result<Conversation> load_conversation(store::Connection& c, const std::string& id,
+                                       std::int64_t user_id);
 
 }  // namespace merid::server::chat

@@ -7,6 +7,7 @@
 #include "chat/conversation.hpp"
 #include "chat/silos.hpp"
 #include "chat/store.hpp"
+#include "http/errors.hpp"
 #include "http/params.hpp"
 #include "notes/routes.hpp"
 
@@ -37,7 +38,7 @@ Response stream(app::Services& s, Request& req) {
     ResolvedScope scope;
     {
         auto conn = s.db->lease();
-        scope = resolve_scope(*conn, *req.principal, request);
+        scope = http::take(resolve_scope(*conn, *req.principal, request));
     }
     Response res;
     res.status = 200;
@@ -51,7 +52,7 @@ Response stream(app::Services& s, Request& req) {
             AnswerOptions options;
             options.token_pace_ms = s.config.stream_pace_ms;
             answer_question(s, who, request, scope, sink, options);
-        } catch (const http::ApiError& e) {
+        } catch (const Error& e) {
             json::object err;
             err["message"] = e.detail;
             sink.emit("error", err);
@@ -69,9 +70,8 @@ Response conversation(app::Services& s, Request& req) {
     const auto id = req.params.at("conversation_id");
     if (!notes::is_uuid_v4(id)) http::fail(404, "Conversation not found");
     auto conn = s.db->lease();
-    auto found = load_conversation(*conn, id, req.principal->user_id);
-    if (!found) http::fail(404, "Conversation not found");
-    return http::json_response(200, json::serialize(json::value_from(*found)));
+    const auto found = http::take(load_conversation(*conn, id, req.principal->user_id));
+    return http::json_response(200, json::serialize(json::value_from(found)));
 }
 
 Response silo_list(app::Services&, Request&) {

@@ -7,11 +7,11 @@
 
 namespace merid::server::chat {
 
-ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
-                            const ChatRequest& r) {
+Result<ResolvedScope> resolve_scope(store::Connection& c, const http::Principal& who,
+                                    const ChatRequest& r) {
     ResolvedScope s;
     if (!r.conversation_id.empty() && !owns_conversation(c, r.conversation_id, who.user_id)) {
-        http::fail(404, "Conversation not found");
+        return Error{Errc::NotFound, "Conversation not found"};
     }
     auto add_docs = [&](const std::vector<ScopeDocument>& docs) {
         for (const auto& d : docs) {
@@ -25,7 +25,7 @@ ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
         }
     };
     if (r.case_id) {
-        if (!auth::can_see_case(c, who, *r.case_id)) http::fail(404, "Case not found");
+        if (!auth::can_see_case(c, who, *r.case_id)) return Error{Errc::NotFound, "Case not found"};
         s.case_id = r.case_id;
     }
     if (!r.document_ids.empty()) {

@@ -11,6 +11,7 @@
 #include "chat/request.hpp"
 #include "http/message.hpp"
 #include "store/database.hpp"
+#include "util/result.hpp"
 
 namespace merid::server::chat {
 
@@ -24,7 +25,8 @@ struct ResolvedScope {
     std::vector<std::int64_t> empty_text;
 };
 
-// Fails with 404 for a case or conversation the asker may not see.
-ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who, const ChatRequest& r);
+// NotFound for a case or conversation the asker may not see.
+Result<ResolvedScope> resolve_scope(store::Connection& c, const http::Principal& who,
+                                    const ChatRequest& r);
 
 }  // namespace merid::server::chat

@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 #include <chrono>
+#include <optional>
 
 #include "auth/crypto.hpp"
 #include "documents/store.hpp"
@@ -64,25 +65,33 @@ bool JobRunner::run_one() {
     const auto job = claim_processing(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
     const auto started = std::chrono::steady_clock::now();
+    std::optional<std::string> failure;
     try {
         const auto r = process_document(*conn, *services_.documents, job->document_id);
-        json::object result;
-        result["pages"] = r.pages;
-        result["passages"] = r.passages;
-        result["document_type"] = r.document_type;
-        result["confidence"] = r.confidence;
-        result["millis"] = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - started)
-                               .count();
-        complete_job(*conn, job->id, owner_, json::serialize(result));
+        if (r) {
+            json::object result;
+            result["pages"] = r->pages;
+            result["passages"] = r->passages;
+            result["document_type"] = r->document_type;
+            result["confidence"] = r->confidence;
+            result["millis"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started)
+                                   .count();
+            complete_job(*conn, job->id, owner_, json::serialize(result));
+        } else {
+            failure = r.error().detail;
+        }
     } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
         const bool final = job->attempts >= job->max_attempts;
         spdlog::warn("job {} (document {}) attempt {} failed: {}", job->id, job->document_id,
-                     job->attempts, e.what());
-        fail_attempt(*conn, job->id, owner_, final, e.what());
+                     job->attempts, *failure);
+        fail_attempt(*conn, job->id, owner_, final, *failure);
         if (final && job->document_id > 0) {
             documents::mark_processing_failed(*conn, job->document_id,
-                                              std::string("Processing failed: ") + e.what());
+                                              "Processing failed: " + *failure);
         }
     }
     return true;

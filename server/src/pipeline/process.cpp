@@ -1,7 +1,6 @@
 #include "pipeline/process.hpp"
 
 #include <boost/json.hpp>
-#include <stdexcept>
 
 #include "documents/store.hpp"
 #include "pipeline/classify.hpp"
@@ -27,20 +26,20 @@ std::string alternatives_json(const TypeGuess& guess) {
 
 }  // namespace
 
-ProcessResult process_document(store::Connection& c, const documents::FileStore& files,
-                               std::int64_t document_id) {
+Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
+                                       std::int64_t document_id) {
     const auto doc = documents::find_document(c, document_id);
-    if (!doc) throw std::runtime_error("the document no longer exists");
+    if (!doc) return Error{Errc::NotFound, "the document no longer exists"};
 
     auto bytes = files.read(doc->sha256);
-    if (!bytes) throw std::runtime_error("the stored file is missing");
+    if (!bytes) return Error{Errc::Unavailable, "the stored file is missing"};
     std::vector<PageText> pages;
     if (doc->content_type == "application/pdf") {
         pages = pdf_pages(*bytes);
     } else if (doc->content_type.rfind("text/", 0) == 0) {
         pages.push_back({1, *bytes});
     } else {
-        throw std::runtime_error("no text extraction for " + doc->content_type);
+        return Error{Errc::Invalid, "no text extraction for " + doc->content_type};
     }
     const auto text = assemble(pages);
     const auto passages = cut_passages(text);
@@ -67,8 +66,8 @@ ProcessResult process_document(store::Connection& c, const documents::FileStore&
     documents::save_text(c, document_id, text.text);
     documents::record_extraction(c, document_id, outcome);
     tx.commit();
-    return {static_cast<int>(pages.size()), static_cast<int>(passages.size()), guess.document_type,
-            guess.confidence};
+    return ProcessResult{static_cast<int>(pages.size()), static_cast<int>(passages.size()),
+                         guess.document_type, guess.confidence};
 }
 
 }  // namespace merid::server::pipeline

@@ -61,21 +61,23 @@ TEST_F(PipelineTest, ProcessingAgainReplacesThePassagesAndKeepsAConfirmedType) {
     }
     const auto id = add_text_document("Tender Letter.txt", text);
     const auto first = pipeline::process_document(*conn_, *files_, id);
-    EXPECT_EQ(first.pages, 1);
-    ASSERT_GT(first.passages, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pages, 1);
+    ASSERT_GT(first->passages, 1);
     const char* passages = "SELECT count(*) FROM chunks WHERE document_id = ?";
     const char* indexed =
         "SELECT count(*) FROM chunk_index WHERE rowid IN "
         "(SELECT id FROM chunks WHERE document_id = ?)";
-    EXPECT_EQ(count(passages, id), first.passages);
-    EXPECT_EQ(count(indexed, id), first.passages);
+    EXPECT_EQ(count(passages, id), first->passages);
+    EXPECT_EQ(count(indexed, id), first->passages);
     EXPECT_EQ(documents::document_text(*conn_, id)->substr(0, 20), text.substr(0, 20));
 
     documents::confirm_type(*conn_, id, "subcontract");
     const auto again = pipeline::process_document(*conn_, *files_, id);
-    EXPECT_EQ(again.passages, first.passages);
-    EXPECT_EQ(count(passages, id), first.passages) << "a second run replaces, not adds";
-    EXPECT_EQ(count(indexed, id), first.passages);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->passages, first->passages);
+    EXPECT_EQ(count(passages, id), first->passages) << "a second run replaces, not adds";
+    EXPECT_EQ(count(indexed, id), first->passages);
     EXPECT_EQ(count("SELECT count(*) FROM document_pages WHERE document_id = ?", id), 1);
     EXPECT_EQ(documents::effective_type(*conn_, id), "subcontract");
     EXPECT_EQ(
@@ -86,8 +88,21 @@ TEST_F(PipelineTest, ProcessingAgainReplacesThePassagesAndKeepsAConfirmedType) {
 
     const auto missing = add_text_document("Gone.txt", "bytes that go missing");
     fs::remove_all(dir_ / "documents");
-    EXPECT_THROW(pipeline::process_document(*conn_, *files_, missing), std::runtime_error);
-    EXPECT_THROW(pipeline::process_document(*conn_, *files_, 999999), std::runtime_error);
+    struct Failure {
+        std::int64_t id;
+        Errc code;
+        const char* reason;
+    };
+    const Failure failures[] = {
+        {missing, Errc::Unavailable, "the stored file is missing"},
+        {999999, Errc::NotFound, "the document no longer exists"},
+    };
+    for (const auto& f : failures) {
+        const auto r = pipeline::process_document(*conn_, *files_, f.id);
+        ASSERT_FALSE(r) << f.reason;
+        EXPECT_EQ(r.error().code, f.code);
+        EXPECT_EQ(r.error().detail, f.reason);
+    }
 }
 
 TEST_F(PipelineTest, AJobIsHeldByOneWorkerUntilItsLeaseEnds) {
