@@ -6,9 +6,9 @@
 #include "cases/routes.hpp"
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
+#include "documents/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
-#include "pipeline/document_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
@@ -28,7 +28,7 @@ void register_all_routes(http::Router& r, Services& s) {
     messages::register_message_routes(r, s);
     admin::register_user_directory_routes(r, s);
     chat::register_chat_routes(r, s);
-    pipeline::register_document_routes(r, s);
+    documents::register_document_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
 }
 

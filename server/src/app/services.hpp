@@ -8,8 +8,8 @@
 #include "app/config.hpp"
 #include "app/data_dir.hpp"
 #include "auth/throttle.hpp"
+#include "documents/files.hpp"
 #include "store/database.hpp"
-#include "store/documents.hpp"
 #include "util/mail.hpp"
 
 namespace merid::server::app {

@@ -1,24 +1,11 @@
 #include "chat/answer.hpp"
 
-#include <spdlog/spdlog.h>
-#include <algorithm>
-#include <chrono>
-#include <map>
-#include <regex>
-#include <thread>
-
-#include "auth/access.hpp"
-#include "chat/cite.hpp"
-#include "chat/compose.hpp"
-#include "chat/conversations.hpp"
-#include "chat/grounded.hpp"
-#include "chat/provider_keys.hpp"
-#include "chat/retrieve.hpp"
-#include "chat/silos.hpp"
+#include "chat/context.hpp"
+#include "chat/persist.hpp"
+#include "chat/proposals.hpp"
+#include "chat/receipt.hpp"
 #include "chat/suggestions.hpp"
-#include "http/json.hpp"
-#include "http/params.hpp"
-#include "util/crypto.hpp"
+#include "chat/write.hpp"
 
 namespace merid::server::chat {
 
@@ -26,204 +13,30 @@ namespace json = boost::json;
 
 namespace {
 
-constexpr std::size_t kMaxQuery = 4000;
-constexpr std::size_t kMaxSelected = 200;
-
-json::array id_array(const std::vector<std::int64_t>& ids) {
-    json::array a;
-    for (auto id : ids) a.emplace_back(id);
-    return a;
-}
-
-std::map<std::int64_t, DocumentInfo> document_info(store::Connection& c,
-                                                   const std::set<std::int64_t>& ids) {
-    std::map<std::int64_t, DocumentInfo> out;
-    auto st = c.prepare(
-        "SELECT d.id, d.filename, coalesce(d.confirmed_document_type, d.document_type, "
-        "d.ai_doc_class, ''), coalesce(d.document_date, ''), c.case_caption FROM documents d "
-        "JOIN cases c ON c.id = d.case_id WHERE d.id = ?");
-    for (auto id : ids) {
-        st.bind(1, id);
-        if (st.step()) out[id] = {st.get_text(1), st.get_text(2), st.get_text(3), st.get_text(4)};
-        st.reset();
-    }
-    return out;
-}
-
-// Pieces of a few words, whitespace kept, so the reader sees the answer arrive.
-std::vector<std::string> pieces_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    int words = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        cur += text[i];
-        if (text[i] == ' ' || text[i] == '\n') {
-            if (++words >= 3) {
-                out.push_back(std::move(cur));
-                cur.clear();
-                words = 0;
-            }
-        }
-    }
-    if (!cur.empty()) out.push_back(std::move(cur));
-    return out;
-}
-
-// Case fields a cited passage can contradict, found by pattern.
-struct FieldPattern {
-    const char* field;
-    std::regex pattern;
-};
-
-std::vector<json::object> correction_proposals(store::Connection& c, std::int64_t case_id,
-                                               const json::array& citations) {
-    static const std::vector<FieldPattern> patterns = {
-        {"assigned_judge", std::regex(R"(Hon\. [A-Z][a-z]+(?: [A-Z]\.)? [A-Z][A-Za-z'\-]+)")},
-        {"county", std::regex(R"(COUNTY OF ([A-Z][A-Z]+))")},
-    };
-    auto st = c.prepare("SELECT assigned_judge, county FROM cases WHERE id = ?");
-    st.bind(1, case_id);
-    if (!st.step()) return {};
-    std::map<std::string, std::string> current = {
-        {"assigned_judge", st.is_null(0) ? "" : st.get_text(0)},
-        {"county", st.is_null(1) ? "" : st.get_text(1)}};
-    std::vector<json::object> out;
-    std::set<std::string> proposed;
-    for (const auto& cv : citations) {
-        const auto& cit = cv.as_object();
-        const std::string quote(cit.at("quote").as_string());
-        for (const auto& p : patterns) {
-            std::smatch m;
-            if (proposed.count(p.field) || !std::regex_search(quote, m, p.pattern)) continue;
-            std::string value = m.size() > 1 && m[1].matched ? m[1].str() : m[0].str();
-            if (std::string(p.field) == "county") {
-                for (std::size_t i = 1; i < value.size(); ++i) {
-                    value[i] =
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
-                }
-            }
-            const auto& now = current[p.field];
-            if (now.empty() || now == value) continue;
-            json::object o;
-            o["proposal_id"] = util::uuid_v4();
-            o["field"] = p.field;
-            o["current_value"] = now;
-            o["corrected_value"] = value;
-            o["source_document_id"] = cit.at("document_id");
-            o["source_quote"] = quote;
-            o["rationale"] = "The cited " + std::string(cit.at("filename").as_string()) +
-                             " gives " + value + ", but the case record says " + now + ".";
-            out.push_back(std::move(o));
-            proposed.insert(p.field);
-        }
-    }
-    return out;
+json::object done_event(store::Connection& c, const ChatRequest& r, const ResolvedScope& scope,
+                        const Context& context, const Written& written, const Receipt& receipt,
+                        const StoredAnswer& stored) {
+    json::object done;
+    done["full_text"] = written.composed.markdown;
+    done["model"] = written.model;
+    done["route"] = written.route;
+    done["citations"] = json::value_from(written.composed.citations);
+    done["silos_used"] = json::value_from(context.silos_used);
+    done["scoped_document_ids"] = json::value_from(scope.scoped);
+    done["response_scope"] = scope.response_scope;
+    done["effective_document_ids"] = json::value_from(receipt.effective_document_ids);
+    done["source_hit_state"] = receipt.source_hit_state;
+    done["scope_disclosure"] = json::value_from(receipt.disclosure);
+    done["receipt"] = json::value_from(receipt);
+    done["conversation_id"] = stored.conversation_id;
+    done["assistant_message_id"] = stored.message_id;
+    done["follow_up_suggestions"] =
+        follow_up_suggestions(c, scope.effective, r.query, scope.case_id);
+    done["context_tokens"] = context.context_tokens;
+    return done;
 }
 
 }  // namespace
-
-ChatRequest parse_chat_request(std::string_view body) {
-    auto o = http::parse_object_body(body);
-    ChatRequest r;
-    r.query = http::require_string(o, "query");
-    if (r.query.find_first_not_of(" \t\r\n") == std::string::npos)
-        http::fail(422, "The question is empty.");
-    if (r.query.size() > kMaxQuery) http::fail(422, "The question is too long.");
-    r.scope = http::optional_string(o, "scope").value_or("cross_portfolio");
-    if (r.scope != "cross_portfolio" && r.scope != "within_case") {
-        http::fail(422, "`scope` must be cross_portfolio or within_case.");
-    }
-    r.model = http::optional_string(o, "model").value_or("fast");
-    r.response_mode = http::optional_string(o, "response_mode").value_or("targeted");
-    if (r.response_mode != "targeted" && r.response_mode != "full") {
-        http::fail(422, "`response_mode` must be targeted or full.");
-    }
-    if (auto* v = o.if_contains("armed_silos"); v && !v->is_null()) {
-        if (!v->is_array()) http::fail(422, "`armed_silos` must be a list.");
-        for (const auto& s : v->as_array()) {
-            if (!s.is_string()) http::fail(422, "`armed_silos` must hold silo names.");
-            r.armed_silos.emplace_back(s.as_string());
-        }
-    }
-    if (auto* v = o.if_contains("case_id"); v && !v->is_null()) {
-        std::optional<std::int64_t> id;
-        if (v->is_int64() && v->as_int64() > 0) id = v->as_int64();
-        if (v->is_string()) id = http::parse_positive_id(v->as_string());
-        if (!id) http::fail(422, "`case_id` must be a case id.");
-        r.case_id = id;
-    }
-    r.conversation_id = http::optional_string(o, "conversation_id").value_or("");
-    if (auto* v = o.if_contains("document_ids"); v && !v->is_null()) {
-        if (!v->is_array()) http::fail(422, "`document_ids` must be a list.");
-        if (v->as_array().size() > kMaxSelected) http::fail(422, "Too many selected documents.");
-        for (const auto& d : v->as_array()) {
-            if (!d.is_int64() || d.as_int64() <= 0)
-                http::fail(422, "`document_ids` must hold document ids.");
-            r.document_ids.push_back(d.as_int64());
-        }
-    }
-    if (r.scope == "within_case" && !r.case_id) http::fail(422, "A case question needs `case_id`.");
-    if (!r.document_ids.empty() && !r.case_id)
-        http::fail(422, "Selected documents need `case_id`.");
-    return r;
-}
-
-ResolvedScope resolve_scope(store::Connection& c, const http::Principal& who,
-                            const ChatRequest& r) {
-    ResolvedScope s;
-    if (!r.conversation_id.empty() && !owns_conversation(c, r.conversation_id, who.user_id)) {
-        http::fail(404, "Conversation not found");
-    }
-    std::set<std::int64_t> candidates;
-    auto add_docs = [&](const std::string& where, auto bind) {
-        auto st = c.prepare(
-            "SELECT d.id, d.is_dismissed OR d.is_junk OR d.superseded_by IS NOT NULL, "
-            "d.text_extracted FROM documents d JOIN cases c ON c.id = d.case_id WHERE " +
-            where);
-        bind(st);
-        while (st.step()) {
-            const auto id = st.get_int(0);
-            if (st.get_int(1) != 0) {
-                ++s.non_operative_count;
-            } else if (st.get_int(2) == 0) {
-                s.empty_text.push_back(id);
-            } else {
-                s.effective.insert(id);
-            }
-        }
-    };
-    if (r.case_id) {
-        if (!auth::can_see_case(c, who, *r.case_id)) http::fail(404, "Case not found");
-        s.case_id = r.case_id;
-    }
-    if (!r.document_ids.empty()) {
-        s.response_scope = "selected_documents";
-        s.scoped = r.document_ids;
-        auto st = c.prepare("SELECT 1 FROM documents WHERE id = ? AND case_id = ?");
-        std::vector<std::int64_t> accepted;
-        for (auto id : r.document_ids) {
-            st.bind_all(id, *r.case_id);
-            if (st.step()) {
-                accepted.push_back(id);
-            } else {
-                ++s.rejected_count;
-            }
-            st.reset();
-        }
-        for (auto id : accepted) {
-            add_docs("d.id = ?", [&](store::Statement& q) { q.bind(1, id); });
-        }
-    } else if (r.scope == "within_case") {
-        s.response_scope = "within_case";
-        add_docs("d.case_id = ?", [&](store::Statement& q) { q.bind(1, *r.case_id); });
-    } else {
-        s.response_scope = "cross_portfolio";
-        const auto scope = auth::case_scope(who);
-        add_docs(scope.condition, [&](store::Statement& q) { scope.bind(q, 1); });
-    }
-    (void)candidates;
-    return s;
-}
 
 void answer_question(app::Services& s, const http::Principal& who, const ChatRequest& r,
                      const ResolvedScope& scope, EventSink& sink, const AnswerOptions& options) {
@@ -232,214 +45,25 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     status["stage"] = "assembling_context";
     if (!sink.emit("status", status)) return;
 
-    const auto terms = expand_terms(query_terms(r.query));
-    const bool full = r.response_mode == "full";
-    RetrieveOptions ro;
-    ro.keep = full ? 10 : 5;
-    ro.per_document = full ? 3 : 2;
-    ro.all_documents = scope.response_scope == "cross_portfolio" && who.role == "admin";
-    auto passages = retrieve(*conn, terms, scope.effective, ro);
-
-    // Armed silos search their own material within the scope and add what they find.
-    std::vector<std::string> silos_used;
-    for (const auto& slug : r.armed_silos) {
-        const auto* silo = find_silo(slug);
-        if (!silo || !silo->active) continue;
-        json::object act;
-        act["silo"] = silo->slug;
-        act["tool"] = "search_" + silo->slug;
-        act["status"] = "running";
-        act["summary"] = "Searching " + silo->description;
-        if (!sink.emit("silo_activity", act)) return;
-        std::set<std::int64_t> docs;
-        auto st = conn->prepare(
-            "SELECT coalesce(confirmed_document_type, document_type, ai_doc_class, '') "
-            "FROM documents WHERE id = ?");
-        for (auto id : scope.effective) {
-            st.bind(1, id);
-            if (st.step() && silo->document_types.count(st.get_text(0))) docs.insert(id);
-            st.reset();
-        }
-        RetrieveOptions so;
-        so.keep = 3;
-        so.per_document = 1;
-        auto found = retrieve(*conn, terms, docs, so);
-        std::set<std::int64_t> from;
-        for (auto& f : found) {
-            from.insert(f.document_id);
-            const bool dup = std::any_of(passages.begin(), passages.end(), [&](const Candidate& p) {
-                return p.chunk_id == f.chunk_id;
-            });
-            if (!dup) passages.push_back(std::move(f));
-        }
-        act["status"] = "done";
-        act["summary"] = std::to_string(found.size()) +
-                         (found.size() == 1 ? " passage" : " passages") + " from " +
-                         std::to_string(from.size()) +
-                         (from.size() == 1 ? " document" : " documents");
-        if (!sink.emit("silo_activity", act)) return;
-        silos_used.push_back(silo->name);
-    }
-
-    std::int64_t context_chars = 0;
-    for (const auto& p : passages) context_chars += static_cast<std::int64_t>(p.text.size());
-    const std::int64_t context_tokens = context_chars / 4;
+    const auto context = gather_context(*conn, who, r, scope, sink);
+    if (!context) return;
     status["stage"] = "querying_model";
-    status["context_tokens"] = context_tokens;
+    status["context_tokens"] = context->context_tokens;
     if (!sink.emit("status", status)) return;
 
-    ComposeInput in;
-    in.question = r.query;
-    in.terms = terms;
-    in.full = full;
-    in.name_cases = scope.response_scope == "cross_portfolio";
-    in.context_tokens = context_tokens;
-    std::set<std::int64_t> used_docs;
-    for (const auto& p : passages) used_docs.insert(p.document_id);
-    in.documents = document_info(*conn, used_docs);
-    in.passages = passages;
-    auto emit_route = [&] {
-        json::object route;
-        route["route"] = in.route;
-        route["provider"] = in.provider;
-        route["model"] = in.model;
-        if (!sink.emit("route", route)) return false;
-        json::object streaming;
-        streaming["stage"] = "streaming_response";
-        streaming["context_tokens"] = context_tokens;
-        return sink.emit("status", streaming);
-    };
-
-    // With a provider key, the provider writes the answer from the same passages; without one,
-    // or when the provider fails before writing anything, the local writer does.
-    std::optional<Composed> written;
-    std::optional<ProviderEndpoint> endpoint;
-    if (!passages.empty()) endpoint = provider_for(*conn, s, who.user_id);
-    if (endpoint) {
-        const ComposeInput local = in;
-        in.provider = endpoint->provider;
-        in.model = endpoint->model;
-        in.route = "provider_grounded";
-        auto provider = options.provider_factory ? options.provider_factory(*endpoint)
-                                                 : make_chat_completions_provider(*endpoint);
-        std::string text;
-        bool started = false, gone = false;
-        try {
-            provider->stream(grounded_prompt(in), 0.1, [&](std::string_view piece) {
-                if (!started) {
-                    started = true;
-                    if (!emit_route()) return !(gone = true);
-                }
-                text += piece;
-                json::object t;
-                t["text"] = std::string(piece);
-                if (!sink.emit("token", t)) return !(gone = true);
-                return true;
-            });
-        } catch (const ProviderError& e) {
-            spdlog::warn("chat: the model provider failed for user {}: {}", who.user_id, e.what());
-            if (started) {
-                if (!gone) {
-                    json::object err;
-                    err["message"] =
-                        "The model provider stopped before the answer was complete. Please retry.";
-                    sink.emit("error", err);
-                }
-                return;
-            }
-        }
-        if (gone) return;
-        if (started) {
-            written = cite_answer(text, in);
-        } else {
-            in = local;  // nothing written: the local writer answers
-        }
-    }
-    if (!written) {
-        if (!emit_route()) return;
-        written = compose_answer(in);
-        for (const auto& piece : pieces_of(written->markdown)) {
-            json::object t;
-            t["text"] = piece;
-            if (!sink.emit("token", t)) return;
-            if (options.token_pace_ms > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(options.token_pace_ms));
-            }
-        }
-    }
-    const Composed& composed = *written;
+    const auto written = write_answer(s, *conn, who, compose_input(*conn, r, scope, *context), sink,
+                                      options.token_pace_ms);
+    if (!written) return;
     if (scope.case_id) {
-        for (auto& p : correction_proposals(*conn, *scope.case_id, composed.citations)) {
-            if (!sink.emit("correction_proposal", p)) return;
+        for (const auto& p :
+             correction_proposals(*conn, *scope.case_id, written->composed.citations)) {
+            if (!sink.emit("correction_proposal", json::value_from(p).as_object())) return;
         }
     }
 
-    const std::string hit_state = passages.empty()             ? "no_usable_sources"
-                                  : composed.citations.empty() ? "uncited"
-                                                               : "cited";
-    std::vector<std::int64_t> effective(scope.effective.begin(), scope.effective.end());
-    std::set<std::int64_t> contributing;
-    if (scope.case_id && scope.response_scope != "cross_portfolio") {
-        contributing.insert(*scope.case_id);
-    } else {
-        for (const auto& p : passages) {
-            for (auto id : composed.cited_document_ids) {
-                if (id == p.document_id) contributing.insert(p.case_id);
-            }
-        }
-    }
-    json::object receipt;
-    receipt["schema"] = "chat_provenance.v1";
-    receipt["record_type"] = "modeled";
-    receipt["response_scope"] = scope.response_scope;
-    receipt["source_hit_state"] = hit_state;
-    receipt["case_id"] = scope.case_id ? json::value(*scope.case_id) : json::value(nullptr);
-    receipt["contributing_case_ids"] =
-        id_array(std::vector<std::int64_t>(contributing.begin(), contributing.end()));
-    receipt["effective_document_ids"] = id_array(effective);
-    receipt["cited_document_ids"] = id_array(composed.cited_document_ids);
-    receipt["locators"] = composed.locators;
-    receipt["answer_sha256"] = util::sha256_hex(composed.markdown);
-    json::object disclosure;
-    disclosure["rejected_count"] = scope.rejected_count;
-    disclosure["non_operative_count"] = scope.non_operative_count;
-    disclosure["empty_text_document_ids"] = id_array(scope.empty_text);
-    disclosure["budget_omitted_document_ids"] = json::array();
-    receipt["scope_disclosure"] = disclosure;
-
-    StoredTurn turn;
-    turn.conversation_id = r.conversation_id;
-    turn.user_id = who.user_id;
-    turn.case_id = scope.case_id;
-    turn.scope = scope.response_scope;
-    turn.question = r.query;
-    turn.answer = composed.markdown;
-    turn.model = in.model;
-    turn.route = in.route;
-    turn.citations = composed.citations;
-    turn.receipt = receipt;
-    const auto [conversation_id, message_id] = store_turn(*conn, turn);
-
-    json::object done;
-    done["full_text"] = composed.markdown;
-    done["model"] = in.model;
-    done["route"] = in.route;
-    done["citations"] = composed.citations;
-    json::array used;
-    for (const auto& n : silos_used) used.emplace_back(n);
-    done["silos_used"] = std::move(used);
-    done["scoped_document_ids"] = id_array(scope.scoped);
-    done["response_scope"] = scope.response_scope;
-    done["effective_document_ids"] = id_array(effective);
-    done["source_hit_state"] = hit_state;
-    done["scope_disclosure"] = disclosure;
-    done["receipt"] = receipt;
-    done["conversation_id"] = conversation_id;
-    done["assistant_message_id"] = message_id;
-    done["follow_up_suggestions"] =
-        follow_up_suggestions(*conn, scope.effective, r.query, scope.case_id);
-    done["context_tokens"] = context_tokens;
-    sink.emit("done", done);
+    const auto receipt = make_receipt(scope, context->passages, written->composed);
+    const auto stored = persist_turn(*conn, who, r, scope, *written, receipt);
+    sink.emit("done", done_event(*conn, r, scope, *context, *written, receipt, stored));
 }
 
 }  // namespace merid::server::chat

@@ -5,8 +5,6 @@
 
 namespace merid::server::chat {
 
-namespace json = boost::json;
-
 std::vector<Mention> find_mentions(const std::string& text) {
     static const std::regex run(R"(\[Doc[^\]]*\])", std::regex::icase);
     static const std::string sep = R"(\s*(?:[,;:-]|at)?\s*)";
@@ -86,16 +84,13 @@ Composed cite_answer(const std::string& answer, const ComposeInput& in) {
         if (!seen.insert({passage->chunk_id, quote}).second) continue;
         const auto info_it = in.documents.find(passage->document_id);
         const DocumentInfo info = info_it == in.documents.end() ? DocumentInfo{} : info_it->second;
-        out.citations.emplace_back(
+        out.citations.push_back(
             citation_record(*passage, info, s, e, claim.empty() ? collapse(quote) : claim, run));
         if (docs.insert(passage->document_id).second)
             out.cited_document_ids.push_back(passage->document_id);
         if (located.insert({passage->document_id, passage->chunk_index}).second) {
-            json::object l;
-            l["document_id"] = passage->document_id;
-            l["chunk_index"] = passage->chunk_index;
-            l["claimed_page"] = m.page >= 0 ? m.page : passage->page;
-            out.locators.emplace_back(std::move(l));
+            out.locators.push_back(
+                {passage->document_id, passage->chunk_index, m.page >= 0 ? m.page : passage->page});
         }
     }
     return out;

@@ -9,8 +9,6 @@
 
 namespace merid::server::chat {
 
-namespace json = boost::json;
-
 std::string collapse(const std::string& s) {
     std::string out;
     bool space = false;
@@ -117,30 +115,12 @@ bool ends_sentence(const std::string& text, std::size_t i) {
     return word.size() > 1 && !abbreviations.count(word);
 }
 
-json::object locator_json(int page, std::int64_t start, std::int64_t end) {
-    json::object conf;
-    conf["page_numbers"] = "exact";
-    conf["char_offsets"] = "exact";
-    json::object loc;
-    loc["page_start"] = page;
-    loc["page_end"] = page;
-    loc["char_start"] = start;
-    loc["char_end"] = end;
-    loc["confidence"] = std::move(conf);
-    return loc;
-}
-
 }  // namespace
 
 std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text,
                                                          const std::vector<std::string>& terms,
                                                          std::size_t skip_start, double& score_out,
                                                          std::size_t primary);
-
-std::string mention(std::int64_t document_id, int chunk_index, int page) {
-    return "Doc #" + std::to_string(document_id) + " ch." + std::to_string(chunk_index) + " p." +
-           std::to_string(page);
-}
 
 std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
                                                   const std::vector<std::string>& terms,
@@ -215,51 +195,30 @@ std::pair<std::size_t, std::size_t> best_sentence_scored(const std::string& text
     return best;
 }
 
-json::object citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s,
-                             std::size_t e, const std::string& assertion, const ModelRun& run) {
-    const auto quote = p.text.substr(s, e - s);
-    const auto start = p.char_start + pipeline::utf16_units(std::string_view(p.text).substr(0, s));
-    const auto end = start + pipeline::utf16_units(quote);
-    auto loc = locator_json(p.page, start, end);
-    json::object c;
-    c["document_id"] = p.document_id;
-    c["chunk_index"] = p.chunk_index;
-    c["page"] = p.page;
-    c["filename"] = info.filename;
-    c["document_type"] = info.document_type;
-    c["document_date"] = info.document_date.empty() ? json::value(nullptr)
-                                                    : json::value(json::string(info.document_date));
-    c["quote"] = quote;
-    c["snippet"] = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
-    c["source_locator"] = loc;
+Citation citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s, std::size_t e,
+                         const std::string& assertion, const ModelRun& run) {
+    Citation c;
+    c.document_id = p.document_id;
+    c.chunk_index = p.chunk_index;
+    c.page = p.page;
+    c.chunk_id = p.chunk_id;
+    c.filename = info.filename;
+    c.document_type = info.document_type;
+    c.document_date = info.document_date;
+    c.quote = p.text.substr(s, e - s);
+    c.snippet = collapse(p.text.size() > 600 ? p.text.substr(0, 600) + "…" : p.text);
+    c.locator.page = p.page;
+    c.locator.char_start =
+        p.char_start + pipeline::utf16_units(std::string_view(p.text).substr(0, s));
+    c.locator.char_end = c.locator.char_start + pipeline::utf16_units(c.quote);
     // A 0–1 relevance: how much of the question the passage holds, how close together, and how
     // strongly the full-text rank placed it.
     const double relevance =
         std::min(1.0, 0.5 * p.overlap + 0.3 * p.proximity + 0.2 * std::min(1.0, -p.bm25 / 10.0));
-    c["rerank_score"] = std::round(relevance * 1000) / 1000;
-    c["retrieval_confidence"] = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
-    json::object conf;
-    conf["rerank_score"] = c["rerank_score"];
-    conf["retrieval"] = c["retrieval_confidence"];
-    json::object model_run;
-    model_run["provider"] = run.provider;
-    model_run["model"] = run.model;
-    model_run["route"] = run.route;
-    model_run["context_tokens"] = run.context_tokens;
-    json::object ref;
-    ref["table"] = "chunks";
-    ref["row_id"] = p.chunk_id;
-    ref["cite"] = mention(p.document_id, p.chunk_index, p.page);
-    json::object source;
-    source["source_location"] = loc;
-    json::object trace;
-    trace["trace_status"] = "chunk_explicit";
-    trace["confidence"] = std::move(conf);
-    trace["extraction_refs"] = json::array{ref};
-    trace["model_run"] = std::move(model_run);
-    trace["assertion_text"] = assertion;
-    trace["source"] = std::move(source);
-    c["evidence_trace"] = std::move(trace);
+    c.rerank_score = std::round(relevance * 1000) / 1000;
+    c.retrieval_confidence = std::round(std::min(1.0, 0.4 + 0.6 * p.overlap) * 100) / 100;
+    c.run = run;
+    c.assertion = assertion;
     return c;
 }
 
@@ -308,16 +267,12 @@ Composed compose_answer(const ComposeInput& in) {
             if (!quoted.empty()) quoted += " … ";
             quoted += escape_markdown(collapse(quote));
 
-            auto c = citation_record(p, info, s, e, collapse(quote),
-                                     {in.provider, in.model, in.route, in.context_tokens});
-            out.citations.emplace_back(std::move(c));
+            out.citations.push_back(
+                citation_record(p, info, s, e, collapse(quote),
+                                {in.provider, in.model, in.route, in.context_tokens}));
         }
         if (seen_docs.insert(p.document_id).second) out.cited_document_ids.push_back(p.document_id);
-        json::object l;
-        l["document_id"] = p.document_id;
-        l["chunk_index"] = p.chunk_index;
-        l["claimed_page"] = p.page;
-        out.locators.emplace_back(std::move(l));
+        out.locators.push_back({p.document_id, p.chunk_index, p.page});
 
         const auto label = escape_markdown(source_label(info, in.name_cases));
         if (points.empty()) {

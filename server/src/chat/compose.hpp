@@ -3,12 +3,12 @@
 // sentences quoted from the retrieved passages, each carrying an inline mention of its source
 // ("[Doc #12 ch.3 p.4]"), a direct answer first and the supporting points after it.
 
-#include <boost/json.hpp>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "chat/citation.hpp"
 #include "chat/retrieve.hpp"
 
 namespace merid::server::chat {
@@ -35,23 +35,17 @@ struct ComposeInput {
 
 struct Composed {
     std::string markdown;
-    boost::json::array citations;
+    std::vector<Citation> citations;
     std::vector<std::int64_t> cited_document_ids;  // distinct, in citation order
-    boost::json::array locators;                   // {document_id, chunk_index, claimed_page}
+    std::vector<PassageLocator> locators;
 };
 
 Composed compose_answer(const ComposeInput& in);
 
-struct ModelRun {
-    std::string provider, model, route;
-    std::int64_t context_tokens = 0;
-};
-
 // The citation record of the sentence [s, e) (byte offsets into the passage text) of a passage,
 // with its character range in the document (UTF-16 units) and its evidence trace.
-boost::json::object citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s,
-                                    std::size_t e, const std::string& assertion,
-                                    const ModelRun& run);
+Citation citation_record(const Candidate& p, const DocumentInfo& info, std::size_t s, std::size_t e,
+                         const std::string& assertion, const ModelRun& run);
 
 // Runs of whitespace as one blank, ends trimmed.
 std::string collapse(const std::string& s);
@@ -62,8 +56,5 @@ std::pair<std::size_t, std::size_t> best_sentence(const std::string& text,
                                                   const std::vector<std::string>& terms,
                                                   std::size_t skip_start = std::string::npos,
                                                   std::size_t primary = std::string::npos);
-
-// "Doc #12 ch.3 p.4"
-std::string mention(std::int64_t document_id, int chunk_index, int page);
 
 }  // namespace merid::server::chat

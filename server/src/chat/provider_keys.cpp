@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "chat/keys_store.hpp"
 #include "util/secret_box.hpp"
 
 namespace merid::server::chat {
@@ -16,20 +17,11 @@ bool is_provider_id(std::string_view id) {
 
 void save_provider_key(store::Connection& c, const app::Services& s, std::int64_t user_id,
                        const std::string& provider, std::string_view api_key) {
-    const auto now = store::now_iso();
-    c.prepare(
-         "INSERT INTO model_provider_keys (user_id, provider, sealed_key, created_at, updated_at) "
-         "VALUES (?, ?, ?, ?, ?) ON CONFLICT(user_id, provider) DO UPDATE SET "
-         "sealed_key = excluded.sealed_key, updated_at = excluded.updated_at")
-        .bind_all(user_id, provider, util::seal_secret(s.secrets_key, api_key), now, now)
-        .run();
+    put_sealed_key(c, user_id, provider, util::seal_secret(s.secrets_key, api_key));
 }
 
 bool remove_provider_key(store::Connection& c, std::int64_t user_id, const std::string& provider) {
-    c.prepare("DELETE FROM model_provider_keys WHERE user_id = ? AND provider = ?")
-        .bind_all(user_id, provider)
-        .run();
-    return c.changes() > 0;
+    return delete_sealed_key(c, user_id, provider);
 }
 
 namespace {
@@ -53,14 +45,10 @@ json::object provider_key_status(store::Connection& c, const app::Services& s,
         o["source"] = nullptr;
         out[id] = std::move(o);
     }
-    {
-        auto st = c.prepare("SELECT provider FROM model_provider_keys WHERE user_id = ?");
-        st.bind(1, user_id);
-        while (st.step()) {
-            auto& o = out[st.get_text(0)].as_object();
-            o["configured"] = true;
-            o["source"] = "user";
-        }
+    for (const auto& [provider, sealed] : sealed_keys(c, user_id)) {
+        auto& o = out[provider].as_object();
+        o["configured"] = true;
+        o["source"] = "user";
     }
     for (auto id : kProviderIds) {
         auto& o = out[id].as_object();
@@ -80,13 +68,7 @@ std::optional<ProviderEndpoint> provider_for(store::Connection& c, const app::Se
         return ProviderEndpoint{std::string(id), it->second.base_url, it->second.model,
                                 std::move(key)};
     };
-    std::map<std::string, std::string> own;
-    {
-        auto st =
-            c.prepare("SELECT provider, sealed_key FROM model_provider_keys WHERE user_id = ?");
-        st.bind(1, user_id);
-        while (st.step()) own[st.get_text(0)] = st.get_text(1);
-    }
+    const auto own = sealed_keys(c, user_id);
     for (auto id : kProviderIds) {
         auto it = own.find(std::string(id));
         if (it == own.end()) continue;

@@ -5,6 +5,8 @@
 #include <map>
 #include <unordered_set>
 
+#include "chat/retrieval_store.hpp"
+
 namespace merid::server::chat {
 
 namespace {
@@ -165,65 +167,34 @@ std::vector<Candidate> retrieve(store::Connection& c, const std::vector<std::str
     // found; with most documents in scope that reads barely past the unfiltered top.
     constexpr std::size_t kSmallScope = 250;  // documents
     std::vector<Candidate> found;
-    auto read_row = [&](store::Statement& st, int first, std::int64_t id, double rank) {
-        const auto doc = st.get_int(first);
-        if (!documents.count(doc)) return;
+    auto keep_in_scope = [&](const PassageRow& row) {
+        if (!documents.count(row.document_id)) return;
         Candidate k;
-        k.chunk_id = id;
-        k.document_id = doc;
-        k.case_id = st.get_int(first + 1);
-        k.chunk_index = static_cast<int>(st.get_int(first + 2));
-        k.page = static_cast<int>(st.get_int(first + 3));
-        k.char_start = st.get_int(first + 4);
-        k.char_end = st.get_int(first + 5);
-        k.text = st.get_text(first + 6);
-        k.bm25 = rank;
+        k.chunk_id = row.chunk_id;
+        k.document_id = row.document_id;
+        k.case_id = row.case_id;
+        k.chunk_index = row.chunk_index;
+        k.page = row.page;
+        k.char_start = row.char_start;
+        k.char_end = row.char_end;
+        k.text = row.text;
+        k.bm25 = row.rank;
         rerank(k, terms);
         found.push_back(std::move(k));
     };
+    const auto query = fts_query(terms);
     if (!options.all_documents && documents.size() > kSmallScope) {
-        auto hits = c.prepare(
-            "SELECT rowid, bm25(chunk_index) AS rank FROM chunk_index WHERE chunk_index MATCH ? "
-            "ORDER BY rank");
-        hits.bind(1, fts_query(terms));
-        auto row = c.prepare(
-            "SELECT document_id, case_id, chunk_index, page, char_start, char_end, text "
-            "FROM chunks WHERE id = ?");
-        while (found.size() < options.fetch && hits.step()) {
-            const auto id = hits.get_int(0);
-            row.bind(1, id);
-            if (row.step()) read_row(row, 0, id, hits.get_double(1));
-            row.reset();
+        if (options.fetch > 0) {
+            for_each_ranked_passage(c, query, [&](const PassageRow& row) {
+                keep_in_scope(row);
+                return found.size() < options.fetch;
+            });
         }
     } else {
-        std::string sql;
-        if (options.all_documents) {
-            sql =
-                "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-                "WHERE chunk_index MATCH ?1 ORDER BY rank LIMIT ?3";
-        } else {
-            sql =
-                "SELECT rowid AS id, bm25(chunk_index) AS rank FROM chunk_index "
-                "WHERE chunk_index MATCH ?1 AND rowid IN (SELECT id FROM chunks WHERE document_id "
-                "IN "
-                "(SELECT value FROM json_each(?2))) ORDER BY rank LIMIT ?3";
+        for (const auto& row :
+             ranked_passages(c, query, documents, options.all_documents, options.fetch)) {
+            keep_in_scope(row);
         }
-        std::string ids = "[";  // the scope as one JSON array parameter
-        for (auto id : documents) {
-            if (options.all_documents) break;
-            if (ids.size() > 1) ids += ',';
-            ids += std::to_string(id);
-        }
-        ids += ']';
-        auto st = c.prepare(
-            "SELECT k.id, k.document_id, k.case_id, k.chunk_index, k.page, k.char_start, "
-            "k.char_end, "
-            "k.text, m.rank FROM (" +
-            sql + ") m JOIN chunks k ON k.id = m.id ORDER BY m.rank");
-        st.bind(1, fts_query(terms));
-        st.bind(2, ids);
-        st.bind(3, static_cast<std::int64_t>(options.fetch));
-        while (st.step()) read_row(st, 1, st.get_int(0), st.get_double(8));
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });

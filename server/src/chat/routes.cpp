@@ -4,8 +4,10 @@
 
 #include "auth/access.hpp"
 #include "chat/answer.hpp"
-#include "chat/conversations.hpp"
+#include "chat/conversation.hpp"
 #include "chat/silos.hpp"
+#include "chat/store.hpp"
+#include "http/errors.hpp"
 #include "http/params.hpp"
 
 namespace merid::server::chat {
@@ -35,7 +37,7 @@ Response stream(app::Services& s, Request& req) {
     ResolvedScope scope;
     {
         auto conn = s.db->lease();
-        scope = resolve_scope(*conn, *req.principal, request);
+        scope = http::take(resolve_scope(*conn, *req.principal, request));
     }
     Response res;
     res.status = 200;
@@ -49,7 +51,7 @@ Response stream(app::Services& s, Request& req) {
             AnswerOptions options;
             options.token_pace_ms = s.config.stream_pace_ms;
             answer_question(s, who, request, scope, sink, options);
-        } catch (const http::ApiError& e) {
+        } catch (const Error& e) {
             json::object err;
             err["message"] = e.detail;
             sink.emit("error", err);
@@ -67,78 +69,33 @@ Response conversation(app::Services& s, Request& req) {
     const auto id = req.params.at("conversation_id");
     if (!http::is_uuid_v4(id)) http::fail(404, "Conversation not found");
     auto conn = s.db->lease();
-    auto found = load_conversation(*conn, id, req.principal->user_id);
-    if (!found) http::fail(404, "Conversation not found");
-    return http::json_response(200, json::serialize(*found));
-}
-
-Response document_text(app::Services& s, Request& req) {
-    const auto id = http::path_id(req, "document_id", "Document not found");
-    auto conn = s.db->lease();
-    auto st = conn->prepare(
-        "SELECT d.case_id, t.text FROM documents d LEFT JOIN document_texts t "
-        "ON t.document_id = d.id WHERE d.id = ?");
-    st.bind(1, id);
-    if (!st.step() || !auth::can_see_case(*conn, *req.principal, st.get_int(0))) {
-        http::fail(404, "Document not found");
-    }
-    json::object o;
-    o["document_id"] = id;
-    o["text"] = st.is_null(1) || st.get_text(1).empty() ? std::string("[No text available]")
-                                                        : st.get_text(1);
-    return http::json_response(200, json::serialize(o));
+    const auto found = http::take(load_conversation(*conn, id, req.principal->user_id));
+    return http::json_response(200, json::serialize(json::value_from(found)));
 }
 
 Response silo_list(app::Services&, Request&) {
-    json::array out;
-    for (const auto& silo : silos()) {
-        json::object o;
-        o["slug"] = silo.slug;
-        o["name"] = silo.name;
-        o["description"] = silo.description;
-        o["active"] = silo.active;
-        out.emplace_back(std::move(o));
-    }
     json::object body;
-    body["silos"] = std::move(out);
+    body["silos"] = json::value_from(silos());
     return http::json_response(200, json::serialize(body));
 }
 
 Response directives(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto case_id = auth::visible_case_id(*conn, req);
-    auto st = conn->prepare(
-        "SELECT id, directive_type, priority, title, description FROM oralis_directives "
-        "WHERE case_id = ? AND is_active = 1 ORDER BY id");
-    st.bind(1, case_id);
-    json::array out;
-    while (st.step()) {
-        json::object o;
-        o["id"] = st.get_int(0);
-        o["directive_type"] = st.get_text(1);
-        o["priority"] = st.get_text(2);
-        o["title"] = st.get_text(3);
-        o["description"] = st.get_text(4);
-        out.emplace_back(std::move(o));
-    }
-    return http::json_response(200, json::serialize(out));
+    return http::json_response(
+        200, json::serialize(json::value_from(active_directives(*conn, case_id))));
 }
 
 }  // namespace
 
 void register_chat_routes(http::Router& r, app::Services& s) {
     const auto work = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
-    const auto readers =
-        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
     r.add(http::Method::Post, "/api/chat/stream",
           http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Visible),
           [&s](Request& req) { return stream(s, req); });
     r.add(http::Method::Get, "/api/chat/conversations/{conversation_id}",
           http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Conversation),
           [&s](Request& req) { return conversation(s, req); });
-    r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
-          readers.with_token_cookie(http::kDocumentCookie),
-          [&s](Request& req) { return document_text(s, req); });
     r.add(http::Method::Get, "/api/silos",
           http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
           [&s](Request& req) { return silo_list(s, req); });

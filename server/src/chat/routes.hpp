@@ -1,5 +1,5 @@
 #pragma once
-// The assistant: streamed answers, stored conversations, document text, silos and directives.
+// The assistant: streamed answers, stored conversations, silos and directives.
 
 #include "app/services.hpp"
 #include "http/router.hpp"

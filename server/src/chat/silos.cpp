@@ -2,6 +2,15 @@
 
 namespace merid::server::chat {
 
+void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Silo& s) {
+    boost::json::object o;
+    o["slug"] = s.slug;
+    o["name"] = s.name;
+    o["description"] = s.description;
+    o["active"] = s.active;
+    jv = std::move(o);
+}
+
 const std::vector<Silo>& silos() {
     static const std::vector<Silo> all = {
         {"brevholt", "Brevholt", "Outside verdict and settlement research service", false, {}},

@@ -5,6 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "chat/store.hpp"
+#include "documents/store.hpp"
+
 namespace merid::server::chat {
 
 namespace json = boost::json;
@@ -22,25 +25,14 @@ std::string lower(std::string s) {
 json::array follow_up_suggestions(store::Connection& c, const std::set<std::int64_t>& documents,
                                   const std::string& asked, std::optional<std::int64_t> case_id) {
     std::map<std::string, int> types;
-    auto st = c.prepare(
-        "SELECT coalesce(confirmed_document_type, document_type, ai_doc_class, '') FROM documents "
-        "WHERE id = ?");
     for (auto id : documents) {
-        st.bind(1, id);
-        if (st.step()) ++types[st.get_text(0)];
-        st.reset();
+        if (auto type = documents::effective_type(c, id)) ++types[*type];
         if (types.size() > 40) break;
     }
     std::string claimant = "the claimant", carrier;
     if (case_id) {
-        auto cs = c.prepare("SELECT claimant_name FROM cases WHERE id = ?");
-        cs.bind(1, *case_id);
-        if (cs.step() && !cs.is_null(0)) claimant = cs.get_text(0);
-        auto cov = c.prepare(
-            "SELECT carrier FROM coverages WHERE case_id = ? AND coverage_basis != 'named_insured' "
-            "AND carrier IS NOT NULL LIMIT 1");
-        cov.bind(1, *case_id);
-        if (cov.step()) carrier = cov.get_text(0);
+        if (auto name = claimant_name(c, *case_id)) claimant = *name;
+        carrier = other_carrier(c, *case_id).value_or("");
     }
     struct Idea {
         const char* type;

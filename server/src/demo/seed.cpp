@@ -12,7 +12,7 @@
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
 #include "demo/store.hpp"
-#include "store/documents.hpp"
+#include "documents/store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::demo {

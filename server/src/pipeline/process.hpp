@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "documents/files.hpp"
 #include "store/database.hpp"
-#include "store/documents.hpp"
+#include "util/result.hpp"
 
 namespace merid::server::pipeline {
 
@@ -17,8 +18,10 @@ struct ProcessResult {
     double confidence = 0;
 };
 
-// Throws std::runtime_error with a reader-facing reason when the document cannot be processed.
-ProcessResult process_document(store::Connection& c, const store::DocumentStore& files,
-                               std::int64_t document_id);
+// Fails with a reader-facing reason when the document is gone (NotFound), its stored file is
+// missing (Unavailable) or its kind has no text extraction (Invalid); a file that cannot be read
+// as its kind throws.
+Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
+                                       std::int64_t document_id);
 
 }  // namespace merid::server::pipeline

@@ -134,7 +134,8 @@ TEST(Mentions, ProviderAnswerCitesOnlyPassagesItWasGiven) {
     EXPECT_EQ(out.markdown, answer);
     ASSERT_EQ(out.citations.size(), 1u)
         << "the unknown document is not cited; the same sentence once";
-    const auto& c = out.citations[0].as_object();
+    const auto record = boost::json::value_from(out.citations[0]);
+    const auto& c = record.as_object();
     const std::string quote(c.at("quote").as_string());
     EXPECT_EQ(quote, "The plaintiff fell from an unsecured A-frame ladder on the third floor.");
     const auto& loc = c.at("source_locator").as_object();

@@ -134,7 +134,8 @@ TEST(Compose, QuotesAreExactTextAtTheirOffsetsAndEveryPointCitesItsSource) {
     in.documents[12] = {"EBT.pdf", "ebt_plaintiff", "2022-05-02", "Smith v. Jones"};
     const auto out = chat::compose_answer(in);
     ASSERT_EQ(out.citations.size(), 1u);
-    const auto& c = out.citations[0].as_object();
+    const auto record = boost::json::value_from(out.citations[0]);
+    const auto& c = record.as_object();
     const std::string quote(c.at("quote").as_string());
     EXPECT_EQ(quote, "The ladder kicked out at its base and he fell ten feet to the floor.");
     const auto& loc = c.at("source_locator").as_object();

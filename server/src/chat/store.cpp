@@ -1,6 +1,5 @@
-#include "chat/conversations.hpp"
+#include "chat/store.hpp"
 
-#include "store/row_json.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::chat {
@@ -47,34 +46,71 @@ std::pair<std::string, std::string> store_turn(store::Connection& c, const Store
     const auto answer_id = util::uuid_v4();
     insert
         .bind_all(answer_id, conversation, next + 1, "assistant", t.answer, t.model, t.route,
-                  json::serialize(t.citations), json::serialize(t.receipt), now)
+                  t.citations_json, t.receipt_json, now)
         .run();
     tx.commit();
     return {conversation, answer_id};
 }
 
-std::optional<json::object> load_conversation(store::Connection& c, const std::string& id,
-                                              std::int64_t user_id) {
-    if (!owns_conversation(c, id, user_id)) return std::nullopt;
+std::vector<ConversationMessage> conversation_messages(store::Connection& c,
+                                                       const std::string& id) {
     auto st = c.prepare(
         "SELECT id, role, content, model, citations_json, receipt_json FROM chat_messages "
         "WHERE conversation_id = ? ORDER BY seq");
     st.bind(1, id);
-    json::array messages;
+    std::vector<ConversationMessage> out;
     while (st.step()) {
-        json::object m;
-        m["id"] = st.get_text(0);
-        m["role"] = st.get_text(1);
-        m["content"] = st.get_text(2);
-        m["model"] = store::text_or_null(st, 3);
-        m["citations"] = json::parse(st.get_text(4));
-        m["receipt"] = st.is_null(5) ? json::value(nullptr) : json::parse(st.get_text(5));
-        messages.emplace_back(std::move(m));
+        ConversationMessage m;
+        m.id = st.get_text(0);
+        m.role = st.get_text(1);
+        m.content = st.get_text(2);
+        m.model = st.get_opt_text(3);
+        m.citations = json::parse(st.get_text(4));
+        if (!st.is_null(5)) m.receipt = json::parse(st.get_text(5));
+        out.push_back(std::move(m));
     }
-    json::object out;
-    out["conversation_id"] = id;
-    out["messages"] = std::move(messages);
     return out;
+}
+
+std::vector<Directive> active_directives(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(
+        "SELECT id, directive_type, priority, title, description FROM oralis_directives "
+        "WHERE case_id = ? AND is_active = 1 ORDER BY id");
+    st.bind(1, case_id);
+    std::vector<Directive> out;
+    while (st.step()) {
+        Directive d;
+        d.id = st.get_int(0);
+        d.directive_type = st.get_text(1);
+        d.priority = st.get_text(2);
+        d.title = st.get_text(3);
+        d.description = st.get_text(4);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::optional<CaseFacts> case_facts(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare("SELECT assigned_judge, county FROM cases WHERE id = ?");
+    st.bind(1, case_id);
+    if (!st.step()) return std::nullopt;
+    return CaseFacts{st.get_opt_text(0), st.get_opt_text(1)};
+}
+
+std::optional<std::string> claimant_name(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare("SELECT claimant_name FROM cases WHERE id = ?");
+    st.bind(1, case_id);
+    if (!st.step()) return std::nullopt;
+    return st.get_opt_text(0);
+}
+
+std::optional<std::string> other_carrier(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(
+        "SELECT carrier FROM coverages WHERE case_id = ? AND coverage_basis != 'named_insured' "
+        "AND carrier IS NOT NULL LIMIT 1");
+    st.bind(1, case_id);
+    if (!st.step()) return std::nullopt;
+    return st.get_text(0);
 }
 
 }  // namespace merid::server::chat

@@ -1,0 +1,56 @@
+#pragma once
+// All SQL of the assistant's own records: conversations and their turns, case directives, and
+// the case facts answers are checked against.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chat/conversation.hpp"
+#include "chat/directive.hpp"
+#include "store/database.hpp"
+
+namespace merid::server::chat {
+
+struct StoredTurn {
+    std::string conversation_id;  // empty: start a new conversation
+    std::int64_t user_id = 0;
+    std::optional<std::int64_t> case_id;
+    std::string scope;
+    std::string question;
+    std::string answer;
+    std::string model;
+    std::string route;
+    std::string citations_json;
+    std::string receipt_json;
+};
+
+// True when the conversation exists and belongs to the user.
+bool owns_conversation(store::Connection& c, const std::string& id, std::int64_t user_id);
+
+// Stores the question and the answer in one transaction; returns (conversation id, assistant
+// message id).
+std::pair<std::string, std::string> store_turn(store::Connection& c, const StoredTurn& t);
+
+// The conversation's messages in order.
+std::vector<ConversationMessage> conversation_messages(store::Connection& c, const std::string& id);
+
+// The case's active directives, oldest first.
+std::vector<Directive> active_directives(store::Connection& c, std::int64_t case_id);
+
+// The case fields a cited passage can contradict; nothing when the case does not exist.
+struct CaseFacts {
+    std::optional<std::string> assigned_judge;
+    std::optional<std::string> county;
+};
+std::optional<CaseFacts> case_facts(store::Connection& c, std::int64_t case_id);
+
+// The case's claimant, when recorded.
+std::optional<std::string> claimant_name(store::Connection& c, std::int64_t case_id);
+
+// A carrier of the case other than the named insured's, when one is recorded.
+std::optional<std::string> other_carrier(store::Connection& c, std::int64_t case_id);
+
+}  // namespace merid::server::chat

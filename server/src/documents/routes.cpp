@@ -1,0 +1,85 @@
+#include "documents/routes.hpp"
+
+#include <boost/json.hpp>
+
+#include "documents/content.hpp"
+#include "documents/retype.hpp"
+#include "documents/visible.hpp"
+#include "http/errors.hpp"
+#include "http/json.hpp"
+#include "http/params.hpp"
+#include "pipeline/taxonomy.hpp"
+
+namespace merid::server::documents {
+
+namespace json = boost::json;
+using http::Request;
+using http::Response;
+using http::Role;
+
+namespace {
+
+constexpr std::string_view kNotFound = "Document not found";
+
+DocumentRef visible(app::Services& s, const Request& req) {
+    const auto id = http::path_id(req, "document_id", kNotFound);
+    auto conn = s.db->lease();
+    return http::take(visible_document(*conn, *req.principal, id));
+}
+
+Response link(app::Services& s, Request& req) {
+    const auto d = visible(s, req);
+    json::object o;
+    o["url"] = "/api/pipeline/document/" + std::to_string(d.id) + "/content";
+    o["content_type"] = d.content_type;
+    o["filename"] = d.filename;
+    return http::json_response(200, json::serialize(o));
+}
+
+Response content(app::Services& s, Request& req) {
+    return content_response(*s.documents, visible(s, req), req);
+}
+
+Response text(app::Services& s, Request& req) {
+    const auto id = http::path_id(req, "document_id", kNotFound);
+    auto conn = s.db->lease();
+    http::take(visible_document(*conn, *req.principal, id));
+    const auto stored = document_text(*conn, id);
+    json::object o;
+    o["document_id"] = id;
+    o["text"] = !stored || stored->empty() ? std::string("[No text available]") : *stored;
+    return http::json_response(200, json::serialize(o));
+}
+
+Response correct(app::Services& s, Request& req) {
+    const auto body = http::parse_object_body(req.body);
+    const auto type = http::require_string(body, "document_type");
+    if (!pipeline::is_document_type_key(type)) http::fail(422, "Unknown document type: " + type);
+    if (auto src = body.find("source"); src != body.end() && !src->value().is_string()) {
+        http::fail(422, "`source` must be text.");
+    }
+    const auto id = http::path_id(req, "document_id", kNotFound);
+    auto conn = s.db->lease();
+    const auto d = http::take(visible_document(*conn, *req.principal, id));
+    const auto done = correct_type(*conn, d, type, req.principal->user_id);
+    return http::json_response(200, json::serialize(json::value_from(done)));
+}
+
+}  // namespace
+
+void register_document_routes(http::Router& r, app::Services& s) {
+    const auto readers =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Document);
+    const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Document);
+    r.add(http::Method::Get, "/api/pipeline/document/{document_id}/url", readers,
+          [&s](Request& req) { return link(s, req); });
+    r.add(http::Method::Get, "/api/pipeline/document/{document_id}/content", readers,
+          [&s](Request& req) { return content(s, req); });
+    r.add(http::Method::Patch, "/api/pipeline/document/{document_id}/type", writers,
+          [&s](Request& req) { return correct(s, req); });
+    r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
+          readers.with_token_cookie(http::kDocumentCookie),
+          [&s](Request& req) { return text(s, req); });
+}
+
+}  // namespace merid::server::documents

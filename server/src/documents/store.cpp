@@ -1,0 +1,159 @@
+#include "documents/store.hpp"
+
+#include "documents/files.hpp"
+
+namespace merid::server::documents {
+
+std::int64_t insert_document(store::Connection& c, const NewDocument& d) {
+    c.prepare(
+         "INSERT INTO blobs (sha256, size, storage_key, created_at) VALUES (?, ?, ?, ?) "
+         "ON CONFLICT(sha256) DO NOTHING")
+        .bind_all(d.sha256, d.size, FileStore::storage_key(d.sha256), store::now_iso())
+        .run();
+    c.prepare(
+         "INSERT INTO documents (case_id, filename, original_filename, source, content_type, "
+         "sha256, size, page_count, document_date, document_type, uploaded_by, created_at) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all(d.case_id, d.filename, d.original_filename, d.source, d.content_type, d.sha256,
+                  d.size, d.page_count, d.document_date, d.document_type, d.uploaded_by,
+                  store::now_iso())
+        .run();
+    return c.last_insert_id();
+}
+
+std::optional<DocumentRef> find_document(store::Connection& c, std::int64_t id) {
+    auto st =
+        c.prepare("SELECT id, case_id, filename, content_type, sha256 FROM documents WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    DocumentRef d;
+    d.id = st.get_int(0);
+    d.case_id = st.get_int(1);
+    d.filename = st.get_text(2);
+    d.content_type = st.get_text(3);
+    d.sha256 = st.get_text(4);
+    return d;
+}
+
+std::vector<DocumentRecord> case_documents(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(
+        "SELECT id, case_id, filename, original_filename, source, content_type, size, "
+        "page_count, created_at, document_date, document_type, ai_doc_class, "
+        "confirmed_document_type, classification_confidence, classification_method, "
+        "classification_alternatives, text_extracted, has_chunks, has_intelligence, "
+        "operational_state, ocr_confidence, extraction_summary, needs_review, review_decision, "
+        "superseded_by, is_dismissed, is_junk, skip_reason FROM documents WHERE case_id = ? "
+        "ORDER BY coalesce(document_date, substr(created_at, 1, 10)) DESC, id DESC");
+    st.bind(1, case_id);
+    std::vector<DocumentRecord> out;
+    while (st.step()) {
+        DocumentRecord d;
+        d.id = st.get_int(0);
+        d.case_id = st.get_int(1);
+        d.filename = st.get_text(2);
+        d.original_filename = st.get_text(3);
+        d.source = st.get_text(4);
+        d.content_type = st.get_text(5);
+        d.size = st.get_int(6);
+        d.page_count = st.get_opt_int(7);
+        d.created_at = st.get_text(8);
+        d.document_date = st.get_opt_text(9);
+        d.document_type = st.get_opt_text(10);
+        d.ai_doc_class = st.get_opt_text(11);
+        d.confirmed_document_type = st.get_opt_text(12);
+        if (!st.is_null(13)) d.classification_confidence = st.get_double(13);
+        d.classification_method = st.get_opt_text(14);
+        d.classification_alternatives = st.get_opt_text(15);
+        d.text_extracted = st.get_int(16) != 0;
+        d.has_chunks = st.get_int(17) != 0;
+        d.has_intelligence = st.get_int(18) != 0;
+        d.operational_state = st.get_text(19);
+        if (!st.is_null(20)) d.ocr_confidence = st.get_double(20);
+        d.extraction_summary = st.get_opt_text(21);
+        d.needs_review = st.get_int(22) != 0;
+        d.review_decision = st.get_opt_text(23);
+        d.superseded_by = st.get_opt_int(24);
+        d.is_dismissed = st.get_int(25) != 0;
+        d.is_junk = st.get_int(26) != 0;
+        d.skip_reason = st.get_opt_text(27);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool belongs_to_case(store::Connection& c, std::int64_t id, std::int64_t case_id) {
+    auto st = c.prepare("SELECT 1 FROM documents WHERE id = ? AND case_id = ?");
+    st.bind_all(id, case_id);
+    return st.step();
+}
+
+std::optional<std::string> document_text(store::Connection& c, std::int64_t id) {
+    auto st = c.prepare("SELECT text FROM document_texts WHERE document_id = ?");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    return st.get_opt_text(0);
+}
+
+std::optional<std::string> effective_type(store::Connection& c, std::int64_t id) {
+    auto st = c.prepare(
+        "SELECT coalesce(confirmed_document_type, document_type, ai_doc_class, '') "
+        "FROM documents WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    return st.get_text(0);
+}
+
+TypeState type_state(store::Connection& c, std::int64_t id) {
+    auto st = c.prepare(
+        "SELECT coalesce(confirmed_document_type, document_type, ai_doc_class, 'unknown'), "
+        "has_intelligence FROM documents WHERE id = ?");
+    st.bind(1, id);
+    st.step();
+    return {st.get_text(0), st.get_int(1) != 0};
+}
+
+void confirm_type(store::Connection& c, std::int64_t id, const std::string& type) {
+    c.prepare(
+         "UPDATE documents SET document_type = ?, confirmed_document_type = ?, "
+         "classification_method = 'manual', classification_confidence = 1.0, "
+         "has_intelligence = 0, extraction_summary = NULL WHERE id = ?")
+        .bind_all(type, type, id)
+        .run();
+}
+
+void save_text(store::Connection& c, std::int64_t id, const std::string& text) {
+    c.prepare(
+         "INSERT INTO document_texts (document_id, text, extracted_at) VALUES (?, ?, ?) "
+         "ON CONFLICT(document_id) DO UPDATE SET text = excluded.text, "
+         "extracted_at = excluded.extracted_at")
+        .bind_all(id, text, store::now_iso())
+        .run();
+}
+
+void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOutcome& o) {
+    c.prepare(
+         "UPDATE documents SET text_extracted = ?, has_chunks = ?, "
+         "has_intelligence = coalesce(confirmed_document_type, ?) NOT IN ('unclassified', "
+         "'unknown'), "
+         "page_count = ?, ai_doc_class = ?, "
+         "classification_confidence = CASE WHEN confirmed_document_type IS NULL THEN ? "
+         "ELSE classification_confidence END, "
+         "classification_method = CASE WHEN confirmed_document_type IS NULL THEN ? "
+         "ELSE classification_method END, classification_alternatives = ?, "
+         "document_type = coalesce(confirmed_document_type, document_type, ?), "
+         "extraction_summary = ?, operational_state = ?, skip_reason = ? WHERE id = ?")
+        .bind_all(o.text_extracted, o.has_chunks, o.guessed_type, o.page_count, o.guessed_type,
+                  o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
+                  o.operational_state, o.skip_reason, id)
+        .run();
+}
+
+void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary) {
+    c.prepare(
+         "UPDATE documents SET operational_state = 'attention_required', "
+         "extraction_summary = ? WHERE id = ?")
+        .bind_all(summary, id)
+        .run();
+}
+
+}  // namespace merid::server::documents

@@ -1,0 +1,59 @@
+#include "pipeline/jobs_store.hpp"
+
+namespace merid::server::pipeline {
+
+bool processing_waiting(store::Connection& c, std::int64_t document_id) {
+    auto st = c.prepare(
+        "SELECT 1 FROM jobs WHERE document_id = ? AND kind = 'document.process' AND "
+        "state IN ('queued', 'running') LIMIT 1");
+    st.bind(1, document_id);
+    return st.step();
+}
+
+void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
+                      const std::string& payload) {
+    c.prepare(
+         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
+         "VALUES ('document.process', ?, ?, ?, ?)")
+        .bind_all(case_id, document_id, payload, store::now_iso())
+        .run();
+}
+
+std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::string& owner,
+                                           int lease_seconds) {
+    const auto now = store::now_iso();
+    auto claim = c.prepare(
+        "UPDATE jobs SET state = 'running', lease_owner = ?, lease_expires = ?, "
+        "attempts = attempts + 1, started_at = coalesce(started_at, ?) "
+        "WHERE id = (SELECT id FROM jobs WHERE kind = 'document.process' AND "
+        "(state = 'queued' OR (state = 'running' AND lease_expires < ?)) ORDER BY id LIMIT 1) "
+        "RETURNING id, document_id, attempts, max_attempts");
+    claim.bind_all(owner, store::iso_from_now(lease_seconds), now, now);
+    if (!claim.step()) return std::nullopt;
+    ClaimedJob job;
+    job.id = claim.get_int(0);
+    job.document_id = claim.is_null(1) ? 0 : claim.get_int(1);
+    job.attempts = claim.get_int(2);
+    job.max_attempts = claim.get_int(3);
+    return job;
+}
+
+void complete_job(store::Connection& c, std::int64_t job_id, const std::string& owner,
+                  const std::string& result) {
+    c.prepare(
+         "UPDATE jobs SET state = 'complete', result = ?, error = NULL, finished_at = ?, "
+         "lease_owner = NULL, lease_expires = NULL WHERE id = ? AND lease_owner = ?")
+        .bind_all(result, store::now_iso(), job_id, owner)
+        .run();
+}
+
+void fail_attempt(store::Connection& c, std::int64_t job_id, const std::string& owner, bool final,
+                  const std::string& error) {
+    c.prepare(
+         "UPDATE jobs SET state = ?, error = ?, lease_owner = NULL, lease_expires = NULL, "
+         "finished_at = CASE WHEN ? THEN ? ELSE NULL END WHERE id = ? AND lease_owner = ?")
+        .bind_all(final ? "failed" : "queued", error, final, store::now_iso(), job_id, owner)
+        .run();
+}
+
+}  // namespace merid::server::pipeline

@@ -1,0 +1,40 @@
+#pragma once
+// All SQL over the durable jobs that process documents.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/database.hpp"
+
+namespace merid::server::pipeline {
+
+// True when a processing run of the document is queued or running.
+bool processing_waiting(store::Connection& c, std::int64_t document_id);
+
+// Queues a processing run of the document with the payload (JSON text).
+void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
+                      const std::string& payload);
+
+struct ClaimedJob {
+    std::int64_t id = 0;
+    std::int64_t document_id = 0;  // 0 when the job names no document
+    std::int64_t attempts = 0;     // this one included
+    std::int64_t max_attempts = 0;
+};
+
+// Leases the oldest queued processing job, or one whose lease ran out, to `owner` for
+// `lease_seconds`; nothing when none is waiting.
+std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::string& owner,
+                                           int lease_seconds);
+
+// Completes a job `owner` still holds, with its result (JSON text).
+void complete_job(store::Connection& c, std::int64_t job_id, const std::string& owner,
+                  const std::string& result);
+
+// Ends an attempt of a job `owner` still holds: back to the queue, or failed for good when
+// `final`.
+void fail_attempt(store::Connection& c, std::int64_t job_id, const std::string& owner, bool final,
+                  const std::string& error);
+
+}  // namespace merid::server::pipeline

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "documents/files.hpp"
+#include "documents/store.hpp"
+#include "pipeline/jobs_store.hpp"
+#include "pipeline/process.hpp"
+#include "store/migrate.hpp"
+#include "util/crypto.hpp"
+
+using namespace merid::server;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        util::crypto_init();
+        dir_ = fs::temp_directory_path() / ("merid-pipeline-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        conn_ = std::make_unique<store::Connection>(dir_ / "t.sqlite3");
+        store::migrate(*conn_);
+        conn_->exec(
+            "INSERT INTO cases (id, case_caption, created_at, updated_at) "
+            "VALUES (1, 'One', 't', 't')");
+        files_ = std::make_unique<documents::FileStore>(dir_ / "documents");
+    }
+    void TearDown() override {
+        conn_.reset();
+        fs::remove_all(dir_);
+    }
+    std::int64_t add_text_document(const std::string& name, const std::string& text) {
+        documents::NewDocument d;
+        d.case_id = 1;
+        d.filename = name;
+        d.original_filename = name;
+        d.content_type = "text/plain";
+        d.sha256 = files_->put(text);
+        d.size = static_cast<std::int64_t>(text.size());
+        return documents::insert_document(*conn_, d);
+    }
+    std::int64_t count(const std::string& sql, std::int64_t id) {
+        auto st = conn_->prepare(sql);
+        st.bind(1, id);
+        st.step();
+        return st.get_int(0);
+    }
+    fs::path dir_;
+    std::unique_ptr<store::Connection> conn_;
+    std::unique_ptr<documents::FileStore> files_;
+};
+
+TEST_F(PipelineTest, ProcessingAgainReplacesThePassagesAndKeepsAConfirmedType) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "The tender of defense was sent to the carrier on day " + std::to_string(i) + ".\n";
+    }
+    const auto id = add_text_document("Tender Letter.txt", text);
+    const auto first = pipeline::process_document(*conn_, *files_, id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pages, 1);
+    ASSERT_GT(first->passages, 1);
+    const char* passages = "SELECT count(*) FROM chunks WHERE document_id = ?";
+    const char* indexed =
+        "SELECT count(*) FROM chunk_index WHERE rowid IN "
+        "(SELECT id FROM chunks WHERE document_id = ?)";
+    EXPECT_EQ(count(passages, id), first->passages);
+    EXPECT_EQ(count(indexed, id), first->passages);
+    EXPECT_EQ(documents::document_text(*conn_, id)->substr(0, 20), text.substr(0, 20));
+
+    documents::confirm_type(*conn_, id, "subcontract");
+    const auto again = pipeline::process_document(*conn_, *files_, id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->passages, first->passages);
+    EXPECT_EQ(count(passages, id), first->passages) << "a second run replaces, not adds";
+    EXPECT_EQ(count(indexed, id), first->passages);
+    EXPECT_EQ(count("SELECT count(*) FROM document_pages WHERE document_id = ?", id), 1);
+    EXPECT_EQ(documents::effective_type(*conn_, id), "subcontract");
+    EXPECT_EQ(
+        count(
+            "SELECT has_intelligence AND text_extracted AND has_chunks FROM documents WHERE id = ?",
+            id),
+        1);
+
+    const auto missing = add_text_document("Gone.txt", "bytes that go missing");
+    fs::remove_all(dir_ / "documents");
+    struct Failure {
+        std::int64_t id;
+        Errc code;
+        const char* reason;
+    };
+    const Failure failures[] = {
+        {missing, Errc::Unavailable, "the stored file is missing"},
+        {999999, Errc::NotFound, "the document no longer exists"},
+    };
+    for (const auto& f : failures) {
+        const auto r = pipeline::process_document(*conn_, *files_, f.id);
+        ASSERT_FALSE(r) << f.reason;
+        EXPECT_EQ(r.error().code, f.code);
+        EXPECT_EQ(r.error().detail, f.reason);
+    }
+}
+
+TEST_F(PipelineTest, AJobIsHeldByOneWorkerUntilItsLeaseEnds) {
+    const auto id = add_text_document("Note.txt", "a short note");
+    pipeline::queue_processing(*conn_, 1, id, "{}");
+    EXPECT_TRUE(pipeline::processing_waiting(*conn_, id));
+
+    const auto a = pipeline::claim_processing(*conn_, "a", 120);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->document_id, id);
+    EXPECT_EQ(a->attempts, 1);
+    EXPECT_FALSE(pipeline::claim_processing(*conn_, "b", 120)) << "the lease holds";
+
+    pipeline::fail_attempt(*conn_, a->id, "a", false, "transient");
+    const auto b = pipeline::claim_processing(*conn_, "b", -1);  // a lease already run out
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->attempts, 2);
+    const auto c = pipeline::claim_processing(*conn_, "c", 120);
+    ASSERT_TRUE(c) << "an expired lease lets another worker take the job";
+    EXPECT_EQ(c->attempts, 3);
+
+    pipeline::complete_job(*conn_, c->id, "b", "{}");  // b no longer holds it
+    EXPECT_TRUE(pipeline::processing_waiting(*conn_, id));
+    pipeline::complete_job(*conn_, c->id, "c", "{}");
+    EXPECT_FALSE(pipeline::processing_waiting(*conn_, id));
+    EXPECT_FALSE(pipeline::claim_processing(*conn_, "a", 120));
+
+    pipeline::queue_processing(*conn_, 1, id, "{}");
+    const auto last = pipeline::claim_processing(*conn_, "a", 120);
+    ASSERT_TRUE(last);
+    pipeline::fail_attempt(*conn_, last->id, "a", true, "permanent");
+    EXPECT_FALSE(pipeline::processing_waiting(*conn_, id));
+    EXPECT_FALSE(pipeline::claim_processing(*conn_, "a", 120)) << "a failed job stays failed";
+}
+
+}  // namespace
