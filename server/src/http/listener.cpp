@@ -199,12 +199,18 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
             } catch (const std::exception& e) {
                 spdlog::error("stream producer failed: {}", e.what());
             }
-            state->channel.close();
+            // The end travels in band, behind the last chunk: closing the channel here would
+            // discard chunks the session has not received yet. The session closes it.
+            try {
+                state->channel.async_send(net::error::eof, std::string(), net::use_future).get();
+            } catch (...) {
+                // The session has gone and closed the channel.
+            }
         });
         bool ok = true;
         for (;;) {
             auto [rec, chunk] = co_await state->channel.async_receive(kToken);
-            if (rec) break;  // closed: the producer is done
+            if (rec) break;  // end of the stream (or the channel closed)
             stream.expires_after(options.write_timeout);
             auto [wec, wn] =
                 co_await net::async_write(stream, bhttp::make_chunk(net::buffer(chunk)), kToken);
