@@ -3,7 +3,7 @@ import { render } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
-import { LocationProbe } from "../../test/renderApp";
+import { LocationProbe } from "@/test/renderApp";
 import { CaseWorkspaceView } from "./components/CaseWorkspaceView";
 
 /** A query cache like the page's, without retry back-off so that retry counts show at once. */

@@ -1,6 +1,6 @@
-import { ApiError } from "../../core/api/ApiError";
-import { apiUrl } from "../../core/settings";
-import { nowMs, recordRequestPerf } from "../../core/telemetry/perf";
+import { ApiError } from "@/core/api/ApiError";
+import { apiUrl } from "@/core/settings";
+import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { StoredConversation } from "./types";
 
 /**

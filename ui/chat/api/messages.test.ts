@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { server } from "../../test/server";
-import { ApiError } from "../../core/api/ApiError";
+import { server } from "@/test/server";
+import { ApiError } from "@/core/api/ApiError";
 import {
   fetchCaseThread,
   fetchUnreadCounts,

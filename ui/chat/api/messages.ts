@@ -1,7 +1,7 @@
 import { queryOptions } from "@tanstack/react-query";
-import { readJsonOrThrow } from "../../core/api/readJson";
-import { queryKeys } from "../../core/queryKeys";
-import { apiUrl } from "../../core/settings";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
 
 export interface MessageAuthor {
   name?: string | null;

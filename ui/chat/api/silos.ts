@@ -1,5 +1,5 @@
-import { ApiError } from "../../core/api/ApiError";
-import { apiUrl } from "../../core/settings";
+import { ApiError } from "@/core/api/ApiError";
+import { apiUrl } from "@/core/settings";
 import type { SiloRecord } from "./types";
 
 export interface Directive {

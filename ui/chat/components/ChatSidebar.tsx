@@ -1,6 +1,6 @@
 import { MessageSquare, X } from "lucide-react";
 import { useCallback, useEffect, useRef } from "react";
-import { useReadOnly } from "../../core/frame/guards";
+import { useReadOnly } from "@/core/frame/guards";
 import { streamChat } from "../api/streamChat";
 import type { ResponseMode } from "../api/types";
 import { useChatStore } from "../stores/chatStore";

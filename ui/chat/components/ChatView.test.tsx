@@ -3,13 +3,13 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { LocationProbe } from "../../test/renderApp";
+import { LocationProbe } from "@/test/renderApp";
 import type { ChatRequest, StreamHandlers } from "../api/streamChat";
 import { initialChatState, useChatStore } from "../stores/chatStore";
 import { ChatView } from "./ChatView";
 
 const access = vi.hoisted(() => ({ readOnly: false }));
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: access.readOnly, roleLoading: false }),
 }));
 const calls = vi.hoisted(

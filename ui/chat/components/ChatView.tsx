@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef } from "react";
 import { useNavigate, useParams } from "react-router";
-import { useReadOnly } from "../../core/frame/guards";
-import { apiUrl } from "../../core/settings";
+import { useReadOnly } from "@/core/frame/guards";
+import { apiUrl } from "@/core/settings";
 import { fetchConversation } from "../api/fetchConversation";
 import { streamChat } from "../api/streamChat";
 import type { ResponseMode } from "../api/types";

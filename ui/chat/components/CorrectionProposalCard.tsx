@@ -1,7 +1,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { queryKeys } from "../../core/queryKeys";
-import { correctCaseField } from "../../core/cases/fieldCorrection";
+import { queryKeys } from "@/core/queryKeys";
+import { correctCaseField } from "@/core/cases/fieldCorrection";
 import { useChatStore } from "../stores/chatStore";
 import type { ChatMessage } from "../stores/chatTypes";
 import { correctionFieldLabel } from "../utils/answerLines";

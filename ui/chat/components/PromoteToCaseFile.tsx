@@ -1,11 +1,11 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { useReadOnly } from "../../core/frame/guards";
-import { queryKeys } from "../../core/queryKeys";
-import { createCaseNote } from "../../core/cases/caseNotes";
+import { useReadOnly } from "@/core/frame/guards";
+import { queryKeys } from "@/core/queryKeys";
+import { createCaseNote } from "@/core/cases/caseNotes";
 import type { ChatMessage } from "../stores/chatTypes";
 import { canPromote, promotionContent } from "../utils/promotion";
-import { toPositiveId } from "../../core/cases/positiveId";
+import { toPositiveId } from "@/core/cases/positiveId";
 
 const NOTE_AUTHOR_KEY = "tarsel_note_author";
 const TAGS = ["strategy", "coverage", "discovery", "settlement", "alert"];

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { server } from "../../test/server";
+import { server } from "@/test/server";
 import { initialChatState, useChatStore } from "../stores/chatStore";
 import { SiloInspector } from "./SiloInspector";
 import { SiloPicker } from "./SiloPicker";

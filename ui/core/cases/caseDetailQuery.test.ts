@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
 import { ApiError } from "../api/ApiError";
 import { saveSession } from "../session/sessionStore";
 import { caseDetailQuery, fetchCaseDetail, retryCaseDetail } from "./caseDetailQuery";

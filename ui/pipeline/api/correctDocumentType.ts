@@ -1,4 +1,4 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
+import { readJsonOrThrow } from "@/core/api/readJson";
 import { pipelineFetch } from "./pipelineClient";
 
 /** The service's answer to a type correction. */

@@ -1,5 +1,5 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
-import { nowMs, recordPerf } from "../../core/telemetry/perf";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { nowMs, recordPerf } from "@/core/telemetry/perf";
 import { httpStatusOf } from "../utils/viewerFailure";
 import { pipelineFetch } from "./pipelineClient";
 

@@ -1,4 +1,4 @@
-import { nowMs, recordPerf } from "../../core/telemetry/perf";
+import { nowMs, recordPerf } from "@/core/telemetry/perf";
 import {
   contentUrlDocumentId,
   hasPdfSignature,

@@ -3,10 +3,10 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { saveSession } from "../../core/session/sessionStore";
-import { documentTaxonomy } from "../../chat";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import { documentTaxonomy } from "@/chat";
 import { DocumentTypeCorrector } from "./DocumentTypeCorrector";
 import type { TypeAlternative } from "../utils/typeCorrection";
 

@@ -1,6 +1,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useMemo, useState } from "react";
-import { queryKeys } from "../../core/queryKeys";
+import { queryKeys } from "@/core/queryKeys";
 import { documentTypeInputs } from "../utils/documentTypeInputs";
 import { DocumentTypeSummary } from "./DocumentTypeSummary";
 

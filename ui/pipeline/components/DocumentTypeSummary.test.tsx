@@ -4,15 +4,15 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { caseDetailQuery } from "../../core/cases/caseDetailQuery";
-import { saveSession } from "../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { caseDetailQuery } from "@/core/cases/caseDetailQuery";
+import { saveSession } from "@/core/session/sessionStore";
 import { DocumentTypeFooter } from "./DocumentTypeFooter";
 import { DocumentTypeSummary } from "./DocumentTypeSummary";
 
 const access = vi.hoisted(() => ({ readOnly: false }));
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: access.readOnly, roleLoading: false }),
 }));
 

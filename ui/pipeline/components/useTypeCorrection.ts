@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from "react";
 import { toast } from "sonner";
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import { correctDocumentType, correctionFailureMessage } from "../api/correctDocumentType";
 import { correctionDescription } from "../utils/typeCorrection";
 

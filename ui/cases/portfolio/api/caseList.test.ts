@@ -1,9 +1,9 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { ApiError } from "../../../core/api/ApiError";
-import { saveSession } from "../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { ApiError } from "@/core/api/ApiError";
+import { saveSession } from "@/core/session/sessionStore";
 import { caseListQuery, fetchCaseList } from "./caseListQuery";
 import { loadAllCasesForAccess } from "./loadAllCasesForAccess";
 import { setCasePriority } from "./setCasePriority";

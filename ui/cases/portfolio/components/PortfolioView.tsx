@@ -1,11 +1,11 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { unreadCountsQuery } from "../../../chat";
-import { caseDetailQuery } from "../../../core/cases/caseDetailQuery";
-import { useReadOnly } from "../../../core/frame/guards";
-import { FullLoading } from "../../../core/frame/loading";
-import { useMe } from "../../../core/session/me";
+import { unreadCountsQuery } from "@/chat";
+import { caseDetailQuery } from "@/core/cases/caseDetailQuery";
+import { useReadOnly } from "@/core/frame/guards";
+import { FullLoading } from "@/core/frame/loading";
+import { useMe } from "@/core/session/me";
 import { useCaseList } from "../api/caseListQuery";
 import { useCasePriorityChange } from "../api/setCasePriority";
 import { usePortfolioUiStore } from "../stores/portfolioUiStore";

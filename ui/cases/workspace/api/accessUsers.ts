@@ -1,5 +1,5 @@
-import { listFromBody, readJsonOrThrow } from "../../../core/api/readJson";
-import { apiUrl } from "../../../core/settings";
+import { listFromBody, readJsonOrThrow } from "@/core/api/readJson";
+import { apiUrl } from "@/core/settings";
 import type { AccessUser } from "../utils/counsel";
 
 /** GET /api/access/users: the firm's user list, as offered for assignment. */

@@ -1,5 +1,5 @@
-import { readJsonOrThrow } from "../../../core/api/readJson";
-import { apiUrl } from "../../../core/settings";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { apiUrl } from "@/core/settings";
 import type { Assignment } from "../utils/counsel";
 
 /** Decoded body of a success (none for 204), else an `ApiError` under `label`. */

@@ -1,8 +1,8 @@
 import { queryOptions } from "@tanstack/react-query";
-import { ApiError } from "../../../core/api/ApiError";
-import { queryKeys } from "../../../core/queryKeys";
-import { apiUrl } from "../../../core/settings";
-import { nowMs, recordRequestPerf } from "../../../core/telemetry/perf";
+import { ApiError } from "@/core/api/ApiError";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
+import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { Coverage } from "../utils/coverage";
 
 /** GET /api/cases/{id}/coverages, timed as "case.coverages"; the body is not read on failure. */

@@ -1,5 +1,5 @@
-import { readJsonOrThrow } from "../../../core/api/readJson";
-import { apiUrl } from "../../../core/settings";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { apiUrl } from "@/core/settings";
 import type { NewSinceBriefing } from "../utils/caseRecord";
 
 /** GET /api/cases/{id}/new-since-briefing. */

@@ -3,9 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { caseSideReads, renderWorkspace, testClient } from "../testSupport";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

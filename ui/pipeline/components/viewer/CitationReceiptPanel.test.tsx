@@ -2,10 +2,10 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { CitationRecord } from "../../../chat";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import type { CitationRecord } from "@/chat";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { CitationReceiptPanel } from "./CitationReceiptPanel";
 
 const CLEAN = "The plaintiff was standing on the third rung of the ladder when it shifted.";

@@ -1,10 +1,10 @@
 import { ExternalLink, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { CitationRecord } from "../../../chat";
-import { fetchDocumentText } from "../../api/documentText";
-import type { ViewerData } from "../../api/loadViewerDocument";
-import { normaliseContentType } from "../../utils/documentLink";
-import type { HighlightStatus } from "../../utils/highlightSearch";
+import type { CitationRecord } from "@/chat";
+import { fetchDocumentText } from "@/pipeline/api/documentText";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
+import { normaliseContentType } from "@/pipeline/utils/documentLink";
+import type { HighlightStatus } from "@/pipeline/utils/highlightSearch";
 import { PdfPageViewer } from "./PdfPageViewer";
 
 export interface DocumentPreviewPaneProps {

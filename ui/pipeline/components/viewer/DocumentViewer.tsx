@@ -1,11 +1,11 @@
 import { FileText, Loader2, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
-import type { CitationRecord } from "../../../chat";
-import type { ViewerData } from "../../api/loadViewerDocument";
-import { citationCarriesPassage } from "../../utils/citationText";
-import { normaliseContentType, viewerDocumentId } from "../../utils/documentLink";
-import { CHECKING, NOT_A_PDF, type HighlightStatus } from "../../utils/highlightSearch";
-import type { ViewerAccessState } from "../../utils/viewerFailure";
+import type { CitationRecord } from "@/chat";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
+import { citationCarriesPassage } from "@/pipeline/utils/citationText";
+import { normaliseContentType, viewerDocumentId } from "@/pipeline/utils/documentLink";
+import { CHECKING, NOT_A_PDF, type HighlightStatus } from "@/pipeline/utils/highlightSearch";
+import type { ViewerAccessState } from "@/pipeline/utils/viewerFailure";
 import { CitationReceiptPanel } from "./CitationReceiptPanel";
 import { DocumentPreviewPane } from "./DocumentPreviewPane";
 import { FADE_MS, useFadePresence } from "./useFadePresence";

@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { loadViewerDocument, type ViewerData } from "../../api/loadViewerDocument";
+import { loadViewerDocument, type ViewerData } from "@/pipeline/api/loadViewerDocument";
 import {
   viewerFailureOf,
   type ViewerAccessState,
   type ViewerFailure,
-} from "../../utils/viewerFailure";
-import { createObjectLink, releaseObjectLink } from "../../utils/objectLinks";
+} from "@/pipeline/utils/viewerFailure";
+import { createObjectLink, releaseObjectLink } from "@/pipeline/utils/objectLinks";
 
 export interface DocumentLoadState {
   documentId: number | null;

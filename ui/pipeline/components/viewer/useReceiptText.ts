@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
-import type { CitationRecord } from "../../../chat";
-import { fetchDocumentText } from "../../api/documentText";
-import { httpStatusOf, UNAVAILABLE_TEXT } from "../../utils/viewerFailure";
+import type { CitationRecord } from "@/chat";
+import { fetchDocumentText } from "@/pipeline/api/documentText";
+import { httpStatusOf, UNAVAILABLE_TEXT } from "@/pipeline/utils/viewerFailure";
 
 export interface ReceiptTextState {
   loading: boolean;

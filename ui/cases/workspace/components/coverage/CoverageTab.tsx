@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
-import { coveragesQuery } from "../../api/coverages";
-import { coverageCard } from "../../utils/coverage";
+import { coveragesQuery } from "@/cases/workspace/api/coverages";
+import { coverageCard } from "@/cases/workspace/utils/coverage";
 
 /** The insurance coverage records of the case, one card each. */
 export function CoverageTab({ caseId }: { caseId: number }) {

@@ -2,9 +2,14 @@ import { useQuery } from "@tanstack/react-query";
 import { PanelLeftClose, PanelLeftOpen } from "lucide-react";
 import { useState } from "react";
 import { Link } from "react-router";
-import { captionDisplay } from "../../../../core/cases/captionDisplay";
-import { caseListQuery, usePortfolioUiStore } from "../../../portfolio";
-import { filterRail, railRecordsLabel, railVenue, type RailCase } from "../../utils/caseRail";
+import { captionDisplay } from "@/core/cases/captionDisplay";
+import { caseListQuery, usePortfolioUiStore } from "@/cases/portfolio";
+import {
+  filterRail,
+  railRecordsLabel,
+  railVenue,
+  type RailCase,
+} from "@/cases/workspace/utils/caseRail";
 
 function RailRow({ row, active }: { row: RailCase; active: boolean }) {
   const label = railRecordsLabel(row);

@@ -1,5 +1,5 @@
-import type { CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import type { TabLabel } from "../../utils/urlState";
+import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import type { TabLabel } from "@/cases/workspace/utils/urlState";
 import { CoverageTab } from "../coverage/CoverageTab";
 import { OverviewTab } from "../overview/OverviewTab";
 import { UnavailableTab } from "../UnavailableTab";

@@ -2,10 +2,14 @@ import { useQueryClient } from "@tanstack/react-query";
 import { MessageSquare } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { queryKeys } from "../../../../core/queryKeys";
-import { usePortfolioUiStore } from "../../../portfolio";
-import { documentsOf, type CaseRecord, type NewSinceBriefing } from "../../utils/caseRecord";
-import type { SidecarMode, TabLabel } from "../../utils/urlState";
+import { queryKeys } from "@/core/queryKeys";
+import { usePortfolioUiStore } from "@/cases/portfolio";
+import {
+  documentsOf,
+  type CaseRecord,
+  type NewSinceBriefing,
+} from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
 import { useElementWidth } from "../useElementWidth";

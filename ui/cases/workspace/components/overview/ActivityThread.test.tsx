@@ -2,9 +2,9 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { ActivityThread } from "./ActivityThread";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

@@ -1,13 +1,13 @@
-import type { CaseRecord } from "../../utils/caseRecord";
-import { plaintiffEmployer } from "../../utils/caseRecord";
+import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import { plaintiffEmployer } from "@/cases/workspace/utils/caseRecord";
 import {
   freshnessDate,
   numericDate,
   parseDate,
   shortDate,
   titleCaseEnum,
-} from "../../utils/format";
-import { defenseCounsel, QUESTIONS } from "../../utils/posture";
+} from "@/cases/workspace/utils/format";
+import { defenseCounsel, QUESTIONS } from "@/cases/workspace/utils/posture";
 import { Card } from "../Card";
 import { FactCard, type FactSpec } from "./FactCard";
 

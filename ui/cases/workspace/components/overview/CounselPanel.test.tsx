@@ -2,9 +2,9 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { CounselPanel } from "./CounselPanel";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

@@ -1,10 +1,14 @@
 import { X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { UserAvatar } from "../../../../core/palette/UserAvatar";
-import { useMe } from "../../../../core/session/me";
-import { fetchAccessUsers } from "../../api/accessUsers";
-import { addAssignment, listAssignments, removeAssignment } from "../../api/assignments";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import { useMe } from "@/core/session/me";
+import { fetchAccessUsers } from "@/cases/workspace/api/accessUsers";
+import {
+  addAssignment,
+  listAssignments,
+  removeAssignment,
+} from "@/cases/workspace/api/assignments";
 import {
   ASSIGNMENT_ROLES,
   assignableUsers,
@@ -13,7 +17,7 @@ import {
   canManageAssignments,
   type AccessUser,
   type Assignment,
-} from "../../utils/counsel";
+} from "@/cases/workspace/utils/counsel";
 import { Card, fieldClass, primaryButtonClass } from "../Card";
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));

@@ -3,9 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { FactCard } from "./FactCard";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

@@ -1,9 +1,9 @@
 import { MessageSquare, Pencil } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { toast } from "sonner";
-import { correctCaseField } from "../../../../core/cases/fieldCorrection";
-import { titleCaseEnum } from "../../utils/format";
-import { CASE_STATUSES } from "../../utils/posture";
+import { correctCaseField } from "@/core/cases/fieldCorrection";
+import { titleCaseEnum } from "@/cases/workspace/utils/format";
+import { CASE_STATUSES } from "@/cases/workspace/utils/posture";
 import { fieldClass } from "../Card";
 
 export interface FactSpec {

@@ -2,10 +2,10 @@ import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
-import { NOTE_AUTHOR_KEY } from "../../utils/notes";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import { NOTE_AUTHOR_KEY } from "@/cases/workspace/utils/notes";
 import { NotesPanel } from "./NotesPanel";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

@@ -1,7 +1,12 @@
 import { useRef, useState, type FormEvent } from "react";
-import { createCaseNote } from "../../../../core/cases/caseNotes";
-import type { CaseNote } from "../../utils/caseRecord";
-import { capitalise, NOTE_TAGS, readNoteAuthor, rememberNoteAuthor } from "../../utils/notes";
+import { createCaseNote } from "@/core/cases/caseNotes";
+import type { CaseNote } from "@/cases/workspace/utils/caseRecord";
+import {
+  capitalise,
+  NOTE_TAGS,
+  readNoteAuthor,
+  rememberNoteAuthor,
+} from "@/cases/workspace/utils/notes";
 import { Card, fieldClass, primaryButtonClass } from "../Card";
 import { NoteItem } from "./NoteItem";
 

@@ -1,6 +1,6 @@
-import { useMe } from "../../../../core/session/me";
-import type { CaseNote, CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import { overviewColumns } from "../../utils/layout";
+import { useMe } from "@/core/session/me";
+import type { CaseNote, CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import { overviewColumns } from "@/cases/workspace/utils/layout";
 import { ActivityThread } from "./ActivityThread";
 import { CasePosture } from "./CasePosture";
 import { CounselPanel } from "./CounselPanel";

@@ -5,8 +5,8 @@ import {
   markCaseThreadRead,
   postCaseMessage,
   type ThreadEntry,
-} from "../../../../chat";
-import { checkReferences, makeClientKey, sameRefs } from "../../utils/thread";
+} from "@/chat";
+import { checkReferences, makeClientKey, sameRefs } from "@/cases/workspace/utils/thread";
 
 export const NO_ACCESS_TEXT = "This case activity is not available on your access.";
 const LOAD_FAILED = "Could not load the thread";

@@ -2,11 +2,11 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
-import type { CaseRecord } from "../../utils/caseRecord";
-import type { SidecarMode } from "../../utils/urlState";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode } from "@/cases/workspace/utils/urlState";
 import { CaseWorkspaceSidecar } from "./CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "./IntelligenceSummary";
 

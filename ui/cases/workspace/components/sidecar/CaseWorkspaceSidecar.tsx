@@ -1,11 +1,11 @@
 import { Maximize2, Minimize2, X } from "lucide-react";
 import { useId, useRef, useState } from "react";
-import type { ViewerAccessState } from "../../../../pipeline";
-import { documentsOf, type CaseRecord } from "../../utils/caseRecord";
-import type { SidecarMode } from "../../utils/urlState";
+import type { ViewerAccessState } from "@/pipeline";
+import { documentsOf, type CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode } from "@/cases/workspace/utils/urlState";
 import { AccessPanel } from "../AccessPanel";
-import { ChatSidebar } from "../../../../chat";
-import { DocumentTypeFooter } from "../../../../pipeline";
+import { ChatSidebar } from "@/chat";
+import { DocumentTypeFooter } from "@/pipeline";
 import { CorrespondenceGate } from "./CorrespondenceGate";
 import { DocumentViewerSlot } from "./DocumentViewerSlot";
 import { IntelligenceSummary, type IntelligenceFlags } from "./IntelligenceSummary";

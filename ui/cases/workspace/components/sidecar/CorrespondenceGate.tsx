@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from "react";
-import { fetchCaseThread } from "../../../../chat";
+import { fetchCaseThread } from "@/chat";
 import { AccessPanel } from "../AccessPanel";
 import { buttonClass } from "../Card";
 import { ActivityThread } from "../overview/ActivityThread";
