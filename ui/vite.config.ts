@@ -6,9 +6,13 @@ import { VitePWA } from "vite-plugin-pwa";
 import { readSettings, type Settings } from "./core/settings";
 import { cascadeLayersFlattened } from "./tools/flattenCascadeLayers";
 
-/** `@/x` names `ui/x`, so imports need not climb folders. */
+/** The repository's data files that the interface and the service both read. */
+const DATA_DIR = fileURLToPath(new URL("../data/", import.meta.url));
+
+/** `@/x` names `ui/x`, so imports need not climb folders; `@data/x` names the shared `data/x`. */
 export const UI_ALIAS = [
   { find: /^@\//, replacement: fileURLToPath(new URL("./", import.meta.url)) },
+  { find: /^@data\//, replacement: DATA_DIR },
 ];
 
 /** Browsers the build must run in: the desktop web view is Chromium 102. */
@@ -94,6 +98,7 @@ export default defineConfig(({ mode }) => {
     server: {
       port: 5173,
       proxy: { "/api": { target: devApi, changeOrigin: true } },
+      fs: { allow: [".", DATA_DIR] },
     },
   };
 });
