@@ -2,14 +2,10 @@ import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { server } from "@/test/server";
 import { ApiError } from "@/core/api/ApiError";
-import {
-  fetchCaseThread,
-  fetchUnreadCounts,
-  markCaseThreadRead,
-  postCaseMessage,
-  unreadCountOf,
-  unreadCountsQuery,
-} from "./messages";
+import { fetchCaseThread } from "./caseThread";
+import { markCaseThreadRead } from "./markCaseThreadRead";
+import { postCaseMessage } from "./postCaseMessage";
+import { fetchUnreadCounts, unreadCountOf, unreadCountsQuery } from "./unreadCounts";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 afterEach(() => server.resetHandlers());

@@ -6,7 +6,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { server } from "@/test/server";
 import { saveSession } from "@/core/session/sessionStore";
-import { caseSideReads, renderWorkspace, testClient } from "../testSupport";
+import { testQueryClient } from "@/test/queryClient";
+import { caseSideReads, renderWorkspace } from "../testSupport";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => saveSession(storedSession()));
@@ -84,7 +85,7 @@ describe("page states", () => {
 
   it("shows the cached caption while the record loads", async () => {
     caseAnswering(() => new Promise<Response>(() => {}) as unknown as Response);
-    const client = testClient();
+    const client = testQueryClient();
     client.setQueryData(
       ["cases", { limit: 500 }],
       [{ id: 12, case_caption: "SMITH V. JONES LLC" }],
@@ -110,7 +111,7 @@ describe("offline", () => {
   it("shows the saved record with the offline banner", async () => {
     loadedCase();
     onlineManager.setOnline(false);
-    const client = testClient();
+    const client = testQueryClient();
     // Saved long ago, so the page tries to refresh it and finds the browser offline.
     client.setQueryData(
       ["case", "12"],

@@ -1,9 +1,8 @@
-import { useQuery } from "@tanstack/react-query";
 import { PanelLeftClose, PanelLeftOpen } from "lucide-react";
 import { useState } from "react";
 import { Link } from "react-router";
 import { captionDisplay } from "@/core/cases/captionDisplay";
-import { caseListQuery, usePortfolioUiStore } from "@/cases/portfolio";
+import { useCaseList, usePortfolioUiStore } from "@/cases/portfolio";
 import {
   filterRail,
   railRecordsLabel,
@@ -51,7 +50,7 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
   const collapsed = usePortfolioUiStore((s) => s.sidebarCollapsed);
   const toggle = usePortfolioUiStore((s) => s.toggleSidebar);
   const [filter, setFilter] = useState("");
-  const { data } = useQuery(caseListQuery({ enabled: !collapsed }));
+  const { data } = useCaseList({ enabled: !collapsed });
 
   if (collapsed) {
     return (

@@ -17,7 +17,6 @@ export interface TabContentProps {
   onTab: (tab: TabLabel) => void;
   onReload: () => void;
   onAsk: (question: string) => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The body of the chosen tab. */
@@ -36,7 +35,6 @@ export function TabContent(props: TabContentProps) {
           onOpenDocuments={() => props.onTab("Documents")}
           onReload={props.onReload}
           onAsk={props.onAsk}
-          onThreadRead={props.onThreadRead}
         />
       );
     case "Coverage":

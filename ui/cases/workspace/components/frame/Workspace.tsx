@@ -1,8 +1,6 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { MessageSquare } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { queryKeys } from "@/core/queryKeys";
 import { usePortfolioUiStore } from "@/cases/portfolio";
 import {
   documentsOf,
@@ -51,7 +49,6 @@ export function Workspace({
   url,
   onReload,
 }: WorkspaceProps) {
-  const client = useQueryClient();
   const wide = useMediaQuery("(min-width: 1280px)");
   const collapseRail = usePortfolioUiStore((s) => s.collapseSidebar);
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
@@ -121,10 +118,6 @@ export function Workspace({
     },
     [readOnly, url, rememberFocus],
   );
-  const threadRead = useCallback(
-    () => void client.invalidateQueries({ queryKey: queryKeys.messagesUnread() }),
-    [client],
-  );
   const unpin = useCallback((id: number) => url.setDocs(url.docs.filter((d) => d !== id)), [url]);
   const openDefense = useCallback(() => {
     setExpanded(false);
@@ -151,7 +144,6 @@ export function Workspace({
           onTab={chooseTab}
           onReload={onReload}
           onAsk={ask}
-          onThreadRead={threadRead}
         />
         {!open && !readOnly ? (
           <button
@@ -192,7 +184,6 @@ export function Workspace({
       onOpenDocument={previewFromSidecar}
       onSeedConsumed={() => setSeed(null)}
       onOpenDefense={openDefense}
-      onThreadRead={threadRead}
     />
   ) : null;
   const docked = open && wide && !expanded;

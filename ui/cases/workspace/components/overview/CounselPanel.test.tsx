@@ -1,8 +1,9 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
 import { server } from "@/test/server";
 import { saveSession } from "@/core/session/sessionStore";
 import { CounselPanel } from "./CounselPanel";
@@ -44,7 +45,7 @@ function counselBackend(role: string) {
 describe("CounselPanel", () => {
   it("lets an attorney who is case admin here add and remove, offering only unassigned active users", async () => {
     const requests = counselBackend("attorney");
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     const select = await screen.findByLabelText("Assign user");
     await waitFor(() =>
       expect(
@@ -73,7 +74,7 @@ describe("CounselPanel", () => {
         HttpResponse.json([{ user_id: 17, role: "lead", full_name: "Dana Whitfield" }]),
       ),
     );
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     expect(await screen.findByText("Lead")).toBeVisible();
     expect(screen.queryByLabelText("Assign user")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
@@ -84,7 +85,7 @@ describe("CounselPanel", () => {
       ...signedInBackend(meRecord({ role: "attorney" })),
       http.get("*/api/cases/12/assignments", () => HttpResponse.json({}, { status: 500 })),
     );
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     expect(await screen.findByText("No one is assigned to this case yet.")).toBeVisible();
   });
 });

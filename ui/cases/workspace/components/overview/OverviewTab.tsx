@@ -18,7 +18,6 @@ export interface OverviewTabProps {
   onOpenDocuments: () => void;
   onReload: () => void;
   onAsk?: (question: string) => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The Overview tab: posture and updates on the left; thread, counsel and notes on the right. */
@@ -49,11 +48,7 @@ export function OverviewTab(props: OverviewTabProps) {
         />
       </div>
       <div className="flex min-w-0 flex-col gap-4">
-        <ActivityThread
-          caseId={props.caseId}
-          readOnly={props.readOnly}
-          onMarkedRead={props.onThreadRead}
-        />
+        <ActivityThread caseId={props.caseId} readOnly={props.readOnly} />
         <CounselPanel caseId={props.caseId} />
         <NotesPanel
           caseId={props.caseId}

@@ -45,7 +45,6 @@ export interface CaseWorkspaceSidecarProps {
   onSeedConsumed: () => void;
   onOpenDefense: () => void;
   onStartUpdate?: () => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The case page's side panel: Ask Merid, Intelligence, Preview or Correspondence. */
@@ -118,7 +117,6 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
         pinned={pinned}
         readOnly={readOnly}
         onUnpin={props.onUnpin}
-        onThreadRead={props.onThreadRead}
       />
     );
   }
