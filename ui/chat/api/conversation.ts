@@ -1,4 +1,6 @@
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { ApiError } from "@/core/api/ApiError";
+import { queryKeys } from "@/core/queryKeys";
 import { apiUrl } from "@/core/settings";
 import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { StoredConversation } from "./types";
@@ -22,4 +24,26 @@ export async function fetchConversation(conversationId: string): Promise<StoredC
   } finally {
     recordRequestPerf("chat.conversation", start, status, { conversation_id: conversationId });
   }
+}
+
+/**
+ * A stored conversation, read fresh for each opening (nothing is kept once no view shows it);
+ * a failure is final.
+ */
+export function conversationQuery(conversationId: string) {
+  return queryOptions({
+    queryKey: queryKeys.conversation(conversationId),
+    queryFn: () => fetchConversation(conversationId),
+    gcTime: 0,
+    retry: false,
+    refetchOnWindowFocus: false,
+    refetchOnReconnect: false,
+  });
+}
+
+export function useConversation(conversationId: string, enabled: boolean) {
+  return useQuery({
+    ...conversationQuery(conversationId),
+    enabled: enabled && conversationId !== "",
+  });
 }
