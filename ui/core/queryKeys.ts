@@ -8,6 +8,8 @@ export const queryKeys = {
   setupLink: (token: string) => ["setup-link", token] as const,
   cases: () => ["cases"] as const,
   caseList: (params: Record<string, unknown> = {}) => ["cases", params] as const,
+  /** Every case record: the prefix of `case`. */
+  caseRecords: () => ["case"] as const,
   case: (id: number | string) => ["case", String(id)] as const,
   newSinceBriefing: (caseId: number | string) => ["new-since-briefing", String(caseId)] as const,
   assignments: (caseId: number | string) => ["assignments", String(caseId)] as const,

@@ -15,7 +15,6 @@ export interface TabContentProps {
   canvasWidth: number;
   onOpenDocument: (id: number, citation?: unknown) => void;
   onTab: (tab: TabLabel) => void;
-  onReload: () => void;
   onAsk: (question: string) => void;
 }
 
@@ -33,7 +32,6 @@ export function TabContent(props: TabContentProps) {
           canvasWidth={props.canvasWidth}
           onOpenDocument={(id) => props.onOpenDocument(id)}
           onOpenDocuments={() => props.onTab("Documents")}
-          onReload={props.onReload}
           onAsk={props.onAsk}
         />
       );

@@ -142,7 +142,6 @@ export function Workspace({
           canvasWidth={canvasWidth}
           onOpenDocument={openInDocuments}
           onTab={chooseTab}
-          onReload={onReload}
           onAsk={ask}
         />
         {!open && !readOnly ? (

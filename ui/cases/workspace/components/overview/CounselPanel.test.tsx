@@ -1,6 +1,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
+import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { renderWithQuery } from "@/test/queryClient";
@@ -78,6 +79,42 @@ describe("CounselPanel", () => {
     expect(await screen.findByText("Lead")).toBeVisible();
     expect(screen.queryByLabelText("Assign user")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+  });
+
+  it.each([
+    ["an assignment", "post", "Could not assign: Seat limit reached"],
+    ["a removal", "delete", "Could not remove: Seat limit reached"],
+  ] as const)("says why %s failed and keeps the list as read", async (_name, method, text) => {
+    counselBackend("admin");
+    let listReads = 0;
+    server.use(
+      http.get("*/api/cases/12/assignments", () => {
+        listReads += 1;
+        return HttpResponse.json([
+          { user_id: 17, role: "case_admin", full_name: "Dana Whitfield" },
+        ]);
+      }),
+      http[method]("*/api/cases/12/assignments*", () =>
+        HttpResponse.json({ detail: "Seat limit reached" }, { status: 409 }),
+      ),
+    );
+    renderWithQuery(
+      <>
+        <CounselPanel caseId={12} />
+        <Toaster />
+      </>,
+    );
+    const select = await screen.findByLabelText("Assign user");
+    await waitFor(() => expect(within(select).getAllByRole("option")).toHaveLength(3));
+    if (method === "post") {
+      await userEvent.selectOptions(select, "21");
+      await userEvent.click(screen.getByRole("button", { name: "Add assignment" }));
+    } else {
+      await userEvent.click(screen.getByRole("button", { name: "Remove Dana Whitfield" }));
+    }
+    expect(await screen.findByText(text)).toBeVisible();
+    expect(listReads).toBe(1);
+    expect(screen.getByRole("button", { name: "Remove Dana Whitfield" })).toBeEnabled();
   });
 
   it("treats a failed list as empty", async () => {

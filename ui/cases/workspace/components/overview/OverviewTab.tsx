@@ -16,7 +16,6 @@ export interface OverviewTabProps {
   canvasWidth: number;
   onOpenDocument: (id: number) => void;
   onOpenDocuments: () => void;
-  onReload: () => void;
   onAsk?: (question: string) => void;
 }
 
@@ -38,7 +37,6 @@ export function OverviewTab(props: OverviewTabProps) {
           canEdit={canEdit}
           factColumns={factColumns}
           onAsk={props.readOnly ? undefined : props.onAsk}
-          onReload={props.onReload}
         />
         <LatestUpdates
           record={props.record}
@@ -50,12 +48,7 @@ export function OverviewTab(props: OverviewTabProps) {
       <div className="flex min-w-0 flex-col gap-4">
         <ActivityThread caseId={props.caseId} readOnly={props.readOnly} />
         <CounselPanel caseId={props.caseId} />
-        <NotesPanel
-          caseId={props.caseId}
-          notes={notes}
-          readOnly={props.readOnly}
-          onReload={props.onReload}
-        />
+        <NotesPanel caseId={props.caseId} notes={notes} readOnly={props.readOnly} />
       </div>
     </div>
   );

@@ -13,9 +13,9 @@ import { PinnedChips } from "./PinnedChips";
 import { useSidecarModal } from "./useSidecarModal";
 
 /** The type line under a previewed document, when the case record lists the document. */
-function typeFooter(caseId: number, record: CaseRecord, documentId: number) {
+function typeFooter(record: CaseRecord, documentId: number) {
   const document = documentsOf(record).find((d) => d.id === documentId);
-  return document ? <DocumentTypeFooter caseId={caseId} document={{ ...document }} /> : undefined;
+  return document ? <DocumentTypeFooter document={{ ...document }} /> : undefined;
 }
 
 const MODES: { mode: SidecarMode; label: string }[] = [
@@ -97,7 +97,7 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
           documentId={pinned[0]}
           citation={props.citation}
           onClose={() => props.onUnpin(pinned[0])}
-          footer={typeFooter(props.caseId, props.record, pinned[0])}
+          footer={typeFooter(props.record, pinned[0])}
           onAccessStateChange={(id, state) =>
             setAccess((known) => (known[id] === state ? known : { ...known, [id]: state }))
           }
