@@ -10,7 +10,7 @@ import { CitationReceiptPanel } from "./CitationReceiptPanel";
 import { DocumentPreviewPane } from "./DocumentPreviewPane";
 import { FADE_MS, useFadePresence } from "./useFadePresence";
 import { useDocumentLoad } from "./useDocumentLoad";
-import { useElementWidth } from "./useElementWidth";
+import { useElementWidth } from "@/core/useElementWidth";
 
 export interface DocumentViewerProps {
   /** A positive integer or its decimal text; anything else is no document. */
@@ -35,14 +35,13 @@ function ViewerBody(props: {
   onRetry: () => void;
 }) {
   const { documentId, citation, data } = props;
-  const bodyRef = useRef<HTMLDivElement>(null);
   // The highlight status belongs to one document and citation; a change shows "checking" again.
   const [reported, setReported] = useState<{
     citation: CitationRecord | null;
     status: HighlightStatus;
   } | null>(null);
   const withReceipt = data !== null && citationCarriesPassage(citation);
-  const width = useElementWidth(bodyRef, withReceipt);
+  const { ref: bodyRef, width } = useElementWidth<HTMLDivElement>({ active: withReceipt });
 
   if (props.loading) {
     return (

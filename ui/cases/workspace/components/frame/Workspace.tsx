@@ -10,7 +10,7 @@ import {
 import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
-import { useElementWidth } from "../useElementWidth";
+import { useElementWidth } from "@/core/useElementWidth";
 import { useMediaQuery } from "../useMediaQuery";
 import type { WorkspaceUrl } from "../useWorkspaceUrl";
 import { CaseHeader } from "./CaseHeader";
@@ -54,8 +54,10 @@ export function Workspace({
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [seed, setSeed] = useState<string | null>(null);
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const canvasWidth = useElementWidth(scrollRef);
+  // The canvas is drawn in the docked split or on its own; the width follows whichever is shown.
+  const { ref: scrollRef, width: canvasWidth } = useElementWidth<HTMLDivElement>({
+    box: "padding",
+  });
   const open = url.sidecar !== null;
   const modal = open && (expanded || !wide);
   const rememberFocus = useFocusReturn(open, modal);
