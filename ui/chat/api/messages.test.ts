@@ -6,6 +6,7 @@ import { fetchCaseThread } from "./caseThread";
 import { markCaseThreadRead } from "./markCaseThreadRead";
 import { postCaseMessage } from "./postCaseMessage";
 import { fetchUnreadCounts, unreadCountOf, unreadCountsQuery } from "./unreadCounts";
+import { queryKeys } from "@/core/queryKeys";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 afterEach(() => server.resetHandlers());
@@ -140,7 +141,7 @@ describe("unread counts", () => {
 
   it("is cached under messages-unread, fresh a minute, never retried nor refetched on focus", () => {
     expect(unreadCountsQuery()).toMatchObject({
-      queryKey: ["messages-unread"],
+      queryKey: queryKeys.messagesUnread(),
       staleTime: 60_000,
       retry: false,
       refetchOnWindowFocus: false,

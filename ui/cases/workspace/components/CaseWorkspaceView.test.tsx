@@ -8,6 +8,7 @@ import { server } from "@/test/server";
 import { saveSession } from "@/core/session/sessionStore";
 import { testQueryClient } from "@/test/queryClient";
 import { caseSideReads, renderWorkspace } from "../testSupport";
+import { queryKeys } from "@/core/queryKeys";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => saveSession(storedSession()));
@@ -86,10 +87,9 @@ describe("page states", () => {
   it("shows the cached caption while the record loads", async () => {
     caseAnswering(() => new Promise<Response>(() => {}) as unknown as Response);
     const client = testQueryClient();
-    client.setQueryData(
-      ["cases", { limit: 500 }],
-      [{ id: 12, case_caption: "SMITH V. JONES LLC" }],
-    );
+    client.setQueryData(queryKeys.caseList({ limit: 500 }), [
+      { id: 12, case_caption: "SMITH V. JONES LLC" },
+    ]);
     renderWorkspace("/cases/12", client);
     const status = await screen.findByRole("status", { name: "Loading case" });
     expect(within(status).getByText("Smith v. Jones LLC")).toBeInTheDocument();
@@ -114,7 +114,7 @@ describe("offline", () => {
     const client = testQueryClient();
     // Saved long ago, so the page tries to refresh it and finds the browser offline.
     client.setQueryData(
-      ["case", "12"],
+      queryKeys.case(12),
       { id: 12, case_caption: "Saved v. Cached" },
       { updatedAt: 1 },
     );
