@@ -23,20 +23,33 @@ export default tseslint.config(
         "error",
         { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true },
       ],
-      // A surface reaches another surface only through its index.ts.
+      // A surface reaches another surface only through its index.ts; the shared kernel (core/)
+      // reaches no surface and not the application shell (app/), and no surface reaches the shell.
       "import/no-restricted-paths": [
         "error",
         {
-          zones: surfaces.flatMap((target) =>
-            surfaces
-              .filter((from) => from !== target && !from.startsWith(`${target}/`))
-              .map((from) => ({
-                target: `./${target}`,
-                from: `./${from}`,
-                except: ["./index.ts"],
-                message: "Import another surface only through its index.ts.",
-              })),
-          ),
+          zones: [
+            ...surfaces.flatMap((target) =>
+              surfaces
+                .filter((from) => from !== target && !from.startsWith(`${target}/`))
+                .map((from) => ({
+                  target: `./${target}`,
+                  from: `./${from}`,
+                  except: ["./index.ts"],
+                  message: "Import another surface only through its index.ts.",
+                })),
+            ),
+            {
+              target: "./core",
+              from: ["./app", ...surfaces.map((s) => `./${s}`)],
+              message: "core/ is the shared kernel: it imports no surface and not app/.",
+            },
+            ...surfaces.map((target) => ({
+              target: `./${target}`,
+              from: "./app",
+              message: "A surface does not import the application shell.",
+            })),
+          ],
         },
       ],
     },

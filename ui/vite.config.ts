@@ -1,9 +1,19 @@
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 import { defineConfig, loadEnv, type HtmlTagDescriptor, type Plugin } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
 import { readSettings, type Settings } from "./core/settings";
 import { cascadeLayersFlattened } from "./tools/flattenCascadeLayers";
+
+/** The repository's data files that the interface and the service both read. */
+const DATA_DIR = fileURLToPath(new URL("../data/", import.meta.url));
+
+/** `@/x` names `ui/x`, so imports need not climb folders; `@data/x` names the shared `data/x`. */
+export const UI_ALIAS = [
+  { find: /^@\//, replacement: fileURLToPath(new URL("./", import.meta.url)) },
+  { find: /^@data\//, replacement: DATA_DIR },
+];
 
 /** Browsers the build must run in: the desktop web view is Chromium 102. */
 export const BUILD_TARGET = ["chrome102", "edge102", "firefox102", "safari15.4"];
@@ -74,6 +84,7 @@ export default defineConfig(({ mode }) => {
         workbox: { globPatterns: [] },
       }),
     ],
+    resolve: { alias: UI_ALIAS },
     // Module workers (the pdf.js worker imports its polyfill first).
     worker: { format: "es" as const },
     build: {
@@ -87,6 +98,7 @@ export default defineConfig(({ mode }) => {
     server: {
       port: 5173,
       proxy: { "/api": { target: devApi, changeOrigin: true } },
+      fs: { allow: [".", DATA_DIR] },
     },
   };
 });

@@ -1,8 +1,10 @@
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { UI_ALIAS } from "./vite.config";
 
 export default defineConfig({
   plugins: [react()],
+  resolve: { alias: UI_ALIAS },
   test: {
     environment: "jsdom",
     globals: false,

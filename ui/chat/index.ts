@@ -8,15 +8,22 @@ export * as evidenceTrace from "./utils/evidenceTrace";
 export type { CitationRecord, SourceLocation, EvidenceTrace } from "./utils/evidenceTrace";
 export * as documentTaxonomy from "./utils/taxonomy";
 export { passageQuality, isCleanPassage } from "./utils/passageQuality";
+export { fetchCaseThread, useCaseThread } from "./api/caseThread";
 export {
-  fetchCaseThread,
-  fetchUnreadCounts,
-  isThreadMessage,
-  markCaseThreadRead,
   messagePostBody,
   postCaseMessage,
+  usePostCaseMessage,
+  type NewCaseMessage,
+} from "./api/postCaseMessage";
+export { markCaseThreadRead, useMarkCaseThreadRead } from "./api/markCaseThreadRead";
+export {
+  fetchUnreadCounts,
   unreadCountOf,
   unreadCountsQuery,
+  useUnreadCounts,
+} from "./api/unreadCounts";
+export {
+  isThreadMessage,
   type AttachmentStatus,
   type CaseThread,
   type MessageAttachment,

@@ -1,17 +1,41 @@
 /**
  * Every query key of the interface. The first element names the resource; invalidating a prefix
- * (e.g. `queryKeys.cases()`) reaches every variant below it.
+ * (e.g. `queryKeys.cases()`) reaches every variant below it. Ids are keyed as text, so a number
+ * and its decimal text name the same entry.
  */
 export const queryKeys = {
+  me: () => ["me"] as const,
+  setupLink: (token: string) => ["setup-link", token] as const,
   cases: () => ["cases"] as const,
   caseList: (params: Record<string, unknown> = {}) => ["cases", params] as const,
+  /** Every case record: the prefix of `case`. */
+  caseRecords: () => ["case"] as const,
   case: (id: number | string) => ["case", String(id)] as const,
+  newSinceBriefing: (caseId: number | string) => ["new-since-briefing", String(caseId)] as const,
+  assignments: (caseId: number | string) => ["assignments", String(caseId)] as const,
+  accessUsers: () => ["access-users"] as const,
   messagesUnread: (caseId?: number | string) =>
     caseId === undefined
       ? (["messages-unread"] as const)
       : (["messages-unread", String(caseId)] as const),
+  caseThread: (caseId: number | string, limit?: number) =>
+    limit === undefined
+      ? (["case-thread", String(caseId)] as const)
+      : (["case-thread", String(caseId), { limit }] as const),
   coverages: (caseId?: number | string) =>
     caseId === undefined ? (["coverages"] as const) : (["coverages", String(caseId)] as const),
+  silos: () => ["silos"] as const,
+  directives: (caseId: number | string) => ["oralis-directives", String(caseId)] as const,
+  conversation: (conversationId: string) => ["conversation", conversationId] as const,
+  /** One read per asking view (and per citation for a receipt); the prefix reaches them all. */
+  documentText: (documentId: number | string, source?: string, citation?: unknown) =>
+    source === undefined
+      ? (["document-text", String(documentId)] as const)
+      : (["document-text", String(documentId), source, citation ?? null] as const),
+  viewerDocument: (documentId: number | string, mode?: string) =>
+    mode === undefined
+      ? (["viewer-document", String(documentId)] as const)
+      : (["viewer-document", String(documentId), mode] as const),
   pipelineQueue: (params?: Record<string, unknown>) =>
     params === undefined ? (["pipeline-queue"] as const) : (["pipeline-queue", params] as const),
   pipelineStats: () => ["pipeline-stats"] as const,

@@ -2,7 +2,7 @@ import { QueryClient } from "@tanstack/react-query";
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
-import { App } from "../core/App";
+import { App } from "../app/App";
 import {
   DISABLED_IDENTITY,
   IdentityContext,

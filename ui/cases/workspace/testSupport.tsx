@@ -1,18 +1,14 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { render } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
-import { LocationProbe } from "../../test/renderApp";
+import { testQueryClient } from "@/test/queryClient";
+import { LocationProbe } from "@/test/renderApp";
 import { CaseWorkspaceView } from "./components/CaseWorkspaceView";
 
-/** A query cache like the page's, without retry back-off so that retry counts show at once. */
-export function testClient(): QueryClient {
-  return new QueryClient({ defaultOptions: { queries: { retry: false, retryDelay: 0 } } });
-}
-
 /** The case page at `path` (e.g. "/cases/12?tab=Coverage") with its own query cache. */
-export function renderWorkspace(path: string, client: QueryClient = testClient()) {
+export function renderWorkspace(path: string, client: QueryClient = testQueryClient()) {
   const view = render(
     <QueryClientProvider client={client}>
       <MemoryRouter initialEntries={[path]}>

@@ -1,15 +1,12 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { server } from "../../test/server";
-import { ApiError } from "../../core/api/ApiError";
-import {
-  fetchCaseThread,
-  fetchUnreadCounts,
-  markCaseThreadRead,
-  postCaseMessage,
-  unreadCountOf,
-  unreadCountsQuery,
-} from "./messages";
+import { server } from "@/test/server";
+import { ApiError } from "@/core/api/ApiError";
+import { fetchCaseThread } from "./caseThread";
+import { markCaseThreadRead } from "./markCaseThreadRead";
+import { postCaseMessage } from "./postCaseMessage";
+import { fetchUnreadCounts, unreadCountOf, unreadCountsQuery } from "./unreadCounts";
+import { queryKeys } from "@/core/queryKeys";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 afterEach(() => server.resetHandlers());
@@ -144,7 +141,7 @@ describe("unread counts", () => {
 
   it("is cached under messages-unread, fresh a minute, never retried nor refetched on focus", () => {
     expect(unreadCountsQuery()).toMatchObject({
-      queryKey: ["messages-unread"],
+      queryKey: queryKeys.messagesUnread(),
       staleTime: 60_000,
       retry: false,
       refetchOnWindowFocus: false,

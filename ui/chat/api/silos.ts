@@ -1,14 +1,8 @@
-import { ApiError } from "../../core/api/ApiError";
-import { apiUrl } from "../../core/settings";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { ApiError } from "@/core/api/ApiError";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
 import type { SiloRecord } from "./types";
-
-export interface Directive {
-  id?: number | string;
-  directive_type?: string | null;
-  priority?: string | null;
-  title?: string | null;
-  description?: string | null;
-}
 
 /** GET /api/silos: the silo catalogue; the body's `silos` must be a list. */
 export async function fetchSilos(signal?: AbortSignal): Promise<SiloRecord[]> {
@@ -23,24 +17,16 @@ export async function fetchSilos(signal?: AbortSignal): Promise<SiloRecord[]> {
   return body.silos as SiloRecord[];
 }
 
-/**
- * GET /api/admin/oralis-directives/{caseId}. A refusal or failure gives an empty list; a
- * successful body that is not a list gives null (the caller keeps what it had).
- */
-export async function fetchDirectives(
-  caseId: number | string,
-  signal?: AbortSignal,
-): Promise<Directive[] | null> {
-  try {
-    const response = await fetch(
-      apiUrl(`/api/admin/oralis-directives/${encodeURIComponent(String(caseId))}`),
-      { signal },
-    );
-    if (!response.ok) return [];
-    const body: unknown = await response.json();
-    return Array.isArray(body) ? (body as Directive[]) : null;
-  } catch (error) {
-    if (signal?.aborted) throw error;
-    return [];
-  }
+/** The silo catalogue: a failure shows at once (the picker offers a retry); not re-read on focus. */
+export function silosQuery() {
+  return queryOptions({
+    queryKey: queryKeys.silos(),
+    queryFn: ({ signal }) => fetchSilos(signal),
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
+
+export function useSilos(enabled = true) {
+  return useQuery({ ...silosQuery(), enabled });
 }

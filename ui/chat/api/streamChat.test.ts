@@ -1,13 +1,13 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { server } from "../../test/server";
+import { server } from "@/test/server";
 import { chatRequestBody, streamChat, type StreamHandlers } from "./streamChat";
 
 const perf = vi.hoisted(() => ({
   events: [] as { name: string; metadata: Record<string, unknown> }[],
 }));
-vi.mock("../../core/telemetry/perf", async (importOriginal) => {
-  const original = await importOriginal<typeof import("../../core/telemetry/perf")>();
+vi.mock("@/core/telemetry/perf", async (importOriginal) => {
+  const original = await importOriginal<typeof import("@/core/telemetry/perf")>();
   return {
     ...original,
     recordPerf: (name: string, _start: number, metadata: Record<string, unknown>) => {

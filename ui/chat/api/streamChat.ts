@@ -1,6 +1,6 @@
-import { nowMs, recordPerf } from "../../core/telemetry/perf";
-import { apiUrl } from "../../core/settings";
-import { detailOf } from "../../core/api/readJson";
+import { nowMs, recordPerf } from "@/core/telemetry/perf";
+import { apiUrl } from "@/core/settings";
+import { detailOf } from "@/core/api/readJson";
 import { SseReader, type SseBlock } from "../utils/sseReader";
 import type {
   CorrectionProposal,

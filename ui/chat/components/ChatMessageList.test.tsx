@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { initialChatState, useChatStore } from "../stores/chatStore";
 import { ChatMessageList } from "./ChatMessageList";
 
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: false, roleLoading: false }),
 }));
 

@@ -7,7 +7,7 @@ import { CLOSED_MARKER, STOPPED_MARKER, initialChatState, useChatStore } from ".
 import { ChatSidebar, PANEL_FAILURE, type ChatSidebarProps } from "./ChatSidebar";
 
 const access = vi.hoisted(() => ({ readOnly: false }));
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: access.readOnly, roleLoading: false }),
 }));
 

@@ -1,7 +1,6 @@
 import { MessageSquare, X } from "lucide-react";
 import { useCallback, useEffect, useRef } from "react";
-import { useReadOnly } from "../../core/frame/guards";
-import { streamChat } from "../api/streamChat";
+import { useReadOnly } from "@/core/frame/guards";
 import type { ResponseMode } from "../api/types";
 import { useChatStore } from "../stores/chatStore";
 import type { ScopeMode } from "../stores/chatTypes";
@@ -10,6 +9,7 @@ import { effectiveScope, surfaceKeyOf, threadKeyOf } from "../utils/scope";
 import { ChatInput } from "./ChatInput";
 import { ChatMessageList } from "./ChatMessageList";
 import { ScopeBar } from "./ScopeBar";
+import { useAnswerStream } from "./useAnswerStream";
 
 export const PANEL_FAILURE = "Ask Merid could not complete this request. Please retry.";
 const NO_DOCUMENTS: readonly number[] = [];
@@ -59,75 +59,41 @@ export function ChatSidebar({
   useEffect(() => {
     if (stored === "docs" && pinnedCount === 0) setSurfaceScope(surfaceKey, "case");
   }, [stored, pinnedCount, setSurfaceScope, surfaceKey]);
-  const generation = useRef(0);
-  const inFlight = useRef<AbortController | null>(null);
   const lastSeed = useRef<string | null>(null);
-
-  const abortInFlight = () => {
-    inFlight.current?.abort();
-    inFlight.current = null;
-  };
+  const { ask, stop, abandon } = useAnswerStream({
+    failureText: PANEL_FAILURE,
+    withCorrections: true,
+    stopKeeps: "marked",
+  });
 
   useEffect(() => {
     if (readOnly) return;
-    const store = useChatStore.getState();
-    generation.current += 1;
-    abortInFlight();
-    store.restoreThread(threadKey);
+    abandon();
+    useChatStore.getState().restoreThread(threadKey);
     return () => {
-      generation.current += 1;
-      abortInFlight();
+      abandon();
       const s = useChatStore.getState();
       s.bankPartialAnswer("closed");
       s.stashThread(threadKey);
     };
-  }, [threadKey, readOnly]);
+  }, [threadKey, readOnly, abandon]);
 
   const latest = useRef({ caseId, mode, documentIds });
   latest.current = { caseId, mode, documentIds };
 
-  const send = useCallback((query: string, responseMode: ResponseMode) => {
-    const { caseId: id, mode: scope, documentIds: pinned } = latest.current;
-    generation.current += 1;
-    const mine = generation.current;
-    abortInFlight();
-    const store = useChatStore.getState();
-    store.addUserMessage(query);
-    store.startStreaming();
-    const live = () => generation.current === mine;
-    const portfolio = scope === "portfolio" || id === undefined || id === null;
-    const handle = streamChat(
-      {
-        query,
+  const send = useCallback(
+    (query: string, responseMode: ResponseMode) => {
+      const { caseId: id, mode: scope, documentIds: pinned } = latest.current;
+      const portfolio = scope === "portfolio" || id === undefined || id === null;
+      ask(query, {
         scope: portfolio ? "cross_portfolio" : "within_case",
         case_id: scope === "portfolio" ? undefined : id,
-        conversation_id: store.conversationId,
         response_mode: responseMode,
-        armed_silos: store.armedSilos,
         document_ids: scope === "docs" ? pinned : undefined,
-      },
-      {
-        onToken: (text) => live() && useChatStore.getState().appendToken(text),
-        onStatus: (record) => live() && useChatStore.getState().setStatus(record),
-        onRoute: (record) => live() && useChatStore.getState().setRoute(record),
-        onSiloActivity: (record) => live() && useChatStore.getState().addSiloActivity(record),
-        onCorrectionProposal: (record) =>
-          live() && useChatStore.getState().addCorrectionProposal(record),
-        onDone: (record) => {
-          if (!live()) return;
-          inFlight.current = null;
-          useChatStore.getState().finishStreaming(record);
-        },
-        onError: () => {
-          if (!live()) return;
-          inFlight.current = null;
-          useChatStore.getState().setError(PANEL_FAILURE);
-        },
-      },
-    );
-    if (live()) inFlight.current = handle;
-    else handle.abort();
-  }, []);
+      });
+    },
+    [ask],
+  );
 
   useEffect(() => {
     if (!seedQuery) {
@@ -139,17 +105,6 @@ export function ChatSidebar({
     send(seedQuery, "targeted");
     onSeedConsumed?.();
   }, [seedQuery, readOnly, send, onSeedConsumed]);
-
-  const stop = () => {
-    if (inFlight.current) {
-      generation.current += 1;
-      abortInFlight();
-    }
-    const store = useChatStore.getState();
-    if (!store.isStreaming) return;
-    if (store.streamingText.trim()) store.bankPartialAnswer("stopped");
-    else store.setError("Cancelled");
-  };
 
   const changeScope = useCallback(
     (next: ScopeMode) => setSurfaceScope(surfaceKey, next),

@@ -1,15 +1,17 @@
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
 import { MemoryRouter, Route, Routes } from "react-router";
-import { beforeEach, describe, expect, it, vi } from "vitest";
-import { LocationProbe } from "../../test/renderApp";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { renderWithQuery } from "@/test/queryClient";
+import { LocationProbe } from "@/test/renderApp";
+import { server } from "@/test/server";
 import type { ChatRequest, StreamHandlers } from "../api/streamChat";
 import { initialChatState, useChatStore } from "../stores/chatStore";
 import { ChatView } from "./ChatView";
 
 const access = vi.hoisted(() => ({ readOnly: false }));
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: access.readOnly, roleLoading: false }),
 }));
 const calls = vi.hoisted(
@@ -22,27 +24,41 @@ vi.mock("../api/streamChat", () => ({
     return handle;
   },
 }));
-const stored = vi.hoisted(() => ({ fetch: vi.fn() }));
-vi.mock("../api/fetchConversation", () => ({ fetchConversation: stored.fetch }));
 
+/** The conversation ids read from the service, answered by `answer`. */
+let conversationReads: string[];
+function storedConversation(answer: () => Response) {
+  server.use(
+    http.get("*/api/chat/conversations/:id", ({ params }) => {
+      conversationReads.push(String(params.id));
+      return answer();
+    }),
+  );
+}
+
+beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => {
   calls.length = 0;
   access.readOnly = false;
-  stored.fetch.mockReset();
+  conversationReads = [];
   useChatStore.setState(initialChatState());
+  server.use(
+    http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    http.post("*/api/telemetry/perf", () => new HttpResponse(null, { status: 202 })),
+  );
 });
+afterEach(() => server.resetHandlers());
+afterAll(() => server.close());
 
 function renderAt(path: string) {
-  return render(
-    <QueryClientProvider client={new QueryClient()}>
-      <MemoryRouter initialEntries={[path]}>
-        <Routes>
-          <Route path="/chat" element={<ChatView />} />
-          <Route path="/chat/:conversationId" element={<ChatView />} />
-        </Routes>
-        <LocationProbe />
-      </MemoryRouter>
-    </QueryClientProvider>,
+  return renderWithQuery(
+    <MemoryRouter initialEntries={[path]}>
+      <Routes>
+        <Route path="/chat" element={<ChatView />} />
+        <Route path="/chat/:conversationId" element={<ChatView />} />
+      </Routes>
+      <LocationProbe />
+    </MemoryRouter>,
   );
 }
 
@@ -87,26 +103,56 @@ describe("ChatView", () => {
   it.each([
     [
       "loads a stored conversation",
-      { messages: [{ role: "user", content: "Old question", id: "m1" }] },
+      () => HttpResponse.json({ messages: [{ role: "user", content: "Old question", id: "m1" }] }),
       "Old question",
     ],
-    ["clears the chat when it is not found", null, "Open a case or ask across the portfolio"],
-  ])("%s", async (_name, conversation, text) => {
+    [
+      "clears the chat when it is not found",
+      () => HttpResponse.json({ detail: "Conversation not found" }, { status: 404 }),
+      "Open a case or ask across the portfolio",
+    ],
+  ])("%s", async (_name, answer, text) => {
     useChatStore.setState({ messages: [{ role: "user", id: "u-1", content: "Leftover" }] });
-    if (conversation) stored.fetch.mockResolvedValue(conversation);
-    else stored.fetch.mockRejectedValue(new Error("Conversation not found: 404"));
+    storedConversation(answer);
     renderAt("/chat/c-9");
     expect(await screen.findByText(text)).toBeTruthy();
-    expect(stored.fetch).toHaveBeenCalledWith("c-9");
+    expect(conversationReads).toEqual(["c-9"]);
   });
 
-  it("shows only its notice in read-only mode and reads nothing", () => {
+  it("does not read again the conversation the chat already holds", async () => {
+    useChatStore.setState({
+      conversationId: "c-9",
+      messages: [{ role: "user", id: "u-1", content: "Asked here" }],
+    });
+    storedConversation(() => HttpResponse.json({ messages: [] }));
+    renderAt("/chat/c-9");
+    await new Promise((r) => setTimeout(r, 50));
+    expect(conversationReads).toEqual([]);
+    expect(screen.getByText("Asked here")).toBeTruthy();
+  });
+
+  it("keeps the shown chat when a later answer names another conversation", async () => {
+    storedConversation(() =>
+      HttpResponse.json({ messages: [{ role: "user", content: "Old question", id: "m1" }] }),
+    );
+    renderAt("/chat/c-9");
+    expect(await screen.findByText("Old question")).toBeTruthy();
+    await ask("New?");
+    act(() => calls[0].handlers.onDone?.({ full_text: "Fresh answer.", conversation_id: "c-10" }));
+    await new Promise((r) => setTimeout(r, 50));
+    expect(conversationReads).toEqual(["c-9"]);
+    expect(screen.getByText("Fresh answer.")).toBeTruthy();
+  });
+
+  it("shows only its notice in read-only mode and reads nothing", async () => {
     access.readOnly = true;
+    storedConversation(() => HttpResponse.json({ messages: [] }));
     renderAt("/chat/c-9");
     expect(
       screen.getByText("This access level is limited to authorized read surfaces."),
     ).toBeTruthy();
     expect(screen.queryByRole("textbox")).toBeNull();
-    expect(stored.fetch).not.toHaveBeenCalled();
+    await new Promise((r) => setTimeout(r, 50));
+    expect(conversationReads).toEqual([]);
   });
 });

@@ -1,93 +1,43 @@
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useRef } from "react";
 import { useNavigate, useParams } from "react-router";
-import { useReadOnly } from "../../core/frame/guards";
-import { apiUrl } from "../../core/settings";
-import { fetchConversation } from "../api/fetchConversation";
-import { streamChat } from "../api/streamChat";
+import { useReadOnly } from "@/core/frame/guards";
+import { apiUrl } from "@/core/settings";
 import type { ResponseMode } from "../api/types";
 import { useChatStore } from "../stores/chatStore";
 import { ChatInput } from "./ChatInput";
 import { ChatMessageList } from "./ChatMessageList";
+import { useAnswerStream } from "./useAnswerStream";
+import { useStoredConversation } from "./useStoredConversation";
 
 /** The full-page chat across the portfolio; the conversation lives in the address. */
 export function ChatView() {
   const { readOnly } = useReadOnly();
   const { conversationId } = useParams();
   const navigate = useNavigate();
-  const inFlight = useRef<AbortController | null>(null);
   const address = useRef(conversationId);
   address.current = conversationId;
+  useStoredConversation(conversationId, readOnly);
 
-  useEffect(() => {
-    if (readOnly || !conversationId) return;
-    if (conversationId === useChatStore.getState().conversationId) return;
-    let current = true;
-    fetchConversation(conversationId).then(
-      (stored) => {
-        if (!current) return;
-        useChatStore.getState().loadConversation(stored?.messages ?? [], conversationId);
-      },
-      () => {
-        if (current) useChatStore.getState().clearChat();
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [conversationId, readOnly]);
-
-  useEffect(() => () => inFlight.current?.abort(), []);
+  const { ask, stop, abandon } = useAnswerStream({
+    stopKeeps: "answer",
+    onDone: (record) => {
+      if (record?.conversation_id && !address.current) {
+        navigate(`/chat/${encodeURIComponent(record.conversation_id)}`, { replace: true });
+      }
+    },
+  });
 
   // A question that arrives while an answer streams is refused, as the input box does.
   const send = useCallback(
     (query: string, mode: ResponseMode) => {
-      const store = useChatStore.getState();
-      if (store.isStreaming) return;
-      store.addUserMessage(query);
-      store.startStreaming();
-      const handle = streamChat(
-        {
-          query,
-          scope: "cross_portfolio",
-          conversation_id: store.conversationId,
-          response_mode: mode,
-          armed_silos: store.armedSilos,
-        },
-        {
-          onToken: (text) => useChatStore.getState().appendToken(text),
-          onStatus: (record) => useChatStore.getState().setStatus(record),
-          onRoute: (record) => useChatStore.getState().setRoute(record),
-          onSiloActivity: (record) => useChatStore.getState().addSiloActivity(record),
-          onDone: (record) => {
-            if (inFlight.current === handle) inFlight.current = null;
-            useChatStore.getState().finishStreaming(record);
-            if (record?.conversation_id && !address.current) {
-              navigate(`/chat/${encodeURIComponent(record.conversation_id)}`, { replace: true });
-            }
-          },
-          onError: (error) => {
-            if (inFlight.current === handle) inFlight.current = null;
-            useChatStore.getState().setError(error);
-          },
-        },
-      );
-      inFlight.current = handle;
+      if (useChatStore.getState().isStreaming) return;
+      ask(query, { scope: "cross_portfolio", response_mode: mode });
     },
-    [navigate],
+    [ask],
   );
 
-  const stop = () => {
-    inFlight.current?.abort();
-    inFlight.current = null;
-    const store = useChatStore.getState();
-    if (!store.isStreaming) return;
-    if (store.streamingText) store.finishStreaming({ full_text: store.streamingText });
-    else store.setError("Cancelled");
-  };
-
   const newChat = () => {
-    inFlight.current?.abort();
-    inFlight.current = null;
+    abandon();
     useChatStore.getState().clearChat();
     navigate("/chat", { replace: true });
   };

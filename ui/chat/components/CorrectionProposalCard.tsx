@@ -1,7 +1,5 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { queryKeys } from "../../core/queryKeys";
-import { correctCaseField } from "../../core/cases/fieldCorrection";
+import { useCorrectCaseField } from "@/core/cases/fieldCorrection";
 import { useChatStore } from "../stores/chatStore";
 import type { ChatMessage } from "../stores/chatTypes";
 import { correctionFieldLabel } from "../utils/answerLines";
@@ -18,7 +16,7 @@ interface Props {
 /** A field correction the assistant proposes; confirming writes it to the case record. */
 export function CorrectionProposalCard({ message, caseId, onDocClick }: Props) {
   const setProposalState = useChatStore((s) => s.setProposalState);
-  const queryClient = useQueryClient();
+  const { mutateAsync: correct } = useCorrectCaseField();
   const proposal = message.proposal ?? {};
   const state = message.proposalState ?? "pending";
   const quote = proposal.source_quote ?? "";
@@ -37,16 +35,16 @@ export function CorrectionProposalCard({ message, caseId, onDocClick }: Props) {
     const id = proposal.proposal_id;
     setProposalState(id, "confirming");
     try {
-      await correctCaseField(caseId ?? "", {
-        field: String(proposal.field ?? ""),
-        value: proposal.corrected_value,
-        source_document_id: proposal.source_document_id ?? undefined,
-        source_note: quote || rationale || undefined,
+      await correct({
+        caseId: caseId ?? "",
+        correction: {
+          field: String(proposal.field ?? ""),
+          value: proposal.corrected_value,
+          source_document_id: proposal.source_document_id ?? undefined,
+          source_note: quote || rationale || undefined,
+        },
       });
       setProposalState(id, "confirmed");
-      if (caseId !== undefined && caseId !== null) {
-        void queryClient.invalidateQueries({ queryKey: queryKeys.case(caseId) });
-      }
     } catch (failure) {
       if ((failure as { status?: number })?.status === 404)
         setProposalState(id, "unavailable", NOT_DEPLOYED);

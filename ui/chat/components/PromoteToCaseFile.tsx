@@ -1,11 +1,9 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { useReadOnly } from "../../core/frame/guards";
-import { queryKeys } from "../../core/queryKeys";
-import { createCaseNote } from "../../core/cases/caseNotes";
+import { useReadOnly } from "@/core/frame/guards";
+import { useCreateCaseNote } from "@/core/cases/caseNotes";
 import type { ChatMessage } from "../stores/chatTypes";
 import { canPromote, promotionContent } from "../utils/promotion";
-import { toPositiveId } from "../../core/cases/positiveId";
+import { toPositiveId } from "@/core/cases/positiveId";
 
 const NOTE_AUTHOR_KEY = "tarsel_note_author";
 const TAGS = ["strategy", "coverage", "discovery", "settlement", "alert"];
@@ -27,7 +25,7 @@ export function PromoteToCaseFile({
   caseId?: number | string | null;
 }) {
   const { readOnly } = useReadOnly();
-  const queryClient = useQueryClient();
+  const { mutateAsync: createNote } = useCreateCaseNote();
   const [open, setOpen] = useState(false);
   const [author, setAuthor] = useState(storedAuthor);
   const [tag, setTag] = useState("strategy");
@@ -56,19 +54,21 @@ export function PromoteToCaseFile({
     setError(null);
     const name = author.trim() || "Unknown";
     try {
-      const { replay } = await createCaseNote(id, {
-        content: promotionContent(message),
-        tag,
-        author: name,
-        source_conversation_id: message.sourceConversationId ?? undefined,
-        source_message_id: message.sourceMessageId ?? undefined,
+      const { replay } = await createNote({
+        caseId: id,
+        note: {
+          content: promotionContent(message),
+          tag,
+          author: name,
+          source_conversation_id: message.sourceConversationId ?? undefined,
+          source_message_id: message.sourceMessageId ?? undefined,
+        },
       });
       try {
         localStorage.setItem(NOTE_AUTHOR_KEY, name);
       } catch {
         // the name is a convenience only
       }
-      void queryClient.invalidateQueries({ queryKey: queryKeys.case(id) });
       setDone(
         replay
           ? "Already promoted — Case Notes holds the existing record."

@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { SiloRecord } from "../api/types";
-import { fetchDirectives, type Directive } from "../api/silos";
+import { useDirectives } from "../api/directives";
 import { useChatStore } from "../stores/chatStore";
 
 interface SiloInspectorProps {
@@ -15,37 +15,15 @@ interface SiloInspectorProps {
 
 type Tab = "intel" | "docs" | "directives";
 
-function useDirectives(
-  open: boolean,
-  caseId: number | string | null | undefined,
-  slug: string | undefined,
-) {
-  const [directives, setDirectives] = useState<Directive[]>([]);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    if (!open || caseId === undefined || caseId === null || caseId === "") return;
-    const controller = new AbortController();
-    setLoading(true);
-    fetchDirectives(caseId, controller.signal).then(
-      (list) => {
-        if (controller.signal.aborted) return;
-        if (list !== null) setDirectives(list);
-        setLoading(false);
-      },
-      () => undefined,
-    );
-    return () => controller.abort();
-  }, [open, caseId, slug]);
-  return { directives, loading };
-}
-
 /** A silo's extracted intelligence, its linked documents and the case's cross-silo directives. */
 export function SiloInspector({ open, onClose, silo, caseId, onAskSilo }: SiloInspectorProps) {
   const armed = useChatStore((s) => s.armedSilos);
   const toggleSilo = useChatStore((s) => s.toggleSilo);
   const [tab, setTab] = useState<Tab>("intel");
   const slug = silo?.slug || "general";
-  const { directives, loading } = useDirectives(open && silo !== null, caseId, slug);
+  const directivesRead = useDirectives(caseId, open && silo !== null);
+  const directives = directivesRead.data ?? [];
+  const loading = directivesRead.isFetching;
   if (!open || !silo) return null;
   const name = silo.name || "Intelligence Silo";
   const isArmed = armed.includes(slug);

@@ -1,38 +1,30 @@
 import { useEffect, useState } from "react";
 import type { SiloRecord } from "../api/types";
-import { fetchSilos } from "../api/silos";
+import { useSilos } from "../api/silos";
 import { useChatStore } from "../stores/chatStore";
 
 type CatalogueState = "loading" | "ready" | "error";
 
-/** Loads the silo catalogue into the chat store unless it is already there; `retry` forces a read. */
-function useSiloCatalogue(retry: number): CatalogueState {
+/**
+ * Keeps the chat store's silo catalogue filled from the silo read. A catalogue already in the
+ * store when the picker mounts is not read again unless `retry` asks.
+ */
+function useSiloCatalogue(): { state: CatalogueState; retry: () => void } {
+  const catalogue = useChatStore((s) => s.availableSilos);
   const setAvailableSilos = useChatStore((s) => s.setAvailableSilos);
-  const [state, setState] = useState<CatalogueState>(() =>
-    useChatStore.getState().availableSilos.length > 0 ? "ready" : "loading",
-  );
+  const [held] = useState(() => useChatStore.getState().availableSilos.length > 0);
+  const read = useSilos(!held);
+  const { data } = read;
   useEffect(() => {
-    if (retry === 0 && useChatStore.getState().availableSilos.length > 0) {
-      setState("ready");
-      return;
-    }
-    let live = true;
-    setState("loading");
-    fetchSilos().then(
-      (silos) => {
-        if (!live) return;
-        setAvailableSilos(silos);
-        setState("ready");
-      },
-      () => {
-        if (live) setState("error");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [retry, setAvailableSilos]);
-  return state;
+    if (data && data !== catalogue) setAvailableSilos(data);
+  }, [data, catalogue, setAvailableSilos]);
+
+  let state: CatalogueState = "loading";
+  if (read.isError) state = "error";
+  else if (read.isSuccess ? data === catalogue : held && read.fetchStatus === "idle") {
+    state = "ready";
+  }
+  return { state, retry: () => void read.refetch() };
 }
 
 interface SiloPickerProps {
@@ -47,8 +39,7 @@ export function SiloPicker({
   showStatus = false,
   onInspectSilo,
 }: SiloPickerProps) {
-  const [retry, setRetry] = useState(0);
-  const state = useSiloCatalogue(retry);
+  const { state, retry } = useSiloCatalogue();
   const silos = useChatStore((s) => s.availableSilos);
   const armed = useChatStore((s) => s.armedSilos);
   const toggleSilo = useChatStore((s) => s.toggleSilo);
@@ -102,11 +93,7 @@ export function SiloPicker({
       {state === "error" ? (
         <div className="space-y-1">
           <p className="text-denied">Intelligence libraries could not be verified.</p>
-          <button
-            type="button"
-            className="text-accent underline"
-            onClick={() => setRetry((n) => n + 1)}
-          >
+          <button type="button" className="text-accent underline" onClick={retry}>
             Retry catalog
           </button>
         </div>

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { http, HttpResponse } from "msw";
 import type { ReactNode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { server } from "../../test/server";
+import { server } from "@/test/server";
 import { initialChatState, useChatStore } from "../stores/chatStore";
 import type { ChatMessage } from "../stores/chatTypes";
 import { AnswerBody } from "./AnswerBody";
@@ -11,7 +11,7 @@ import { CorrectionProposalCard } from "./CorrectionProposalCard";
 import { PromoteToCaseFile } from "./PromoteToCaseFile";
 import { SourceUseNotice } from "./SourceUseNotice";
 
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: false, roleLoading: false }),
 }));
 

@@ -1,5 +1,5 @@
 import type { ChatMessage } from "../stores/chatTypes";
-import { toPositiveId } from "../../core/cases/positiveId";
+import { toPositiveId } from "@/core/cases/positiveId";
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 

@@ -1,4 +1,4 @@
-import families from "./documentFamilies.json";
+import families from "@data/document-families.json";
 
 /**
  * Document families, in display order, with their type keys in order. The table is shared with

@@ -44,3 +44,12 @@ export function listFromBody<T>(body: unknown, key: string): T[] {
   }
   return [];
 }
+
+/** As `readJsonOrThrow`, except that a 204 answer has no body and gives `undefined`. */
+export async function readOptionalJsonOrThrow<T = unknown>(
+  response: Response,
+  label: string,
+): Promise<T | undefined> {
+  if (response.status === 204) return undefined;
+  return readJsonOrThrow<T>(response, label);
+}

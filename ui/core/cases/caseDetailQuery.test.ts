@@ -1,10 +1,11 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
 import { ApiError } from "../api/ApiError";
 import { saveSession } from "../session/sessionStore";
 import { caseDetailQuery, fetchCaseDetail, retryCaseDetail } from "./caseDetailQuery";
+import { queryKeys } from "../queryKeys";
 
 const events: Array<{ name: string; metadata: Record<string, unknown> }> = [];
 
@@ -55,8 +56,8 @@ describe("fetchCaseDetail", () => {
 
 describe("caseDetailQuery", () => {
   it("keys the record by the id as text and stays idle without an id", () => {
-    expect(caseDetailQuery(7).queryKey).toEqual(["case", "7"]);
-    expect(caseDetailQuery("7").queryKey).toEqual(["case", "7"]);
+    expect(caseDetailQuery(7).queryKey).toEqual(queryKeys.case("7"));
+    expect(caseDetailQuery("7").queryKey).toEqual(queryKeys.case("7"));
     expect(caseDetailQuery(7).staleTime).toBe(30_000);
     expect(caseDetailQuery(7).enabled).toBe(true);
     expect(caseDetailQuery(undefined).enabled).toBe(false);

@@ -1,4 +1,4 @@
-import { queryOptions } from "@tanstack/react-query";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { ApiError } from "../api/ApiError";
 import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
@@ -133,4 +133,8 @@ export function caseDetailQuery(id: number | string | null | undefined) {
     staleTime: 30_000,
     retry: retryCaseDetail,
   });
+}
+
+export function useCaseDetail(id: number | string | null | undefined) {
+  return useQuery(caseDetailQuery(id));
 }

@@ -1,4 +1,6 @@
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { readJsonOrThrow } from "../api/readJson";
+import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
 import { toPositiveId } from "./positiveId";
 
@@ -41,4 +43,16 @@ export async function createCaseNote(
   });
   const created = await readJsonOrThrow(response, "Create note");
   return { note: created, replay: response.status === 200 };
+}
+
+/** Files a case note; the case record (which lists the notes) is read again. */
+export function useCreateCaseNote() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: ({ caseId, note }: { caseId: number | string; note: NewCaseNote }) =>
+      createCaseNote(caseId, note),
+    onSuccess: (_result, { caseId }) => {
+      void client.invalidateQueries({ queryKey: queryKeys.case(caseId) });
+    },
+  });
 }

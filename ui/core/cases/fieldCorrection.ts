@@ -1,4 +1,6 @@
+import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { readJsonOrThrow } from "../api/readJson";
+import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
 import { nowMs, recordRequestPerf } from "../telemetry/perf";
 import { toPositiveId } from "./positiveId";
@@ -44,4 +46,21 @@ export async function correctCaseField(
       { always: true },
     );
   }
+}
+
+/** Writes a confirmed field value; the case record is read again once the service has it. */
+export function useCorrectCaseField() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: ({
+      caseId,
+      correction,
+    }: {
+      caseId: number | string;
+      correction: FieldCorrection;
+    }) => correctCaseField(caseId, correction),
+    onSuccess: (_result, { caseId }) => {
+      void client.invalidateQueries({ queryKey: queryKeys.case(caseId) });
+    },
+  });
 }

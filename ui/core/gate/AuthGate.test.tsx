@@ -2,10 +2,10 @@ import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../test/backend";
-import { jwtExpiringIn } from "../../test/jwt";
-import { renderApp } from "../../test/renderApp";
-import { server } from "../../test/server";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { jwtExpiringIn } from "@/test/jwt";
+import { renderApp } from "@/test/renderApp";
+import { server } from "@/test/server";
 import { clearSession, readSession, saveSession } from "../session/sessionStore";
 import { gateDecision } from "./gateDecision";
 

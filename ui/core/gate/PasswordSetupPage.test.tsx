@@ -1,9 +1,10 @@
-import { render, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { server } from "../../test/server";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
 import { PasswordSetupPage } from "./PasswordSetupPage";
 import { passwordProblem } from "./setupRules";
 
@@ -32,7 +33,7 @@ function setupBackend(
 }
 
 function renderAt(search: string) {
-  render(
+  renderWithQuery(
     <MemoryRouter initialEntries={[`/account/setup${search}`]}>
       <PasswordSetupPage />
     </MemoryRouter>,

@@ -1,8 +1,8 @@
 import { Check, Loader2 } from "lucide-react";
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { Link, useLocation } from "react-router";
 import { PALETTE } from "../palette/palette";
-import { setPassword as savePassword, verifySetupLink, type SetupLink } from "../session/authApi";
+import { useSetPassword, useSetupLink } from "../session/authApi";
 import { BrandMark } from "../frame/BrandMark";
 import { BusySubmitButton, FormAlert, LabelledInput } from "./FormParts";
 import { passwordProblem, toggleColor } from "./setupRules";
@@ -41,35 +41,13 @@ function BackToSignIn({ label = "Return to sign in" }: { label?: string }) {
 export function PasswordSetupPage() {
   const { search } = useLocation();
   const [token] = useState(() => new URLSearchParams(search).get("token") ?? "");
-  const [link, setLink] = useState<SetupLink | null>(null);
-  const [loading, setLoading] = useState(Boolean(token));
-  const [loadError, setLoadError] = useState<string | null>(null);
+  const verified = useSetupLink(token);
+  const save = useSetPassword();
   const [password, setPassword] = useState("");
   const [confirmation, setConfirmation] = useState("");
   const [color, setColor] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [done, setDone] = useState(false);
-
-  useEffect(() => {
-    if (!token) return;
-    let live = true;
-    verifySetupLink(token).then(
-      (verified) => {
-        if (!live) return;
-        setLink(verified);
-        setLoading(false);
-      },
-      (err: unknown) => {
-        if (!live) return;
-        setLoadError(messageOf(err));
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [token]);
 
   if (!token) {
     return (
@@ -79,7 +57,7 @@ export function PasswordSetupPage() {
       </Shell>
     );
   }
-  if (loading) {
+  if (verified.isPending) {
     return (
       <Shell>
         <p role="status" className="flex items-center gap-2 text-sm text-ink-600">
@@ -88,10 +66,11 @@ export function PasswordSetupPage() {
       </Shell>
     );
   }
-  if (loadError || !link) {
+  const link = verified.data;
+  if (verified.isError || !link) {
     return (
       <Shell>
-        <FormAlert>{loadError}</FormAlert>
+        <FormAlert>{verified.isError ? messageOf(verified.error) : null}</FormAlert>
         <BackToSignIn />
       </Shell>
     );
@@ -112,22 +91,19 @@ export function PasswordSetupPage() {
 
   async function onSubmit(event: FormEvent) {
     event.preventDefault();
-    if (busy) return;
+    if (save.isPending) return;
     const problem = passwordProblem(password, confirmation);
     if (problem) {
       setError(problem);
       return;
     }
-    setBusy(true);
     setError(null);
     try {
-      await savePassword(token, password, invite ? color : null);
+      await save.mutateAsync({ token, password, color: invite ? color : null });
       window.history.replaceState(window.history.state, "", COMPLETE_PATH);
       setDone(true);
     } catch (err) {
       setError(messageOf(err));
-    } finally {
-      setBusy(false);
     }
   }
 
@@ -190,7 +166,7 @@ export function PasswordSetupPage() {
           </fieldset>
         ) : null}
         {error ? <FormAlert>{error}</FormAlert> : null}
-        <BusySubmitButton busy={busy}>Save password</BusySubmitButton>
+        <BusySubmitButton busy={save.isPending}>Save password</BusySubmitButton>
       </form>
     </Shell>
   );

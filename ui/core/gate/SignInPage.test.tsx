@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { MemoryRouter } from "react-router";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { server } from "../../test/server";
+import { server } from "@/test/server";
 import { DISABLED_IDENTITY, IdentityContext, type Identity } from "../identity/identityContext";
 import { readSession } from "../session/sessionStore";
 import { settings } from "../settings";

@@ -1,5 +1,7 @@
+import { queryOptions, useMutation, useQuery } from "@tanstack/react-query";
 import { ApiError } from "../api/ApiError";
 import { readJsonOrThrow } from "../api/readJson";
+import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
 import type { SessionRecord } from "./sessionStore";
 
@@ -59,6 +61,22 @@ export async function verifySetupLink(token: string): Promise<SetupLink> {
   );
 }
 
+/** What a set-up link is for, checked once per token; a refused link is final. */
+export function setupLinkQuery(token: string) {
+  return queryOptions({
+    queryKey: queryKeys.setupLink(token),
+    queryFn: () => verifySetupLink(token),
+    enabled: token !== "",
+    staleTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
+
+export function useSetupLink(token: string) {
+  return useQuery(setupLinkQuery(token));
+}
+
 /** POST /api/auth/password/setup; `color` is sent only when one was picked. */
 export async function setPassword(token: string, password: string, color?: string | null) {
   const body: Record<string, string> = { token, password };
@@ -70,6 +88,21 @@ export async function setPassword(token: string, password: string, color?: strin
       if (error instanceof ApiError) throw error;
     },
   );
+}
+
+/** Sets the password of a set-up link (the link is then closed). */
+export function useSetPassword() {
+  return useMutation({
+    mutationFn: ({
+      token,
+      password,
+      color,
+    }: {
+      token: string;
+      password: string;
+      color?: string | null;
+    }) => setPassword(token, password, color),
+  });
 }
 
 /** PUT /api/auth/me/color with a palette slug or null. */

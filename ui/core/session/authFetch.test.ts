@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { jwtExpiringIn } from "../../test/jwt";
-import { server } from "../../test/server";
+import { jwtExpiringIn } from "@/test/jwt";
+import { server } from "@/test/server";
 import { attachBearer, installAuthFetch, isBackendApiUrl } from "./authFetch";
 import { setIdentityTokenSource } from "./bearer";
 import { saveSession } from "./sessionStore";

@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { jwtExpiringIn } from "../../test/jwt";
-import { server } from "../../test/server";
+import { jwtExpiringIn } from "@/test/jwt";
+import { server } from "@/test/server";
 import { getBackendToken } from "./backendToken";
 import { SESSION_CHANGE_EVENT, readSession, saveSession } from "./sessionStore";
 

@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { meRecord, storedSession } from "../../test/backend";
-import { server } from "../../test/server";
+import { meRecord, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
 import { loadMe, resetMe } from "./me";
 import { readSession, saveSession } from "./sessionStore";
 

@@ -1,5 +1,6 @@
-import { useEffect, useState } from "react";
+import { queryOptions, useQuery } from "@tanstack/react-query";
 import { readJsonOrThrow } from "../api/readJson";
+import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
 import { clearSession, readSession } from "./sessionStore";
 import type { Role } from "../roles";
@@ -73,28 +74,23 @@ export interface MeState {
   error: Error | null;
 }
 
-/** The me record for a view, loaded once when the view mounts. */
+/**
+ * The me record for every view: read once and shared (a settled record shows at once); after a
+ * failure, the next view to mount asks again.
+ */
+export function meQuery() {
+  return queryOptions({
+    queryKey: queryKeys.me(),
+    queryFn: loadMe,
+    initialData: () => settled ?? undefined,
+    staleTime: Infinity,
+    retry: false,
+    refetchOnWindowFocus: false,
+    refetchOnReconnect: false,
+  });
+}
+
 export function useMe(): MeState {
-  const [state, setState] = useState<MeState>(() =>
-    settled
-      ? { me: settled, isLoading: false, error: null }
-      : { me: null, isLoading: true, error: null },
-  );
-  useEffect(() => {
-    let live = true;
-    loadMe().then(
-      (me) => live && setState({ me, isLoading: false, error: null }),
-      (error: unknown) =>
-        live &&
-        setState({
-          me: null,
-          isLoading: false,
-          error: error instanceof Error ? error : new Error(String(error)),
-        }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return state;
+  const { data, isPending, error } = useQuery(meQuery());
+  return { me: data ?? null, isLoading: isPending, error };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { jwtExpiringIn, makeJwt } from "../../test/jwt";
+import { jwtExpiringIn, makeJwt } from "@/test/jwt";
 import { decodeJwtPayload, isTokenValid } from "./tokens";
 
 const NOW = 1_800_000_000_000;

@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
 import { clearSession, saveSession } from "../session/sessionStore";
 import { recordPerf, recordRequestPerf, sanitiseMetadata } from "./perf";
 

@@ -1,6 +1,6 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { server } from "../../test/server";
+import { server } from "@/test/server";
 import { chooseTheme } from "./chooseTheme";
 import { readPrefs, writePrefs } from "./prefs";
 import { adoptServerTheme } from "./serverTheme";

@@ -1,8 +1,8 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { saveSession } from "../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { correctDocumentType, correctionFailureMessage } from "./correctDocumentType";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));

@@ -1,4 +1,6 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
+import { useMutation, useQueryClient } from "@tanstack/react-query";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
 import { pipelineFetch } from "./pipelineClient";
 
 /** The service's answer to a type correction. */
@@ -43,4 +45,19 @@ export async function correctDocumentType(
     throw new Error(correctionFailureMessage(error));
   }
   return readJsonOrThrow<TypeCorrectionResult>(response, "Document type");
+}
+
+/**
+ * Corrects a document's type. The case records, which list their documents with their types,
+ * are read again (the one on screen at once).
+ */
+export function useCorrectDocumentType() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: ({ documentId, type }: { documentId: number | string; type: string }) =>
+      correctDocumentType(documentId, type),
+    onSuccess: () => {
+      void client.invalidateQueries({ queryKey: queryKeys.caseRecords() });
+    },
+  });
 }

@@ -1,4 +1,4 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
+import { readJsonOrThrow } from "@/core/api/readJson";
 import { pipelineFetch } from "./pipelineClient";
 
 /** Where a document's bytes are, as the service reports it. */

@@ -1,8 +1,8 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { saveSession } from "../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { fetchDocumentText } from "./documentText";
 
 let events: { name: string; metadata: Record<string, unknown> }[];

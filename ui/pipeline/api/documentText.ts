@@ -1,5 +1,7 @@
-import { readJsonOrThrow } from "../../core/api/readJson";
-import { nowMs, recordPerf } from "../../core/telemetry/perf";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
+import { nowMs, recordPerf } from "@/core/telemetry/perf";
 import { httpStatusOf } from "../utils/viewerFailure";
 import { pipelineFetch } from "./pipelineClient";
 
@@ -49,4 +51,31 @@ export async function fetchDocumentText(
       );
     }
   }
+}
+
+export interface DocumentTextQueryOptions {
+  source?: DocumentTextSource;
+  /** A citation's receipt reads the text for itself, once per citation. */
+  citation?: unknown;
+}
+
+/** The document's extracted text; a failure shows at once and the text is not read on focus. */
+export function documentTextQuery(
+  documentId: number,
+  { source, citation }: DocumentTextQueryOptions = {},
+) {
+  return queryOptions({
+    queryKey: queryKeys.documentText(documentId, source, citation),
+    queryFn: ({ signal }) => fetchDocumentText(documentId, { signal, source }),
+    retry: false,
+    refetchOnWindowFocus: false,
+  });
+}
+
+/** The extracted text of `documentId`; idle without a document. */
+export function useDocumentText(documentId: number | null, options: DocumentTextQueryOptions = {}) {
+  return useQuery({
+    ...documentTextQuery(documentId ?? 0, options),
+    enabled: documentId !== null,
+  });
 }

@@ -1,4 +1,6 @@
-import { nowMs, recordPerf } from "../../core/telemetry/perf";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryKeys } from "@/core/queryKeys";
+import { nowMs, recordPerf } from "@/core/telemetry/perf";
 import {
   contentUrlDocumentId,
   hasPdfSignature,
@@ -142,4 +144,29 @@ export async function loadViewerDocument(
       );
     }
   }
+}
+
+/**
+ * A verified document for the viewer, read afresh for each opening: it is dropped as soon as no
+ * viewer shows it, never read again while shown, and a failure is final (the viewer offers a
+ * retry). The bytes stay bytes here; each viewer makes and releases its own object link.
+ */
+export function viewerDocumentQuery(documentId: number, mode: "modal" | "panel") {
+  return queryOptions({
+    queryKey: queryKeys.viewerDocument(documentId, mode),
+    queryFn: ({ signal }) => loadViewerDocument(documentId, signal, mode),
+    staleTime: Infinity,
+    gcTime: 0,
+    retry: false,
+    refetchOnWindowFocus: false,
+    refetchOnReconnect: false,
+  });
+}
+
+/** The document `documentId` for a viewer in `mode`; idle without a document. */
+export function useViewerDocument(documentId: number | null, mode: "modal" | "panel") {
+  return useQuery({
+    ...viewerDocumentQuery(documentId ?? 0, mode),
+    enabled: documentId !== null,
+  });
 }

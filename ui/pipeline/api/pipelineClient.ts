@@ -1,5 +1,5 @@
-import { attachBearer } from "../../core/session/authFetch";
-import { apiUrl } from "../../core/settings";
+import { attachBearer } from "@/core/session/authFetch";
+import { apiUrl } from "@/core/settings";
 
 /** Every document request of the pipeline surface gives up after this long. */
 export const PIPELINE_CLIENT_TIMEOUT_MS = 15_000;

@@ -1,6 +1,6 @@
 import { ChevronLeft, Search, X } from "lucide-react";
 import type { RefObject } from "react";
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import type { CorrectorMode } from "../utils/typeCorrection";
 
 const { documentTypeLabel, familyLabel, familyOfType } = documentTaxonomy;

@@ -1,12 +1,13 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { saveSession } from "../../core/session/sessionStore";
-import { documentTaxonomy } from "../../chat";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import { documentTaxonomy } from "@/chat";
 import { DocumentTypeCorrector } from "./DocumentTypeCorrector";
 import type { TypeAlternative } from "../utils/typeCorrection";
 
@@ -36,7 +37,7 @@ function typeBackend(answer: () => Promise<Response> | Response = () => HttpResp
 function renderCorrector(currentType = "complaint", alternatives = ALTERNATIVES) {
   const onSuccess = vi.fn();
   const onCancel = vi.fn();
-  render(
+  renderWithQuery(
     <>
       <DocumentTypeCorrector
         documentId={41}

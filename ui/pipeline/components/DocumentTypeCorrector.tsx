@@ -1,5 +1,5 @@
 import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import {
   UNCLASSIFIED_TYPE,
   familyListFor,

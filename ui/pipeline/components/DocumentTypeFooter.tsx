@@ -1,11 +1,8 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useMemo, useState } from "react";
-import { queryKeys } from "../../core/queryKeys";
 import { documentTypeInputs } from "../utils/documentTypeInputs";
 import { DocumentTypeSummary } from "./DocumentTypeSummary";
 
 export interface DocumentTypeFooterProps {
-  caseId: number | string;
   /** The document as the case detail record lists it. */
   document: Record<string, unknown>;
   onCorrected?: (newType: string) => void;
@@ -13,11 +10,10 @@ export interface DocumentTypeFooterProps {
 
 /**
  * The type summary for a case document, for the viewer's footer. A correction re-reads the case
- * record (so the document's family updates everywhere); until that answer arrives the line shows
- * the chosen type without the old classifier's confidence and method.
+ * record (so the document's family updates everywhere); until the host passes the record's new
+ * answer the line shows the chosen type without the old classifier's confidence and method.
  */
-export function DocumentTypeFooter({ caseId, document, onCorrected }: DocumentTypeFooterProps) {
-  const queryClient = useQueryClient();
+export function DocumentTypeFooter({ document, onCorrected }: DocumentTypeFooterProps) {
   const inputs = useMemo(() => documentTypeInputs(document), [document]);
   const [corrected, setCorrected] = useState<{
     documentId: number | string;
@@ -29,10 +25,9 @@ export function DocumentTypeFooter({ caseId, document, onCorrected }: DocumentTy
     (newType: string) => {
       if (inputs.documentId !== null)
         setCorrected({ documentId: inputs.documentId, from: inputs.currentType, to: newType });
-      void queryClient.invalidateQueries({ queryKey: queryKeys.case(caseId) });
       onCorrected?.(newType);
     },
-    [caseId, inputs.documentId, inputs.currentType, onCorrected, queryClient],
+    [inputs.documentId, inputs.currentType, onCorrected],
   );
 
   if (inputs.documentId === null) return null;

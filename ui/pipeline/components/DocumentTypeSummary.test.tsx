@@ -4,15 +4,16 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../test/backend";
-import { server } from "../../test/server";
-import { caseDetailQuery } from "../../core/cases/caseDetailQuery";
-import { saveSession } from "../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { caseDetailQuery } from "@/core/cases/caseDetailQuery";
+import { saveSession } from "@/core/session/sessionStore";
 import { DocumentTypeFooter } from "./DocumentTypeFooter";
 import { DocumentTypeSummary } from "./DocumentTypeSummary";
 
 const access = vi.hoisted(() => ({ readOnly: false }));
-vi.mock("../../core/frame/guards", () => ({
+vi.mock("@/core/frame/guards", () => ({
   useReadOnly: () => ({ readOnly: access.readOnly, roleLoading: false }),
 }));
 
@@ -28,7 +29,7 @@ const TOGGLE = { name: "Correct type" };
 
 describe("DocumentTypeSummary", () => {
   it("names the type, family, confidence tone and method", () => {
-    render(
+    renderWithQuery(
       <DocumentTypeSummary
         documentId={41}
         currentType="ebt_plaintiff"
@@ -43,7 +44,7 @@ describe("DocumentTypeSummary", () => {
   });
 
   it("shows no confidence or method badge without them", () => {
-    render(<DocumentTypeSummary documentId={41} currentType="unknown" />);
+    renderWithQuery(<DocumentTypeSummary documentId={41} currentType="unknown" />);
     expect(screen.getByText("· Procedural & Other")).toBeVisible();
     expect(screen.queryByText(/%$/)).toBeNull();
     expect(screen.queryByTitle(/Classification method/)).toBeNull();
@@ -51,7 +52,9 @@ describe("DocumentTypeSummary", () => {
 
   it("gives a read-only user the line without the toggle", () => {
     access.readOnly = true;
-    render(<DocumentTypeSummary documentId={41} currentType="complaint" confidence={0.9} />);
+    renderWithQuery(
+      <DocumentTypeSummary documentId={41} currentType="complaint" confidence={0.9} />,
+    );
     expect(screen.getByText("Complaint")).toBeVisible();
     expect(screen.queryByRole("button", TOGGLE)).toBeNull();
   });
@@ -63,7 +66,7 @@ describe("DocumentTypeSummary", () => {
       ),
     );
     const onCorrected = vi.fn();
-    render(
+    renderWithQuery(
       <>
         <DocumentTypeSummary
           documentId={41}
@@ -119,7 +122,7 @@ describe("DocumentTypeFooter", () => {
     const page = (document: Record<string, unknown>) => (
       <QueryClientProvider client={client}>
         <CaseProbe />
-        <DocumentTypeFooter caseId={12} document={document} />
+        <DocumentTypeFooter document={document} />
         <Toaster />
       </QueryClientProvider>
     );

@@ -1,7 +1,7 @@
 import { PencilLine } from "lucide-react";
 import { useCallback, useState } from "react";
-import { documentTaxonomy } from "../../chat";
-import { useReadOnly } from "../../core/frame/guards";
+import { documentTaxonomy } from "@/chat";
+import { useReadOnly } from "@/core/frame/guards";
 import {
   confidencePercent,
   confidenceTone,

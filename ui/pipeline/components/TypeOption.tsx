@@ -1,6 +1,6 @@
 import { Loader2 } from "lucide-react";
 import { useEffect, useRef } from "react";
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import { confidencePercent } from "../utils/typeCorrection";
 
 const { documentTypeLabel, familyColor, familyLabel, familyOfType } = documentTaxonomy;

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { toast } from "sonner";
-import { documentTaxonomy } from "../../chat";
-import { correctDocumentType, correctionFailureMessage } from "../api/correctDocumentType";
+import { documentTaxonomy } from "@/chat";
+import { correctionFailureMessage, useCorrectDocumentType } from "../api/correctDocumentType";
 import { correctionDescription } from "../utils/typeCorrection";
 
 /**
@@ -16,6 +16,7 @@ export function useTypeCorrection(
 ): { applying: string | null; apply: (type: string) => void } {
   const [applying, setApplying] = useState<string | null>(null);
   const inFlight = useRef(false);
+  const { mutateAsync: correct } = useCorrectDocumentType();
 
   const apply = useCallback(
     (type: string) => {
@@ -23,7 +24,7 @@ export function useTypeCorrection(
       if (!type || type === current || inFlight.current) return;
       inFlight.current = true;
       setApplying(type);
-      correctDocumentType(documentId, type).then(
+      correct({ documentId, type }).then(
         (result) => {
           toast.success("Reclassified", {
             description: correctionDescription(result, documentTaxonomy.documentTypeLabel(type)),
@@ -37,7 +38,7 @@ export function useTypeCorrection(
         },
       );
     },
-    [documentId, currentType, onSuccess],
+    [documentId, currentType, onSuccess, correct],
   );
 
   return { applying, apply };

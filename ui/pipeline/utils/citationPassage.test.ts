@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { CitationRecord } from "../../chat";
+import type { CitationRecord } from "@/chat";
 import { resolveCitationPassage } from "./citationPassage";
 
 const CLEAN = "The plaintiff was standing on the third rung of the ladder when it shifted.";

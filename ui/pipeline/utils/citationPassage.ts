@@ -1,4 +1,4 @@
-import { evidenceTrace, type CitationRecord } from "../../chat";
+import { evidenceTrace, type CitationRecord } from "@/chat";
 import { fetchDocumentText } from "../api/documentText";
 import { citationPassage, collapseWhitespace, finiteOrNull, qualityOf } from "./citationText";
 

@@ -1,4 +1,4 @@
-import { evidenceTrace, passageQuality, type CitationRecord } from "../../chat";
+import { evidenceTrace, passageQuality, type CitationRecord } from "@/chat";
 
 export const { collapseWhitespace } = evidenceTrace;
 

@@ -1,4 +1,4 @@
-import { toPositiveId } from "../../core/cases/positiveId";
+import { toPositiveId } from "@/core/cases/positiveId";
 
 /** Types the viewer draws itself; anything else goes through its extracted text. */
 export const PREVIEWABLE_TYPES: ReadonlySet<string> = new Set([

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CitationRecord, SourceLocation } from "../../chat";
+import type { CitationRecord, SourceLocation } from "@/chat";
 import {
   dataRowsText,
   extractionLines,

@@ -1,4 +1,4 @@
-import { evidenceTrace, type CitationRecord } from "../../chat";
+import { evidenceTrace, type CitationRecord } from "@/chat";
 import { citationPassage, collapseWhitespace, finiteOrNull, qualityOf } from "./citationText";
 
 /** Extracted text around a located passage. */

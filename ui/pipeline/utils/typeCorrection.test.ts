@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import {
   confidencePercent,
   confidenceTone,

@@ -1,4 +1,4 @@
-import { documentTaxonomy } from "../../chat";
+import { documentTaxonomy } from "@/chat";
 import type { TypeCorrectionResult } from "../api/correctDocumentType";
 
 const { allTypeKeys, documentTypeLabel, normalizeTypeKey, siblingTypes } = documentTaxonomy;

@@ -1,4 +1,4 @@
-import { SurfacePlaceholder } from "../../core/frame/SurfacePlaceholder";
+import { SurfacePlaceholder } from "@/core/frame/SurfacePlaceholder";
 
 export function ReportsView() {
   return <SurfacePlaceholder name="Reports" />;

@@ -1,12 +1,13 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { ApiError } from "../../../core/api/ApiError";
-import { saveSession } from "../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { ApiError } from "@/core/api/ApiError";
+import { saveSession } from "@/core/session/sessionStore";
 import { caseListQuery, fetchCaseList } from "./caseListQuery";
 import { loadAllCasesForAccess } from "./loadAllCasesForAccess";
 import { setCasePriority } from "./setCasePriority";
+import { queryKeys } from "@/core/queryKeys";
 
 type PerfEvent = { name: string; metadata: Record<string, unknown> };
 const events: PerfEvent[] = [];
@@ -83,12 +84,12 @@ describe("fetchCaseList", () => {
 
 describe("caseListQuery", () => {
   it.each([
-    [{}, ["cases", { limit: 500 }]],
-    [{ enabled: false }, ["cases", { limit: 500 }]],
-    [{ search: "x", limit: 20 }, ["cases", { search: "x", limit: 20 }]],
+    [{}, queryKeys.caseList({ limit: 500 })],
+    [{ enabled: false }, queryKeys.caseList({ limit: 500 })],
+    [{ search: "x", limit: 20 }, queryKeys.caseList({ search: "x", limit: 20 })],
     [
       { county: "Kings", caseStage: "trial" },
-      ["cases", { county: "Kings", caseStage: "trial", limit: 500 }],
+      queryKeys.caseList({ county: "Kings", caseStage: "trial", limit: 500 }),
     ],
   ])("options %j use the key %j", (options, key) => {
     expect(caseListQuery(options).queryKey).toEqual(key);

@@ -1,9 +1,9 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { ApiError } from "../../../core/api/ApiError";
-import { listFromBody } from "../../../core/api/readJson";
-import { queryKeys } from "../../../core/queryKeys";
-import { apiUrl } from "../../../core/settings";
-import { nowMs, recordRequestPerf } from "../../../core/telemetry/perf";
+import { ApiError } from "@/core/api/ApiError";
+import { listFromBody } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
+import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { CaseListRecord } from "../types";
 
 export interface CaseListOptions {

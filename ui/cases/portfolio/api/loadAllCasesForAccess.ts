@@ -1,5 +1,5 @@
-import { listFromBody, readJsonOrThrow } from "../../../core/api/readJson";
-import { apiUrl } from "../../../core/settings";
+import { listFromBody, readJsonOrThrow } from "@/core/api/readJson";
+import { apiUrl } from "@/core/settings";
 import type { CaseListRecord } from "../types";
 
 /** Every case including skeleton cases, uncached, for the access-management views. */

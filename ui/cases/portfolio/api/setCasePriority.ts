@@ -1,8 +1,8 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { readJsonOrThrow } from "../../../core/api/readJson";
-import { queryKeys } from "../../../core/queryKeys";
-import { apiUrl } from "../../../core/settings";
-import { nowMs, recordRequestPerf } from "../../../core/telemetry/perf";
+import { readJsonOrThrow } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
+import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { CaseListRecord } from "../types";
 import { isHotCase } from "../utils/caseGroups";
 import { caseCaption } from "../utils/caseText";

@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
-import { ChatSidebar } from "../../../chat";
+import { ChatSidebar } from "@/chat";
 import { Group, Panel, Separator } from "react-resizable-panels";
 import { usePortfolioUiStore } from "../stores/portfolioUiStore";
 import type { CaseListRecord } from "../types";

@@ -2,10 +2,10 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
-import { renderApp } from "../../../test/renderApp";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { renderApp } from "@/test/renderApp";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import type { CaseListRecord } from "../types";
 
 const CASES: CaseListRecord[] = [

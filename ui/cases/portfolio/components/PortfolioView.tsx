@@ -1,11 +1,11 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { unreadCountsQuery } from "../../../chat";
-import { caseDetailQuery } from "../../../core/cases/caseDetailQuery";
-import { useReadOnly } from "../../../core/frame/guards";
-import { FullLoading } from "../../../core/frame/loading";
-import { useMe } from "../../../core/session/me";
+import { useUnreadCounts } from "@/chat";
+import { caseDetailQuery } from "@/core/cases/caseDetailQuery";
+import { useReadOnly } from "@/core/frame/guards";
+import { FullLoading } from "@/core/frame/loading";
+import { useMe } from "@/core/session/me";
 import { useCaseList } from "../api/caseListQuery";
 import { useCasePriorityChange } from "../api/setCasePriority";
 import { usePortfolioUiStore } from "../stores/portfolioUiStore";
@@ -35,7 +35,7 @@ export function PortfolioView() {
   const navigate = useNavigate();
   const client = useQueryClient();
   const list = useCaseList();
-  const unread = useQuery(unreadCountsQuery());
+  const unread = useUnreadCounts();
   const priority = useCasePriorityChange();
   const setActiveCaseId = usePortfolioUiStore((state) => state.setActiveCaseId);
   const [search, setSearch] = useState("");

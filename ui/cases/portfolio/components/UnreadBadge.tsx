@@ -1,4 +1,4 @@
-import { unreadCountOf } from "../../../chat";
+import { unreadCountOf } from "@/chat";
 import { unreadLabel } from "../utils/caseText";
 import { useUnreadCounts } from "./gridContext";
 

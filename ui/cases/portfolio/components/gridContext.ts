@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import type { UnreadCounts } from "../../../chat";
+import type { UnreadCounts } from "@/chat";
 import type { CaseListRecord } from "../types";
 
 /** What the grid's and the card list's controls do; supplied once by the view. */

@@ -1,4 +1,4 @@
-import { captionDisplay } from "../../../core/cases/captionDisplay";
+import { captionDisplay } from "@/core/cases/captionDisplay";
 import type { CaseListRecord } from "../types";
 import { formatDateOfLoss } from "./dates";
 

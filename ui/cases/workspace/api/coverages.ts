@@ -1,8 +1,8 @@
-import { queryOptions } from "@tanstack/react-query";
-import { ApiError } from "../../../core/api/ApiError";
-import { queryKeys } from "../../../core/queryKeys";
-import { apiUrl } from "../../../core/settings";
-import { nowMs, recordRequestPerf } from "../../../core/telemetry/perf";
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { ApiError } from "@/core/api/ApiError";
+import { queryKeys } from "@/core/queryKeys";
+import { apiUrl } from "@/core/settings";
+import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import type { Coverage } from "../utils/coverage";
 
 /** GET /api/cases/{id}/coverages, timed as "case.coverages"; the body is not read on failure. */
@@ -37,4 +37,8 @@ export function coveragesQuery(caseId: number | string | null | undefined) {
     staleTime: 60_000,
     select: (body: unknown): Coverage[] => (Array.isArray(body) ? (body as Coverage[]) : []),
   });
+}
+
+export function useCoverages(caseId: number | string | null | undefined) {
+  return useQuery(coveragesQuery(caseId));
 }

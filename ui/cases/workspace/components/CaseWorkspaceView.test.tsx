@@ -3,10 +3,12 @@ import userEvent from "@testing-library/user-event";
 import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
-import { caseSideReads, renderWorkspace, testClient } from "../testSupport";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import { testQueryClient } from "@/test/queryClient";
+import { caseSideReads, renderWorkspace } from "../testSupport";
+import { queryKeys } from "@/core/queryKeys";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => saveSession(storedSession()));
@@ -84,11 +86,10 @@ describe("page states", () => {
 
   it("shows the cached caption while the record loads", async () => {
     caseAnswering(() => new Promise<Response>(() => {}) as unknown as Response);
-    const client = testClient();
-    client.setQueryData(
-      ["cases", { limit: 500 }],
-      [{ id: 12, case_caption: "SMITH V. JONES LLC" }],
-    );
+    const client = testQueryClient();
+    client.setQueryData(queryKeys.caseList({ limit: 500 }), [
+      { id: 12, case_caption: "SMITH V. JONES LLC" },
+    ]);
     renderWorkspace("/cases/12", client);
     const status = await screen.findByRole("status", { name: "Loading case" });
     expect(within(status).getByText("Smith v. Jones LLC")).toBeInTheDocument();
@@ -110,10 +111,10 @@ describe("offline", () => {
   it("shows the saved record with the offline banner", async () => {
     loadedCase();
     onlineManager.setOnline(false);
-    const client = testClient();
+    const client = testQueryClient();
     // Saved long ago, so the page tries to refresh it and finds the browser offline.
     client.setQueryData(
-      ["case", "12"],
+      queryKeys.case(12),
       { id: 12, case_caption: "Saved v. Cached" },
       { updatedAt: 1 },
     );

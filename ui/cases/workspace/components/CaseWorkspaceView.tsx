@@ -1,35 +1,17 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
 import { useParams } from "react-router";
-import { captionDisplay } from "../../../core/cases/captionDisplay";
-import { caseDetailQuery } from "../../../core/cases/caseDetailQuery";
-import { CaseLoading } from "../../../core/frame/loading";
-import { useReadOnly } from "../../../core/frame/guards";
-import { fetchNewSinceBriefing } from "../api/newSinceBriefing";
+import { captionDisplay } from "@/core/cases/captionDisplay";
+import { useCaseDetail } from "@/core/cases/caseDetailQuery";
+import { CaseLoading } from "@/core/frame/loading";
+import { useReadOnly } from "@/core/frame/guards";
+import { useNewSinceBriefing } from "../api/newSinceBriefing";
 import { cachedCaption } from "../utils/cachedCaption";
-import { rawCaption, type CaseRecord, type NewSinceBriefing } from "../utils/caseRecord";
-import { toPositiveId } from "../../../core/cases/positiveId";
+import { rawCaption, type CaseRecord } from "../utils/caseRecord";
+import { toPositiveId } from "@/core/cases/positiveId";
 import { CaseRail } from "./frame/CaseRail";
 import { FailedState, OfflineState } from "./frame/PageStates";
 import { Workspace } from "./frame/Workspace";
 import { useWorkspaceUrl } from "./useWorkspaceUrl";
-
-/** The new-since-briefing record of the case, read once per case id; failures are ignored. */
-function useNewSinceBriefing(caseId: string): NewSinceBriefing | null {
-  const [state, setState] = useState<{ caseId: string; record: NewSinceBriefing } | null>(null);
-  useEffect(() => {
-    if (!caseId) return;
-    let live = true;
-    fetchNewSinceBriefing(caseId).then(
-      (record) => live && setState({ caseId, record }),
-      () => {},
-    );
-    return () => {
-      live = false;
-    };
-  }, [caseId]);
-  return state && state.caseId === caseId ? state.record : null;
-}
 
 /** The page of one case at /cases/:id. */
 export function CaseWorkspaceView() {
@@ -38,7 +20,7 @@ export function CaseWorkspaceView() {
   const caseId = toPositiveId(routeId);
   const id = caseId === null ? "" : String(caseId);
   const client = useQueryClient();
-  const query = useQuery(caseDetailQuery(id));
+  const query = useCaseDetail(id);
   const { readOnly } = useReadOnly();
   const url = useWorkspaceUrl();
   const sinceBriefing = useNewSinceBriefing(id);

@@ -3,9 +3,9 @@ import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it } from "vitest";
 import { vi } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { caseSideReads, renderWorkspace } from "../testSupport";
 
 const CITATION = {
@@ -15,8 +15,8 @@ const CITATION = {
 };
 
 // The case chat panel stands in as one cited answer whose citation is pressed.
-vi.mock("../../../chat", async (original) => ({
-  ...(await original<typeof import("../../../chat")>()),
+vi.mock("@/chat", async (original) => ({
+  ...(await original<typeof import("@/chat")>()),
   ChatSidebar: ({ onDocClick }: { onDocClick?: (id: number, citation: unknown) => void }) => (
     <button type="button" onClick={() => onDocClick?.(7, CITATION)}>
       Cited source 7

@@ -1,7 +1,7 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { captionDisplay } from "../../../core/cases/captionDisplay";
-import { listFromBody } from "../../../core/api/readJson";
-import { queryKeys } from "../../../core/queryKeys";
+import { captionDisplay } from "@/core/cases/captionDisplay";
+import { listFromBody } from "@/core/api/readJson";
+import { queryKeys } from "@/core/queryKeys";
 
 interface CachedRow {
   id?: unknown;

@@ -1,11 +1,12 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { CitationRecord } from "../../../chat";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import type { CitationRecord } from "@/chat";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { CitationReceiptPanel } from "./CitationReceiptPanel";
 
 const CLEAN = "The plaintiff was standing on the third rung of the ladder when it shifted.";
@@ -63,7 +64,7 @@ async function expand() {
 describe("CitationReceiptPanel", () => {
   it("starts collapsed and, expanded, states where the evidence is and how it was checked", async () => {
     answerText();
-    render(
+    renderWithQuery(
       <CitationReceiptPanel
         documentId={12}
         citation={TRACED}
@@ -112,7 +113,9 @@ describe("CitationReceiptPanel", () => {
     [500, "Could not load extracted text."],
   ])("after a %i text read still shows the chips and the passage", async (status, message) => {
     answerText(status);
-    render(<CitationReceiptPanel documentId={12} citation={TRACED} highlightStatus={null} />);
+    renderWithQuery(
+      <CitationReceiptPanel documentId={12} citation={TRACED} highlightStatus={null} />,
+    );
     const receipt = await expand();
     expect(await within(receipt).findByText(message)).toBeVisible();
     const chips = within(receipt).getByRole("list", { name: "Where to find it" });
@@ -128,7 +131,9 @@ describe("CitationReceiptPanel", () => {
       page: 7,
       quote: "From: a@firm.test Sent: Monday To: b@firm.test Subject: ladder",
     };
-    render(<CitationReceiptPanel documentId={12} citation={noisy} highlightStatus={null} />);
+    renderWithQuery(
+      <CitationReceiptPanel documentId={12} citation={noisy} highlightStatus={null} />,
+    );
     const receipt = await expand();
     expect(
       within(receipt).getAllByText(
@@ -146,7 +151,7 @@ describe("CitationReceiptPanel", () => {
 
   it("collapses again and reads the text again for another citation", async () => {
     answerText();
-    const { rerender } = render(
+    const { rerender } = renderWithQuery(
       <CitationReceiptPanel documentId={12} citation={TRACED} highlightStatus={null} />,
     );
     await expand();
@@ -166,7 +171,7 @@ describe("CitationReceiptPanel", () => {
     ["no citation", null],
     ["a citation without passage or location", { document_id: 12, page: 2 }],
   ])("is hidden for %s", (_name, citation) => {
-    const { container } = render(
+    const { container } = renderWithQuery(
       <CitationReceiptPanel documentId={12} citation={citation} highlightStatus={null} />,
     );
     expect(container).toBeEmptyDOMElement();

@@ -1,9 +1,14 @@
 import { ArrowLeft, ChevronRight, Loader2, Quote } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import { evidenceTrace, type CitationRecord } from "../../../chat";
-import { citationCarriesPassage, citationPassage } from "../../utils/citationText";
-import type { HighlightStatus } from "../../utils/highlightSearch";
-import { dataRowsText, locatorConfidenceLine, receiptText, whereChips } from "../../utils/receipt";
+import { evidenceTrace, type CitationRecord } from "@/chat";
+import { citationCarriesPassage, citationPassage } from "@/pipeline/utils/citationText";
+import type { HighlightStatus } from "@/pipeline/utils/highlightSearch";
+import {
+  dataRowsText,
+  locatorConfidenceLine,
+  receiptText,
+  whereChips,
+} from "@/pipeline/utils/receipt";
 import { ReceiptAuditTrail } from "./ReceiptAuditTrail";
 import { useReceiptText } from "./useReceiptText";
 

@@ -1,10 +1,9 @@
 import { ExternalLink, Loader2 } from "lucide-react";
-import { useEffect, useState } from "react";
-import type { CitationRecord } from "../../../chat";
-import { fetchDocumentText } from "../../api/documentText";
-import type { ViewerData } from "../../api/loadViewerDocument";
-import { normaliseContentType } from "../../utils/documentLink";
-import type { HighlightStatus } from "../../utils/highlightSearch";
+import type { CitationRecord } from "@/chat";
+import { useDocumentText } from "@/pipeline/api/documentText";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
+import { normaliseContentType } from "@/pipeline/utils/documentLink";
+import type { HighlightStatus } from "@/pipeline/utils/highlightSearch";
 import { PdfPageViewer } from "./PdfPageViewer";
 
 export interface DocumentPreviewPaneProps {
@@ -34,36 +33,20 @@ function OpenInNewTab({ url }: { url: string | null }) {
   );
 }
 
-type TextState = { key: string; text: string | null; loading: boolean };
-
 /** Extracted text for types the viewer cannot draw, with the cannot-preview fallback. */
 function TextPreview({ data, documentId }: { data: ViewerData; documentId: number | null }) {
   const type = normaliseContentType(data.content_type);
-  const key = `${documentId}:${type}`;
-  const [state, setState] = useState<TextState>({ key: "", text: null, loading: false });
+  const read = useDocumentText(documentId);
 
-  useEffect(() => {
-    if (documentId === null) return;
-    const abort = new AbortController();
-    setState({ key, text: null, loading: true });
-    fetchDocumentText(documentId, { signal: abort.signal }).then(
-      (body) => !abort.signal.aborted && setState({ key, text: body.text, loading: false }),
-      () => !abort.signal.aborted && setState({ key, text: null, loading: false }),
+  if (documentId !== null && read.isPending) {
+    return (
+      <div role="status" className="flex items-center gap-2 p-6 text-sm text-ink-500">
+        <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" />
+        Loading document text...
+      </div>
     );
-    return () => abort.abort();
-  }, [documentId, key]);
-
-  if (state.key !== key || state.loading) {
-    if (documentId !== null) {
-      return (
-        <div role="status" className="flex items-center gap-2 p-6 text-sm text-ink-500">
-          <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" />
-          Loading document text...
-        </div>
-      );
-    }
   }
-  const text = state.key === key ? (state.text ?? "").trim() : "";
+  const text = documentId !== null && read.data ? read.data.text.trim() : "";
   if (text !== "" && text !== NO_TEXT) {
     return (
       <div data-preview="text" className="flex min-h-0 flex-1 flex-col">
@@ -73,7 +56,7 @@ function TextPreview({ data, documentId }: { data: ViewerData; documentId: numbe
           <OpenInNewTab url={data.url} />
         </p>
         <pre className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap break-words p-4 font-sans text-sm text-ink-800">
-          {state.text}
+          {read.data?.text}
         </pre>
       </div>
     );

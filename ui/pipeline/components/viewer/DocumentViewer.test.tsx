@@ -1,11 +1,12 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { toast } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { DocumentViewer } from "./DocumentViewer";
 import { fakePdfRenderer, type FakePdf } from "./fakePdfRenderer";
 
@@ -78,7 +79,7 @@ function linkAnswer(id: number | string, body: Record<string, unknown> | number)
 function renderViewer(props: Partial<Parameters<typeof DocumentViewer>[0]> = {}) {
   const onClose = vi.fn();
   const onAccessStateChange = vi.fn();
-  const view = render(
+  const view = renderWithQuery(
     <DocumentViewer
       documentId={12}
       open
@@ -263,6 +264,28 @@ describe("loading a document", () => {
     expect(revoked).toEqual(["blob:viewer-1", "blob:viewer-2"]);
   });
 
+  it("reads a reopened document afresh and releases its object link on unmount", async () => {
+    linkAnswer(12, {
+      url: "/api/pipeline/document/12/content",
+      content_type: "application/pdf",
+      filename: "doc-12.pdf",
+    });
+    const viewer = (open: boolean) => (
+      <DocumentViewer documentId={12} open={open} mode="panel" onClose={() => {}} />
+    );
+    const { rerender, unmount } = renderWithQuery(viewer(true));
+    expect(await screen.findByRole("heading", { name: "doc-12.pdf" })).toBeVisible();
+    rerender(viewer(false));
+    await new Promise((r) => setTimeout(r, 20));
+    rerender(viewer(true));
+    expect(await screen.findByRole("heading", { name: "doc-12.pdf" })).toBeVisible();
+    await waitFor(() => expect(screen.getByRole("link", { name: "Open" })).toBeVisible());
+    expect(seen.contentRequests).toHaveLength(2);
+    expect(objectUrls).toEqual(["blob:viewer-1", "blob:viewer-2"]);
+    unmount();
+    expect(revoked).toEqual(["blob:viewer-1", "blob:viewer-2"]);
+  });
+
   it.each([
     ["a leading zero", "012"],
     ["a sign", "+12"],
@@ -286,7 +309,7 @@ describe("modal behaviour", () => {
     document.body.append(opener);
     opener.focus();
     const onClose = vi.fn();
-    const { rerender } = render(<DocumentViewer documentId={12} open onClose={onClose} />);
+    const { rerender } = renderWithQuery(<DocumentViewer documentId={12} open onClose={onClose} />);
     expect(await screen.findByRole("dialog", { name: "Document #12" })).toBeVisible();
     await userEvent.keyboard("{Escape}");
     expect(onClose).toHaveBeenCalledTimes(1);

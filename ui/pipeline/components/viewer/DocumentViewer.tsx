@@ -1,16 +1,16 @@
 import { FileText, Loader2, X } from "lucide-react";
 import { useEffect, useId, useRef, useState, type ReactNode } from "react";
-import type { CitationRecord } from "../../../chat";
-import type { ViewerData } from "../../api/loadViewerDocument";
-import { citationCarriesPassage } from "../../utils/citationText";
-import { normaliseContentType, viewerDocumentId } from "../../utils/documentLink";
-import { CHECKING, NOT_A_PDF, type HighlightStatus } from "../../utils/highlightSearch";
-import type { ViewerAccessState } from "../../utils/viewerFailure";
+import type { CitationRecord } from "@/chat";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
+import { citationCarriesPassage } from "@/pipeline/utils/citationText";
+import { normaliseContentType, viewerDocumentId } from "@/pipeline/utils/documentLink";
+import { CHECKING, NOT_A_PDF, type HighlightStatus } from "@/pipeline/utils/highlightSearch";
+import type { ViewerAccessState } from "@/pipeline/utils/viewerFailure";
 import { CitationReceiptPanel } from "./CitationReceiptPanel";
 import { DocumentPreviewPane } from "./DocumentPreviewPane";
 import { FADE_MS, useFadePresence } from "./useFadePresence";
 import { useDocumentLoad } from "./useDocumentLoad";
-import { useElementWidth } from "./useElementWidth";
+import { useElementWidth } from "@/core/useElementWidth";
 
 export interface DocumentViewerProps {
   /** A positive integer or its decimal text; anything else is no document. */
@@ -35,14 +35,13 @@ function ViewerBody(props: {
   onRetry: () => void;
 }) {
   const { documentId, citation, data } = props;
-  const bodyRef = useRef<HTMLDivElement>(null);
   // The highlight status belongs to one document and citation; a change shows "checking" again.
   const [reported, setReported] = useState<{
     citation: CitationRecord | null;
     status: HighlightStatus;
   } | null>(null);
   const withReceipt = data !== null && citationCarriesPassage(citation);
-  const width = useElementWidth(bodyRef, withReceipt);
+  const { ref: bodyRef, width } = useElementWidth<HTMLDivElement>({ active: withReceipt });
 
   if (props.loading) {
     return (

@@ -1,6 +1,10 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import type { PdfDocument, PdfPage as RendererPage, PdfRenderer } from "../../utils/pdfRenderer";
+import type {
+  PdfDocument,
+  PdfPage as RendererPage,
+  PdfRenderer,
+} from "@/pipeline/utils/pdfRenderer";
 import { PdfPage, type PdfPageProps } from "./PdfPage";
 
 /** A one-page document whose draws finish only when `finishDraws` is on. */

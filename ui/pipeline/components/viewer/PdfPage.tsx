@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import type { Box } from "../../utils/findPassage";
-import type { PdfDocument, PdfRenderer, PdfRenderTask } from "../../utils/pdfRenderer";
+import type { Box } from "@/pipeline/utils/findPassage";
+import type { PdfDocument, PdfRenderer, PdfRenderTask } from "@/pipeline/utils/pdfRenderer";
 import type { PageSize } from "./usePdfDocument";
 
 export interface PdfPageProps {

@@ -2,11 +2,11 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CitationRecord } from "../../../chat";
-import { storedSession } from "../../../test/backend";
-import { server } from "../../../test/server";
-import { saveSession } from "../../../core/session/sessionStore";
-import type { ViewerData } from "../../api/loadViewerDocument";
+import type { CitationRecord } from "@/chat";
+import { storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
 import { fakePdfRenderer, type FakePdf } from "./fakePdfRenderer";
 import { PdfPageViewer } from "./PdfPageViewer";
 

@@ -1,8 +1,8 @@
 import { Download, Loader2 } from "lucide-react";
 import { useEffect, useRef } from "react";
-import { evidenceTrace, type CitationRecord } from "../../../chat";
-import type { ViewerData } from "../../api/loadViewerDocument";
-import { VIEWER_UNAVAILABLE, type HighlightStatus } from "../../utils/highlightSearch";
+import { evidenceTrace, type CitationRecord } from "@/chat";
+import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
+import { VIEWER_UNAVAILABLE, type HighlightStatus } from "@/pipeline/utils/highlightSearch";
 import { PdfPage } from "./PdfPage";
 import { PdfToolbar } from "./PdfToolbar";
 import { useHighlightSearch } from "./useHighlightSearch";

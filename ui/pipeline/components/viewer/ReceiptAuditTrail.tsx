@@ -1,5 +1,5 @@
-import { evidenceTrace, type CitationRecord } from "../../../chat";
-import { extractionLines, modelRunLine } from "../../utils/receipt";
+import { evidenceTrace, type CitationRecord } from "@/chat";
+import { extractionLines, modelRunLine } from "@/pipeline/utils/receipt";
 
 function Section({ title, lines }: { title: string; lines: string[] }) {
   if (lines.length === 0) return null;

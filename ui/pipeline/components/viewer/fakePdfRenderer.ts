@@ -1,5 +1,5 @@
-import type { PageTextItem } from "../../utils/findPassage";
-import type { PdfDocument, PdfPage, PdfRenderer } from "../../utils/pdfRenderer";
+import type { PageTextItem } from "@/pipeline/utils/findPassage";
+import type { PdfDocument, PdfPage, PdfRenderer } from "@/pipeline/utils/pdfRenderer";
 
 /** Test double of the PDF renderer: US-letter pages whose text lines are laid out as items. */
 export interface FakePdf {

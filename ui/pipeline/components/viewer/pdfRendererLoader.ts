@@ -1,4 +1,4 @@
-import type { PdfRenderer } from "../../utils/pdfRenderer";
+import type { PdfRenderer } from "@/pipeline/utils/pdfRenderer";
 
 let shared: Promise<PdfRenderer> | null = null;
 

@@ -1,7 +1,7 @@
 import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
-import type { PageTextItem } from "../../utils/findPassage";
-import { objectLinkBlob } from "../../utils/objectLinks";
-import type { PdfDocument, PdfPage, PdfRenderer, PdfViewport } from "../../utils/pdfRenderer";
+import type { PageTextItem } from "@/pipeline/utils/findPassage";
+import { objectLinkBlob } from "@/pipeline/utils/objectLinks";
+import type { PdfDocument, PdfPage, PdfRenderer, PdfViewport } from "@/pipeline/utils/pdfRenderer";
 
 type PdfjsPage = Awaited<ReturnType<pdfjs.PDFDocumentProxy["getPage"]>>;
 type PdfjsViewport = ReturnType<PdfjsPage["getViewport"]>;

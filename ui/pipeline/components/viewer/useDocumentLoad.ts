@@ -1,12 +1,12 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { toast } from "sonner";
-import { loadViewerDocument, type ViewerData } from "../../api/loadViewerDocument";
+import { useViewerDocument, type ViewerData } from "@/pipeline/api/loadViewerDocument";
 import {
   viewerFailureOf,
   type ViewerAccessState,
   type ViewerFailure,
-} from "../../utils/viewerFailure";
-import { createObjectLink, releaseObjectLink } from "../../utils/objectLinks";
+} from "@/pipeline/utils/viewerFailure";
+import { useObjectLink } from "./useObjectLink";
 
 export interface DocumentLoadState {
   documentId: number | null;
@@ -18,9 +18,9 @@ export interface DocumentLoadState {
 const IDLE: DocumentLoadState = { documentId: null, loading: false, failure: null, data: null };
 
 /**
- * Loads one document for the viewer while `open`. Each load has a generation and an abort
- * handle; only the latest may change the state or keep its local object link, which is released
- * on every reload, close and unmount.
+ * Loads one document for the viewer while `open`. Verified bytes are shown through a local object
+ * link of this viewer's own, released on every reload, close and unmount. Each change of the
+ * access state is reported once; each failure raises one toast.
  */
 export function useDocumentLoad(
   documentId: number | null,
@@ -28,62 +28,46 @@ export function useDocumentLoad(
   mode: "modal" | "panel",
   onAccessStateChange?: (state: ViewerAccessState) => void,
 ) {
-  const [state, setState] = useState<DocumentLoadState>(IDLE);
-  const generation = useRef(0);
-  const controller = useRef<AbortController | null>(null);
-  const objectUrl = useRef<string | null>(null);
+  const active = open && documentId !== null;
+  const query = useViewerDocument(active ? documentId : null, mode);
+  const loaded = active ? query.data : undefined;
+  const bytes = loaded?.bytes ?? null;
+  const url = useObjectLink(bytes);
+  const error = active && query.isError ? query.error : null;
+  const failure = useMemo(() => (error ? viewerFailureOf(error) : null), [error]);
+
+  const linkPending = bytes !== null && url === null;
+  const loading = active && failure === null && (query.isPending || linkPending);
+  const data =
+    loaded && !linkPending ? { ...loaded.data, url: bytes ? url : loaded.data.url } : null;
+  const state: DocumentLoadState = active ? { documentId, loading, failure, data } : IDLE;
+
+  const access: ViewerAccessState | null = !active
+    ? null
+    : loading
+      ? "loading"
+      : failure
+        ? failure.access
+        : data
+          ? "ready"
+          : null;
   const report = useRef(onAccessStateChange);
   useEffect(() => {
     report.current = onAccessStateChange;
   }, [onAccessStateChange]);
-
-  const release = useCallback(() => {
-    generation.current += 1;
-    controller.current?.abort();
-    controller.current = null;
-    if (objectUrl.current) releaseObjectLink(objectUrl.current);
-    objectUrl.current = null;
-  }, []);
-
-  const load = useCallback(() => {
-    release();
-    if (documentId === null) {
-      setState(IDLE);
-      return;
-    }
-    const mine = generation.current;
-    const abort = new AbortController();
-    controller.current = abort;
-    setState({ documentId, loading: true, failure: null, data: null });
-    report.current?.("loading");
-    const current = () => generation.current === mine && !abort.signal.aborted;
-
-    loadViewerDocument(documentId, abort.signal, mode).then(
-      ({ data, bytes }) => {
-        if (!current()) return;
-        let url = data.url;
-        if (bytes) {
-          url = createObjectLink(bytes);
-          objectUrl.current = url;
-        }
-        setState({ documentId, loading: false, failure: null, data: { ...data, url } });
-        report.current?.("ready");
-      },
-      (error: unknown) => {
-        if (!current()) return;
-        const failure = viewerFailureOf(error);
-        setState({ documentId, loading: false, failure, data: null });
-        report.current?.(failure.access);
-        toast.error("Could not load document", { description: failure.text });
-      },
-    );
-  }, [documentId, mode, release]);
-
+  const reported = useRef<ViewerAccessState | null>(null);
   useEffect(() => {
-    if (open) load();
-    else setState(IDLE);
-    return release;
-  }, [open, load, release]);
+    if (access === reported.current) return;
+    reported.current = access;
+    if (access !== null) report.current?.(access);
+  }, [access]);
 
-  return { state, retry: load };
+  const toasted = useRef<unknown>(null);
+  useEffect(() => {
+    if (!error || !failure || toasted.current === error) return;
+    toasted.current = error;
+    toast.error("Could not load document", { description: failure.text });
+  }, [error, failure]);
+
+  return { state, retry: () => void query.refetch() };
 }

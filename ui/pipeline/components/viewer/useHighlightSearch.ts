@@ -1,15 +1,15 @@
 import { useEffect, useState } from "react";
-import type { CitationRecord } from "../../../chat";
-import { fetchDocumentText } from "../../api/documentText";
-import { resolveCitationPassage } from "../../utils/citationPassage";
-import { findPassageOnPage, type PageMatch } from "../../utils/findPassage";
+import type { CitationRecord } from "@/chat";
+import { fetchDocumentText } from "@/pipeline/api/documentText";
+import { resolveCitationPassage } from "@/pipeline/utils/citationPassage";
+import { findPassageOnPage, type PageMatch } from "@/pipeline/utils/findPassage";
 import {
   runHighlightSearch,
   SEARCHING,
   SEARCHING_MESSAGE,
   type HighlightStatus,
-} from "../../utils/highlightSearch";
-import type { PdfDocument, PdfRenderer } from "../../utils/pdfRenderer";
+} from "@/pipeline/utils/highlightSearch";
+import type { PdfDocument, PdfRenderer } from "@/pipeline/utils/pdfRenderer";
 
 export interface HighlightState {
   match: PageMatch | null;

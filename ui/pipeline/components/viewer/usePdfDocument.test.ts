@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PdfDocument, PdfPage } from "../../utils/pdfRenderer";
+import type { PdfDocument, PdfPage } from "@/pipeline/utils/pdfRenderer";
 import { readPageSizes } from "./usePdfDocument";
 
 /** Pages n points wide; page n answers after `delays[n - 1]` ms, or fails when that is null. */

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import type { PdfDocument, PdfRenderer } from "../../utils/pdfRenderer";
+import type { PdfDocument, PdfRenderer } from "@/pipeline/utils/pdfRenderer";
 import { loadPdfRenderer } from "./pdfRendererLoader";
 
 export interface PageSize {

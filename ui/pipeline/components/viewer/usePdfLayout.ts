@@ -8,7 +8,7 @@ import {
   startPage,
   zoomIn,
   zoomOut,
-} from "../../utils/pdfLayout";
+} from "@/pipeline/utils/pdfLayout";
 import type { PageSize } from "./usePdfDocument";
 
 /**

@@ -1,7 +1,6 @@
-import { useEffect, useState } from "react";
-import type { CitationRecord } from "../../../chat";
-import { fetchDocumentText } from "../../api/documentText";
-import { httpStatusOf, UNAVAILABLE_TEXT } from "../../utils/viewerFailure";
+import type { CitationRecord } from "@/chat";
+import { useDocumentText } from "@/pipeline/api/documentText";
+import { httpStatusOf, UNAVAILABLE_TEXT } from "@/pipeline/utils/viewerFailure";
 
 export interface ReceiptTextState {
   loading: boolean;
@@ -11,33 +10,21 @@ export interface ReceiptTextState {
 
 const IDLE: ReceiptTextState = { loading: false, text: null, error: null };
 
-/** The extracted text behind a receipt, fetched again for every document or citation. */
+/** The extracted text behind a receipt, read for each document and each citation. */
 export function useReceiptText(
   documentId: number | null,
   citation: CitationRecord | null,
   enabled: boolean,
 ): ReceiptTextState {
-  const [state, setState] = useState<ReceiptTextState>(IDLE);
-  useEffect(() => {
-    if (documentId === null || !citation || !enabled) {
-      setState(IDLE);
-      return;
-    }
-    const abort = new AbortController();
-    setState({ loading: true, text: null, error: null });
-    fetchDocumentText(documentId, { signal: abort.signal, source: "citation_viewer" }).then(
-      (body) => {
-        if (!abort.signal.aborted) setState({ loading: false, text: body.text, error: null });
-      },
-      (error: unknown) => {
-        if (abort.signal.aborted) return;
-        const status = httpStatusOf(error);
-        const message =
-          status === 403 || status === 404 ? UNAVAILABLE_TEXT : "Could not load extracted text.";
-        setState({ loading: false, text: null, error: message });
-      },
-    );
-    return () => abort.abort();
-  }, [documentId, citation, enabled]);
-  return state;
+  const on = documentId !== null && citation !== null && enabled;
+  const read = useDocumentText(on ? documentId : null, { source: "citation_viewer", citation });
+  if (!on) return IDLE;
+  if (read.isPending) return { loading: true, text: null, error: null };
+  if (read.isError) {
+    const status = httpStatusOf(read.error);
+    const message =
+      status === 403 || status === 404 ? UNAVAILABLE_TEXT : "Could not load extracted text.";
+    return { loading: false, text: null, error: message };
+  }
+  return { loading: false, text: read.data.text, error: null };
 }

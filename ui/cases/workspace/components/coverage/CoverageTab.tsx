@@ -1,10 +1,9 @@
-import { useQuery } from "@tanstack/react-query";
-import { coveragesQuery } from "../../api/coverages";
-import { coverageCard } from "../../utils/coverage";
+import { useCoverages } from "@/cases/workspace/api/coverages";
+import { coverageCard } from "@/cases/workspace/utils/coverage";
 
 /** The insurance coverage records of the case, one card each. */
 export function CoverageTab({ caseId }: { caseId: number }) {
-  const { data } = useQuery(coveragesQuery(caseId));
+  const { data } = useCoverages(caseId);
   if (!data || data.length === 0) {
     return (
       <div className="rounded-xl border border-paper-border bg-paper p-6 text-center">

@@ -1,8 +1,8 @@
 import { ArrowLeft, Brain, MessageSquare } from "lucide-react";
 import { Link } from "react-router";
-import type { CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import { headerFacts } from "../../utils/posture";
-import type { SidecarMode } from "../../utils/urlState";
+import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import { headerFacts } from "@/cases/workspace/utils/posture";
+import type { SidecarMode } from "@/cases/workspace/utils/urlState";
 
 const toggleClass = (pressed: boolean) =>
   `inline-flex items-center gap-1.5 rounded-md px-2.5 py-1.5 text-xs font-medium ${

@@ -1,10 +1,14 @@
-import { useQuery } from "@tanstack/react-query";
 import { PanelLeftClose, PanelLeftOpen } from "lucide-react";
 import { useState } from "react";
 import { Link } from "react-router";
-import { captionDisplay } from "../../../../core/cases/captionDisplay";
-import { caseListQuery, usePortfolioUiStore } from "../../../portfolio";
-import { filterRail, railRecordsLabel, railVenue, type RailCase } from "../../utils/caseRail";
+import { captionDisplay } from "@/core/cases/captionDisplay";
+import { useCaseList, usePortfolioUiStore } from "@/cases/portfolio";
+import {
+  filterRail,
+  railRecordsLabel,
+  railVenue,
+  type RailCase,
+} from "@/cases/workspace/utils/caseRail";
 
 function RailRow({ row, active }: { row: RailCase; active: boolean }) {
   const label = railRecordsLabel(row);
@@ -46,7 +50,7 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
   const collapsed = usePortfolioUiStore((s) => s.sidebarCollapsed);
   const toggle = usePortfolioUiStore((s) => s.toggleSidebar);
   const [filter, setFilter] = useState("");
-  const { data } = useQuery(caseListQuery({ enabled: !collapsed }));
+  const { data } = useCaseList({ enabled: !collapsed });
 
   if (collapsed) {
     return (

@@ -1,5 +1,5 @@
 import { Paperclip } from "lucide-react";
-import { TABS, type TabLabel } from "../../utils/urlState";
+import { TABS, type TabLabel } from "@/cases/workspace/utils/urlState";
 
 /** Exhibit binders are built from the Documents tab's basket, which this build does not carry yet. */
 function ExhibitsButtonSlot({ documentCount }: { documentCount: number }) {

@@ -1,5 +1,5 @@
-import type { CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import type { TabLabel } from "../../utils/urlState";
+import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import type { TabLabel } from "@/cases/workspace/utils/urlState";
 import { CoverageTab } from "../coverage/CoverageTab";
 import { OverviewTab } from "../overview/OverviewTab";
 import { UnavailableTab } from "../UnavailableTab";
@@ -15,9 +15,7 @@ export interface TabContentProps {
   canvasWidth: number;
   onOpenDocument: (id: number, citation?: unknown) => void;
   onTab: (tab: TabLabel) => void;
-  onReload: () => void;
   onAsk: (question: string) => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The body of the chosen tab. */
@@ -34,9 +32,7 @@ export function TabContent(props: TabContentProps) {
           canvasWidth={props.canvasWidth}
           onOpenDocument={(id) => props.onOpenDocument(id)}
           onOpenDocuments={() => props.onTab("Documents")}
-          onReload={props.onReload}
           onAsk={props.onAsk}
-          onThreadRead={props.onThreadRead}
         />
       );
     case "Coverage":

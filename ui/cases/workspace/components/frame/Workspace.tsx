@@ -1,14 +1,16 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { MessageSquare } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { queryKeys } from "../../../../core/queryKeys";
-import { usePortfolioUiStore } from "../../../portfolio";
-import { documentsOf, type CaseRecord, type NewSinceBriefing } from "../../utils/caseRecord";
-import type { SidecarMode, TabLabel } from "../../utils/urlState";
+import { usePortfolioUiStore } from "@/cases/portfolio";
+import {
+  documentsOf,
+  type CaseRecord,
+  type NewSinceBriefing,
+} from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
-import { useElementWidth } from "../useElementWidth";
+import { useElementWidth } from "@/core/useElementWidth";
 import { useMediaQuery } from "../useMediaQuery";
 import type { WorkspaceUrl } from "../useWorkspaceUrl";
 import { CaseHeader } from "./CaseHeader";
@@ -47,14 +49,15 @@ export function Workspace({
   url,
   onReload,
 }: WorkspaceProps) {
-  const client = useQueryClient();
   const wide = useMediaQuery("(min-width: 1280px)");
   const collapseRail = usePortfolioUiStore((s) => s.collapseSidebar);
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [seed, setSeed] = useState<string | null>(null);
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const canvasWidth = useElementWidth(scrollRef);
+  // The canvas is drawn in the docked split or on its own; the width follows whichever is shown.
+  const { ref: scrollRef, width: canvasWidth } = useElementWidth<HTMLDivElement>({
+    box: "padding",
+  });
   const open = url.sidecar !== null;
   const modal = open && (expanded || !wide);
   const rememberFocus = useFocusReturn(open, modal);
@@ -117,10 +120,6 @@ export function Workspace({
     },
     [readOnly, url, rememberFocus],
   );
-  const threadRead = useCallback(
-    () => void client.invalidateQueries({ queryKey: queryKeys.messagesUnread() }),
-    [client],
-  );
   const unpin = useCallback((id: number) => url.setDocs(url.docs.filter((d) => d !== id)), [url]);
   const openDefense = useCallback(() => {
     setExpanded(false);
@@ -145,9 +144,7 @@ export function Workspace({
           canvasWidth={canvasWidth}
           onOpenDocument={openInDocuments}
           onTab={chooseTab}
-          onReload={onReload}
           onAsk={ask}
-          onThreadRead={threadRead}
         />
         {!open && !readOnly ? (
           <button
@@ -188,7 +185,6 @@ export function Workspace({
       onOpenDocument={previewFromSidecar}
       onSeedConsumed={() => setSeed(null)}
       onOpenDefense={openDefense}
-      onThreadRead={threadRead}
     />
   ) : null;
   const docked = open && wide && !expanded;

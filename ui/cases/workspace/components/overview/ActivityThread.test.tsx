@@ -1,10 +1,12 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery, testQueryClient } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { queryKeys } from "@/core/queryKeys";
+import { saveSession } from "@/core/session/sessionStore";
 import { ActivityThread } from "./ActivityThread";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -54,9 +56,15 @@ describe("ActivityThread", () => {
   it("marks a verified thread with an unread message read once, and not again on reload", async () => {
     const backend = threadBackend({ case_id: 12, entries: [message(1, true)] });
     const onMarkedRead = vi.fn();
-    render(<ActivityThread caseId={12} readOnly={false} onMarkedRead={onMarkedRead} />);
+    const client = testQueryClient();
+    client.setQueryData(queryKeys.messagesUnread(), { counts: { "12": 1 } });
+    renderWithQuery(<ActivityThread caseId={12} readOnly={false} onMarkedRead={onMarkedRead} />, {
+      client,
+    });
     expect(await screen.findByText("message 1")).toBeVisible();
     await waitFor(() => expect(onMarkedRead).toHaveBeenCalledWith(12));
+    // The portfolio's unread badges read their counts again.
+    expect(client.getQueryState(queryKeys.messagesUnread())?.isInvalidated).toBe(true);
     await userEvent.click(screen.getByRole("button", { name: "Refresh thread" }));
     await screen.findByText("message 1");
     await new Promise((r) => setTimeout(r, 50));
@@ -65,7 +73,7 @@ describe("ActivityThread", () => {
 
   it("never marks read a thread bound to another case", async () => {
     const backend = threadBackend({ case_id: 99, entries: [message(1, true)] });
-    render(<ActivityThread caseId={12} readOnly={false} />);
+    renderWithQuery(<ActivityThread caseId={12} readOnly={false} />);
     expect(await screen.findByText("Could not load the thread")).toBeVisible();
     expect(screen.queryByText("message 1")).toBeNull();
     await new Promise((r) => setTimeout(r, 50));
@@ -74,7 +82,7 @@ describe("ActivityThread", () => {
 
   it("does not mark read for a read-only viewer", async () => {
     const backend = threadBackend({ case_id: 12, entries: [message(1, true)] });
-    render(<ActivityThread caseId={12} readOnly />);
+    renderWithQuery(<ActivityThread caseId={12} readOnly />);
     expect(await screen.findByText("message 1")).toBeVisible();
     await new Promise((r) => setTimeout(r, 50));
     expect(backend.marks).toEqual([]);
@@ -84,7 +92,7 @@ describe("ActivityThread", () => {
   it("reuses the client key for an unchanged resend and makes a new one after an edit", async () => {
     const backend = threadBackend({ case_id: 12, entries: [] });
     backend.answerPostsWith(0);
-    render(<ActivityThread caseId={12} readOnly={false} pinned={[8, 3, 8]} />);
+    renderWithQuery(<ActivityThread caseId={12} readOnly={false} pinned={[8, 3, 8]} />);
     await screen.findByText(/conversation and activity live here/);
     await userEvent.type(composer(), "Deposition moved");
     await userEvent.click(screen.getByRole("button", { name: "Send" }));
@@ -119,7 +127,7 @@ describe("ActivityThread", () => {
     ],
   ])("refuses to send with pinned %j", async (pinned, error) => {
     const backend = threadBackend({ case_id: 12, entries: [] });
-    render(<ActivityThread caseId={12} readOnly={false} pinned={pinned} />);
+    renderWithQuery(<ActivityThread caseId={12} readOnly={false} pinned={pinned} />);
     await screen.findByText(/conversation and activity live here/);
     await userEvent.type(composer(), "See these");
     await userEvent.click(screen.getByRole("button", { name: "Send" }));
@@ -131,7 +139,9 @@ describe("ActivityThread", () => {
     const backend = threadBackend({ case_id: 12, entries: [message(1)] });
     backend.answerPostsWith(403);
     const onAccessDenied = vi.fn();
-    render(<ActivityThread caseId={12} readOnly={false} onAccessDenied={onAccessDenied} />);
+    renderWithQuery(
+      <ActivityThread caseId={12} readOnly={false} onAccessDenied={onAccessDenied} />,
+    );
     await screen.findByText("message 1");
     await userEvent.type(composer(), "Hello");
     await userEvent.click(screen.getByRole("button", { name: "Send" }));
@@ -144,7 +154,7 @@ describe("ActivityThread", () => {
 
   it("tells an unprovisioned service and offers no composer", async () => {
     server.use(http.get("*/api/cases/:id/messages", () => new HttpResponse(null, { status: 503 })));
-    render(<ActivityThread caseId={12} readOnly={false} />);
+    renderWithQuery(<ActivityThread caseId={12} readOnly={false} />);
     expect(
       await screen.findByText("Messaging is not provisioned in this environment yet."),
     ).toBeVisible();

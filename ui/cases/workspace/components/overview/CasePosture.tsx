@@ -1,13 +1,13 @@
-import type { CaseRecord } from "../../utils/caseRecord";
-import { plaintiffEmployer } from "../../utils/caseRecord";
+import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import { plaintiffEmployer } from "@/cases/workspace/utils/caseRecord";
 import {
   freshnessDate,
   numericDate,
   parseDate,
   shortDate,
   titleCaseEnum,
-} from "../../utils/format";
-import { defenseCounsel, QUESTIONS } from "../../utils/posture";
+} from "@/cases/workspace/utils/format";
+import { defenseCounsel, QUESTIONS } from "@/cases/workspace/utils/posture";
 import { Card } from "../Card";
 import { FactCard, type FactSpec } from "./FactCard";
 
@@ -63,7 +63,6 @@ export function CasePosture({
   canEdit,
   factColumns,
   onAsk,
-  onReload,
 }: {
   caseId: number | string;
   caption: string;
@@ -71,7 +70,6 @@ export function CasePosture({
   canEdit: boolean;
   factColumns: 1 | 2 | 3;
   onAsk?: (question: string) => void;
-  onReload: () => void;
 }) {
   const fresh = freshnessDate(record);
   const briefed = parseDate(record.case_briefing?.generated_at);
@@ -105,14 +103,7 @@ export function CasePosture({
       </div>
       <div className={`grid gap-2 ${FACT_GRID[factColumns]}`}>
         {postureFacts(caseId, record).map((fact) => (
-          <FactCard
-            key={fact.label}
-            caseId={caseId}
-            fact={fact}
-            canEdit={canEdit}
-            onAsk={onAsk}
-            onCorrected={onReload}
-          />
+          <FactCard key={fact.label} caseId={caseId} fact={fact} canEdit={canEdit} onAsk={onAsk} />
         ))}
       </div>
     </Card>

@@ -1,10 +1,12 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
+import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
 import { CounselPanel } from "./CounselPanel";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -44,7 +46,7 @@ function counselBackend(role: string) {
 describe("CounselPanel", () => {
   it("lets an attorney who is case admin here add and remove, offering only unassigned active users", async () => {
     const requests = counselBackend("attorney");
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     const select = await screen.findByLabelText("Assign user");
     await waitFor(() =>
       expect(
@@ -73,10 +75,46 @@ describe("CounselPanel", () => {
         HttpResponse.json([{ user_id: 17, role: "lead", full_name: "Dana Whitfield" }]),
       ),
     );
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     expect(await screen.findByText("Lead")).toBeVisible();
     expect(screen.queryByLabelText("Assign user")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+  });
+
+  it.each([
+    ["an assignment", "post", "Could not assign: Seat limit reached"],
+    ["a removal", "delete", "Could not remove: Seat limit reached"],
+  ] as const)("says why %s failed and keeps the list as read", async (_name, method, text) => {
+    counselBackend("admin");
+    let listReads = 0;
+    server.use(
+      http.get("*/api/cases/12/assignments", () => {
+        listReads += 1;
+        return HttpResponse.json([
+          { user_id: 17, role: "case_admin", full_name: "Dana Whitfield" },
+        ]);
+      }),
+      http[method]("*/api/cases/12/assignments*", () =>
+        HttpResponse.json({ detail: "Seat limit reached" }, { status: 409 }),
+      ),
+    );
+    renderWithQuery(
+      <>
+        <CounselPanel caseId={12} />
+        <Toaster />
+      </>,
+    );
+    const select = await screen.findByLabelText("Assign user");
+    await waitFor(() => expect(within(select).getAllByRole("option")).toHaveLength(3));
+    if (method === "post") {
+      await userEvent.selectOptions(select, "21");
+      await userEvent.click(screen.getByRole("button", { name: "Add assignment" }));
+    } else {
+      await userEvent.click(screen.getByRole("button", { name: "Remove Dana Whitfield" }));
+    }
+    expect(await screen.findByText(text)).toBeVisible();
+    expect(listReads).toBe(1);
+    expect(screen.getByRole("button", { name: "Remove Dana Whitfield" })).toBeEnabled();
   });
 
   it("treats a failed list as empty", async () => {
@@ -84,7 +122,7 @@ describe("CounselPanel", () => {
       ...signedInBackend(meRecord({ role: "attorney" })),
       http.get("*/api/cases/12/assignments", () => HttpResponse.json({}, { status: 500 })),
     );
-    render(<CounselPanel caseId={12} />);
+    renderWithQuery(<CounselPanel caseId={12} />);
     expect(await screen.findByText("No one is assigned to this case yet.")).toBeVisible();
   });
 });

@@ -1,10 +1,12 @@
 import { X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { toast } from "sonner";
-import { UserAvatar } from "../../../../core/palette/UserAvatar";
-import { useMe } from "../../../../core/session/me";
-import { fetchAccessUsers } from "../../api/accessUsers";
-import { addAssignment, listAssignments, removeAssignment } from "../../api/assignments";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import { useMe } from "@/core/session/me";
+import { useActiveUsers } from "@/cases/workspace/api/accessUsers";
+import { useAddAssignment } from "@/cases/workspace/api/addAssignment";
+import { useAssignments } from "@/cases/workspace/api/assignments";
+import { useRemoveAssignment } from "@/cases/workspace/api/removeAssignment";
 import {
   ASSIGNMENT_ROLES,
   assignableUsers,
@@ -12,8 +14,7 @@ import {
   assignmentRoleLabel,
   canManageAssignments,
   type AccessUser,
-  type Assignment,
-} from "../../utils/counsel";
+} from "@/cases/workspace/utils/counsel";
 import { Card, fieldClass, primaryButtonClass } from "../Card";
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -21,59 +22,27 @@ const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 /** Who in the firm works the case; admins and the case's case admins add and remove people. */
 export function CounselPanel({ caseId }: { caseId: number | string }) {
   const { me } = useMe();
-  const [assignments, setAssignments] = useState<Assignment[] | null>(null);
-  const [users, setUsers] = useState<AccessUser[] | null>(null);
+  const assignments = useAssignments(caseId).data ?? null;
   const [userId, setUserId] = useState("");
   const [role, setRole] = useState("assigned");
-  const [busy, setBusy] = useState(false);
+  const add = useAddAssignment(caseId);
+  const remove = useRemoveAssignment(caseId);
+  const busy = add.isPending || remove.isPending;
   const running = useRef(false);
 
-  const reload = useCallback(async () => {
-    const list = await listAssignments(caseId).catch(() => [] as Assignment[]);
-    setAssignments(list);
-  }, [caseId]);
-
-  useEffect(() => {
-    let live = true;
-    setAssignments(null);
-    listAssignments(caseId)
-      .catch(() => [] as Assignment[])
-      .then((list) => {
-        if (live) setAssignments(list);
-      });
-    return () => {
-      live = false;
-    };
-  }, [caseId]);
-
   const manage = assignments !== null && canManageAssignments(me?.role, me?.id, assignments);
-
-  useEffect(() => {
-    if (!manage || users !== null) return;
-    let live = true;
-    fetchAccessUsers()
-      .catch(() => [] as AccessUser[])
-      .then((list) => {
-        if (live) setUsers(list.filter((u) => u.is_active === true));
-      });
-    return () => {
-      live = false;
-    };
-  }, [manage, users]);
+  const users = useActiveUsers(manage).data ?? null;
 
   async function run(action: () => Promise<unknown>, failure: string, after?: () => void) {
     if (running.current) return;
     running.current = true;
-    setBusy(true);
     try {
       await action();
       after?.();
-      await reload();
     } catch (e) {
       toast.error(`${failure}: ${messageOf(e)}`);
     } finally {
       running.current = false;
-      setBusy(false);
     }
   }
 
@@ -97,7 +66,7 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
                   aria-label={`Remove ${a.full_name || a.email || ""}`}
                   title="Remove from case"
                   disabled={busy}
-                  onClick={() => run(() => removeAssignment(caseId, a.user_id), "Could not remove")}
+                  onClick={() => run(() => remove.mutateAsync(a.user_id), "Could not remove")}
                   className="rounded p-1 text-ink-500 hover:bg-bg-hover hover:text-denied disabled:opacity-50"
                 >
                   <X aria-hidden="true" className="h-3.5 w-3.5" />
@@ -140,7 +109,7 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
             disabled={!userId || busy}
             onClick={() =>
               run(
-                () => addAssignment(caseId, userIdValue(choices, userId), role),
+                () => add.mutateAsync({ userId: userIdValue(choices, userId), role }),
                 "Could not assign",
                 () => setUserId(""),
               )

@@ -1,11 +1,13 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { Toaster } from "sonner";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery, testQueryClient } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { queryKeys } from "@/core/queryKeys";
+import { saveSession } from "@/core/session/sessionStore";
 import { FactCard } from "./FactCard";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -28,7 +30,10 @@ function fieldsBackend(status: number) {
 }
 
 function renderCourt(onCorrected = vi.fn()) {
-  render(
+  const client = testQueryClient();
+  client.setQueryData(queryKeys.case(12), { id: 12 });
+  const caseReread = () => client.getQueryState(queryKeys.case(12))?.isInvalidated;
+  renderWithQuery(
     <>
       <FactCard
         caseId={12}
@@ -38,20 +43,22 @@ function renderCourt(onCorrected = vi.fn()) {
       />
       <Toaster />
     </>,
+    { client },
   );
-  return onCorrected;
+  return { onCorrected, caseReread };
 }
 
 describe("correcting a fact card", () => {
   it("sends the trimmed value with the fact-card source note and reloads on success", async () => {
     const bodies = fieldsBackend(200);
-    const onCorrected = renderCourt();
+    const { onCorrected, caseReread } = renderCourt();
     await userEvent.click(screen.getByRole("button", { name: "Edit Court" }));
     const input = screen.getByRole("textbox", { name: "Court" });
     expect(input).toHaveFocus();
     await userEvent.clear(input);
     await userEvent.type(input, "  Kings County Supreme Court {Enter}");
     await waitFor(() => expect(onCorrected).toHaveBeenCalled());
+    expect(caseReread()).toBe(true);
     expect(bodies).toEqual([
       { field: "court", value: "Kings County Supreme Court", source_note: "header fact card edit" },
     ]);
@@ -61,7 +68,7 @@ describe("correcting a fact card", () => {
 
   it("sends nothing for a blank value, and keeps the editor open with a toast on failure", async () => {
     const bodies = fieldsBackend(422);
-    const onCorrected = renderCourt();
+    const { onCorrected, caseReread } = renderCourt();
     await userEvent.click(screen.getByRole("button", { name: "Edit Court" }));
     const input = screen.getByRole("textbox", { name: "Court" });
     await userEvent.clear(input);
@@ -75,5 +82,6 @@ describe("correcting a fact card", () => {
     ).toBeVisible();
     expect(screen.getByRole("textbox", { name: "Court" })).toHaveValue("   Nowhere");
     expect(onCorrected).not.toHaveBeenCalled();
+    expect(caseReread()).toBe(false);
   });
 });

@@ -1,9 +1,9 @@
 import { MessageSquare, Pencil } from "lucide-react";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { toast } from "sonner";
-import { correctCaseField } from "../../../../core/cases/fieldCorrection";
-import { titleCaseEnum } from "../../utils/format";
-import { CASE_STATUSES } from "../../utils/posture";
+import { useCorrectCaseField } from "@/core/cases/fieldCorrection";
+import { titleCaseEnum } from "@/cases/workspace/utils/format";
+import { CASE_STATUSES } from "@/cases/workspace/utils/posture";
 import { fieldClass } from "../Card";
 
 export interface FactSpec {
@@ -21,7 +21,8 @@ interface FactCardProps {
   canEdit: boolean;
   /** Absent when the viewer cannot ask the case chat. */
   onAsk?: (question: string) => void;
-  onCorrected: () => void;
+  /** Called after a saved correction (the case record is then read again). */
+  onCorrected?: () => void;
 }
 
 function AskButton({ label, onAsk }: { label: string; onAsk: () => void }) {
@@ -51,6 +52,7 @@ function FactEditor({
   const [saving, setSaving] = useState(false);
   const inFlight = useRef(false);
   const label = fact.label;
+  const { mutateAsync: correct } = useCorrectCaseField();
 
   async function save() {
     const trimmed = value.trim();
@@ -58,10 +60,9 @@ function FactEditor({
     inFlight.current = true;
     setSaving(true);
     try {
-      await correctCaseField(caseId, {
-        field: fact.field,
-        value: trimmed,
-        source_note: "header fact card edit",
+      await correct({
+        caseId,
+        correction: { field: fact.field, value: trimmed, source_note: "header fact card edit" },
       });
       toast.success(`${label} updated`);
       onDone(true);
@@ -193,7 +194,7 @@ export function FactCard({ caseId, fact, canEdit, onAsk, onCorrected }: FactCard
           fact={fact}
           onDone={(saved) => {
             setEditing(false);
-            if (saved) onCorrected();
+            if (saved) onCorrected?.();
           }}
         />
       ) : null}

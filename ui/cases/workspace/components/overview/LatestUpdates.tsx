@@ -1,6 +1,10 @@
-import type { CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import { documentIdOf } from "../../utils/caseRecord";
-import { documentTitle, latestUpdateRows, type UpdateRow } from "../../utils/latestUpdates";
+import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import { documentIdOf } from "@/cases/workspace/utils/caseRecord";
+import {
+  documentTitle,
+  latestUpdateRows,
+  type UpdateRow,
+} from "@/cases/workspace/utils/latestUpdates";
 import { buttonClass, Card } from "../Card";
 
 const SHOWN = 3;

@@ -1,9 +1,14 @@
 import { useState } from "react";
 import Markdown from "react-markdown";
 import remarkGfm from "remark-gfm";
-import { UserAvatar } from "../../../../core/palette/UserAvatar";
-import type { CaseNote } from "../../utils/caseRecord";
-import { isPromotedNote, noteDate, promotedSummary, splitDisclosure } from "../../utils/notes";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import type { CaseNote } from "@/cases/workspace/utils/caseRecord";
+import {
+  isPromotedNote,
+  noteDate,
+  promotedSummary,
+  splitDisclosure,
+} from "@/cases/workspace/utils/notes";
 import { NoteTagChip } from "./NoteTagChip";
 
 function AuthorLine({ note }: { note: CaseNote }) {

@@ -1,4 +1,4 @@
-import { capitalise } from "../../utils/notes";
+import { capitalise } from "@/cases/workspace/utils/notes";
 
 const TAG_CLASSES: Record<string, string> = {
   strategy: "bg-accent-soft text-accent",

@@ -1,11 +1,13 @@
-import { render, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
-import { NOTE_AUTHOR_KEY } from "../../utils/notes";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery, testQueryClient } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { queryKeys } from "@/core/queryKeys";
+import { saveSession } from "@/core/session/sessionStore";
+import { NOTE_AUTHOR_KEY } from "@/cases/workspace/utils/notes";
 import { NotesPanel } from "./NotesPanel";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -29,13 +31,18 @@ function notesBackend(status = 201) {
 describe("NotesPanel", () => {
   it("saves with the author Unknown when the name is blank, remembers it and reloads", async () => {
     const bodies = notesBackend();
-    const onReload = vi.fn();
-    render(<NotesPanel caseId={12} notes={[]} readOnly={false} onReload={onReload} />);
+    const onSaved = vi.fn();
+    const client = testQueryClient();
+    client.setQueryData(queryKeys.case(12), { id: 12 });
+    renderWithQuery(<NotesPanel caseId={12} notes={[]} readOnly={false} onSaved={onSaved} />, {
+      client,
+    });
     expect(screen.getByText("No notes yet")).toBeVisible();
     await userEvent.type(screen.getByPlaceholderText("Add a note…"), "  Call the carrier  ");
     await userEvent.selectOptions(screen.getByLabelText("Note tag"), "coverage");
     await userEvent.click(screen.getByRole("button", { name: "Add" }));
-    await waitFor(() => expect(onReload).toHaveBeenCalled());
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(client.getQueryState(queryKeys.case(12))?.isInvalidated).toBe(true);
     expect(bodies).toEqual([{ content: "Call the carrier", tag: "coverage", author: "Unknown" }]);
     expect(window.localStorage.getItem(NOTE_AUTHOR_KEY)).toBe("Unknown");
     expect(screen.getByPlaceholderText("Add a note…")).toHaveValue("");
@@ -45,7 +52,7 @@ describe("NotesPanel", () => {
   it("pre-fills the remembered author and keeps everything typed when a save fails", async () => {
     window.localStorage.setItem(NOTE_AUTHOR_KEY, "Dana Whitfield");
     const bodies = notesBackend(500);
-    render(<NotesPanel caseId={12} notes={[]} readOnly={false} onReload={() => {}} />);
+    renderWithQuery(<NotesPanel caseId={12} notes={[]} readOnly={false} />);
     expect(screen.getByLabelText("Note author")).toHaveValue("Dana Whitfield");
     await userEvent.type(screen.getByPlaceholderText("Add a note…"), "Draft");
     await userEvent.click(screen.getByRole("button", { name: "Add" }));
@@ -55,11 +62,10 @@ describe("NotesPanel", () => {
   });
 
   it("shows an ordinary note as text and a promoted one closed with its summary", async () => {
-    render(
+    renderWithQuery(
       <NotesPanel
         caseId={12}
         readOnly
-        onReload={() => {}}
         notes={[
           { id: 1, content: "Plain **text**", author: "", created_at: "2026-03-04T10:00:00Z" },
           {

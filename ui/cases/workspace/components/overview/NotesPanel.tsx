@@ -1,17 +1,23 @@
 import { useRef, useState, type FormEvent } from "react";
-import { createCaseNote } from "../../../../core/cases/caseNotes";
-import type { CaseNote } from "../../utils/caseRecord";
-import { capitalise, NOTE_TAGS, readNoteAuthor, rememberNoteAuthor } from "../../utils/notes";
+import { useCreateCaseNote } from "@/core/cases/caseNotes";
+import type { CaseNote } from "@/cases/workspace/utils/caseRecord";
+import {
+  capitalise,
+  NOTE_TAGS,
+  readNoteAuthor,
+  rememberNoteAuthor,
+} from "@/cases/workspace/utils/notes";
 import { Card, fieldClass, primaryButtonClass } from "../Card";
 import { NoteItem } from "./NoteItem";
 
-function NoteComposer({ caseId, onSaved }: { caseId: number | string; onSaved: () => void }) {
+function NoteComposer({ caseId, onSaved }: { caseId: number | string; onSaved?: () => void }) {
   const [text, setText] = useState("");
   const [tag, setTag] = useState("");
   const [author, setAuthor] = useState(readNoteAuthor);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const inFlight = useRef(false);
+  const { mutateAsync: createNote } = useCreateCaseNote();
 
   async function save(event: FormEvent) {
     event.preventDefault();
@@ -22,11 +28,11 @@ function NoteComposer({ caseId, onSaved }: { caseId: number | string; onSaved: (
     setError(null);
     const name = author.trim() || "Unknown";
     try {
-      await createCaseNote(caseId, { content, tag: tag || null, author: name });
+      await createNote({ caseId, note: { content, tag: tag || null, author: name } });
       rememberNoteAuthor(name);
       setText("");
       setTag("");
-      onSaved();
+      onSaved?.();
     } catch (e) {
       setError(e instanceof Error && e.message ? e.message : "Could not save note");
     } finally {
@@ -87,12 +93,13 @@ export function NotesPanel({
   caseId,
   notes,
   readOnly,
-  onReload,
+  onSaved,
 }: {
   caseId: number | string;
   notes: CaseNote[];
   readOnly: boolean;
-  onReload: () => void;
+  /** Called after a saved note (the case record is then read again). */
+  onSaved?: () => void;
 }) {
   return (
     <Card title="Notes">
@@ -105,7 +112,7 @@ export function NotesPanel({
           ))}
         </ul>
       )}
-      {readOnly ? null : <NoteComposer caseId={caseId} onSaved={onReload} />}
+      {readOnly ? null : <NoteComposer caseId={caseId} onSaved={onSaved} />}
     </Card>
   );
 }

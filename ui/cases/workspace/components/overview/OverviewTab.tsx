@@ -1,6 +1,6 @@
-import { useMe } from "../../../../core/session/me";
-import type { CaseNote, CaseRecord, NewSinceBriefing } from "../../utils/caseRecord";
-import { overviewColumns } from "../../utils/layout";
+import { useMe } from "@/core/session/me";
+import type { CaseNote, CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
+import { overviewColumns } from "@/cases/workspace/utils/layout";
 import { ActivityThread } from "./ActivityThread";
 import { CasePosture } from "./CasePosture";
 import { CounselPanel } from "./CounselPanel";
@@ -16,9 +16,7 @@ export interface OverviewTabProps {
   canvasWidth: number;
   onOpenDocument: (id: number) => void;
   onOpenDocuments: () => void;
-  onReload: () => void;
   onAsk?: (question: string) => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The Overview tab: posture and updates on the left; thread, counsel and notes on the right. */
@@ -39,7 +37,6 @@ export function OverviewTab(props: OverviewTabProps) {
           canEdit={canEdit}
           factColumns={factColumns}
           onAsk={props.readOnly ? undefined : props.onAsk}
-          onReload={props.onReload}
         />
         <LatestUpdates
           record={props.record}
@@ -49,18 +46,9 @@ export function OverviewTab(props: OverviewTabProps) {
         />
       </div>
       <div className="flex min-w-0 flex-col gap-4">
-        <ActivityThread
-          caseId={props.caseId}
-          readOnly={props.readOnly}
-          onMarkedRead={props.onThreadRead}
-        />
+        <ActivityThread caseId={props.caseId} readOnly={props.readOnly} />
         <CounselPanel caseId={props.caseId} />
-        <NotesPanel
-          caseId={props.caseId}
-          notes={notes}
-          readOnly={props.readOnly}
-          onReload={props.onReload}
-        />
+        <NotesPanel caseId={props.caseId} notes={notes} readOnly={props.readOnly} />
       </div>
     </div>
   );

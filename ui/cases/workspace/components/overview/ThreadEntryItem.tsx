@@ -10,9 +10,9 @@ import {
   XCircle,
   type LucideIcon,
 } from "lucide-react";
-import { UserAvatar } from "../../../../core/palette/UserAvatar";
-import { isThreadMessage, type MessageAttachment, type ThreadEntry } from "../../../../chat";
-import { attachmentLabel, threadTime } from "../../utils/thread";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import { isThreadMessage, type MessageAttachment, type ThreadEntry } from "@/chat";
+import { attachmentLabel, threadTime } from "@/cases/workspace/utils/thread";
 
 const ATTACHMENT_ICONS: Record<string, LucideIcon> = {
   processed: CheckCircle2,

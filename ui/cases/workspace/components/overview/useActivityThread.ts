@@ -2,11 +2,11 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import {
   fetchCaseThread,
   isThreadMessage,
-  markCaseThreadRead,
-  postCaseMessage,
+  useMarkCaseThreadRead,
+  usePostCaseMessage,
   type ThreadEntry,
-} from "../../../../chat";
-import { checkReferences, makeClientKey, sameRefs } from "../../utils/thread";
+} from "@/chat";
+import { checkReferences, makeClientKey, sameRefs } from "@/cases/workspace/utils/thread";
 
 export const NO_ACCESS_TEXT = "This case activity is not available on your access.";
 const LOAD_FAILED = "Could not load the thread";
@@ -67,6 +67,8 @@ export function useActivityThread({
 }: ActivityThreadOptions) {
   const [cases, setCases] = useState<Record<number, CaseThreadState>>({});
   const [refreshing, setRefreshing] = useState(false);
+  const { mutateAsync: markRead } = useMarkCaseThreadRead();
+  const { mutateAsync: post } = usePostCaseMessage();
   const current = useRef(caseId);
   const readSeq = useRef(0);
   const sendSeq = useRef(0);
@@ -144,7 +146,7 @@ export function useActivityThread({
     if (!state.entries.some((e) => isThreadMessage(e) && e.unread === true)) return;
     if (lastMarked.current === caseId || markInFlight.current === caseId) return;
     markInFlight.current = caseId;
-    markCaseThreadRead(caseId)
+    markRead(caseId)
       .then(() => {
         lastMarked.current = caseId;
         callbacks.current.onMarkedRead?.(caseId);
@@ -153,7 +155,7 @@ export function useActivityThread({
       .finally(() => {
         if (markInFlight.current === caseId) markInFlight.current = null;
       });
-  }, [caseId, readOnly, state.loaded, state.verified, state.entries]);
+  }, [caseId, readOnly, state.loaded, state.verified, state.entries, markRead]);
 
   const setComposer = useCallback(
     (text: string) => patch(caseId, { composer: text }),
@@ -177,7 +179,7 @@ export function useActivityThread({
     sending.current.set(id, seq);
     patch(id, { error: null, sending: true });
     try {
-      await postCaseMessage(id, body, null, key, check.refs);
+      await post({ caseId: id, body, clientKey: key, documentReferences: check.refs });
       const recheck = checkReferences(pinnedRef.current);
       const unchanged = recheck.ok && sameRefs(recheck.refs, check.refs);
       patch(id, (s) => (unchanged && s.composer.trim() === body ? { composer: "" } : {}));
@@ -201,7 +203,7 @@ export function useActivityThread({
         patch(id, { sending: false });
       }
     }
-  }, [caseId, cases, patch, read]);
+  }, [caseId, cases, patch, read, post]);
 
   const refresh = useCallback(() => void read(caseId), [caseId, read]);
 

@@ -1,12 +1,13 @@
-import { render, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { storedSession } from "../../../../test/backend";
-import { server } from "../../../../test/server";
-import { saveSession } from "../../../../core/session/sessionStore";
-import type { CaseRecord } from "../../utils/caseRecord";
-import type { SidecarMode } from "../../utils/urlState";
+import { storedSession } from "@/test/backend";
+import { renderWithQuery } from "@/test/queryClient";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode } from "@/cases/workspace/utils/urlState";
 import { CaseWorkspaceSidecar } from "./CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "./IntelligenceSummary";
 
@@ -26,7 +27,7 @@ function renderSidecar(
   overrides: { pinned?: number[]; record?: CaseRecord; modal?: boolean; readOnly?: boolean } = {},
 ) {
   const handlers = { onClose: vi.fn(), onUnpin: vi.fn(), onOpenDefense: vi.fn() };
-  render(
+  renderWithQuery(
     <div>
       <button type="button">Outside</button>
       <CaseWorkspaceSidecar
@@ -43,7 +44,6 @@ function renderSidecar(
         intelligence={IDLE_INTELLIGENCE}
         onMode={() => {}}
         onToggleExpanded={() => {}}
-        onThreadRead={() => {}}
         onOpenDocument={() => {}}
         onSeedConsumed={() => {}}
         {...handlers}
@@ -170,13 +170,12 @@ describe("modal sidecar", () => {
       intelligence: IDLE_INTELLIGENCE,
       onMode: () => {},
       onToggleExpanded: () => {},
-      onThreadRead: () => {},
       onUnpin: () => {},
       onOpenDefense: () => {},
       onOpenDocument: () => {},
       onSeedConsumed: () => {},
     };
-    const { rerender } = render(<CaseWorkspaceSidecar {...props} onClose={() => {}} />);
+    const { rerender } = renderWithQuery(<CaseWorkspaceSidecar {...props} onClose={() => {}} />);
     const mode = screen.getByRole("button", { name: "Correspondence" });
     await waitFor(() =>
       expect(screen.getByRole("button", { name: "Close sidecar" })).toHaveFocus(),

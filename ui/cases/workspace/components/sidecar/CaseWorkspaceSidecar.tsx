@@ -1,11 +1,11 @@
 import { Maximize2, Minimize2, X } from "lucide-react";
 import { useId, useRef, useState } from "react";
-import type { ViewerAccessState } from "../../../../pipeline";
-import { documentsOf, type CaseRecord } from "../../utils/caseRecord";
-import type { SidecarMode } from "../../utils/urlState";
+import type { ViewerAccessState } from "@/pipeline";
+import { documentsOf, type CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import type { SidecarMode } from "@/cases/workspace/utils/urlState";
 import { AccessPanel } from "../AccessPanel";
-import { ChatSidebar } from "../../../../chat";
-import { DocumentTypeFooter } from "../../../../pipeline";
+import { ChatSidebar } from "@/chat";
+import { DocumentTypeFooter } from "@/pipeline";
 import { CorrespondenceGate } from "./CorrespondenceGate";
 import { DocumentViewerSlot } from "./DocumentViewerSlot";
 import { IntelligenceSummary, type IntelligenceFlags } from "./IntelligenceSummary";
@@ -13,9 +13,9 @@ import { PinnedChips } from "./PinnedChips";
 import { useSidecarModal } from "./useSidecarModal";
 
 /** The type line under a previewed document, when the case record lists the document. */
-function typeFooter(caseId: number, record: CaseRecord, documentId: number) {
+function typeFooter(record: CaseRecord, documentId: number) {
   const document = documentsOf(record).find((d) => d.id === documentId);
-  return document ? <DocumentTypeFooter caseId={caseId} document={{ ...document }} /> : undefined;
+  return document ? <DocumentTypeFooter document={{ ...document }} /> : undefined;
 }
 
 const MODES: { mode: SidecarMode; label: string }[] = [
@@ -45,7 +45,6 @@ export interface CaseWorkspaceSidecarProps {
   onSeedConsumed: () => void;
   onOpenDefense: () => void;
   onStartUpdate?: () => void;
-  onThreadRead: (caseId: number) => void;
 }
 
 /** The case page's side panel: Ask Merid, Intelligence, Preview or Correspondence. */
@@ -98,7 +97,7 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
           documentId={pinned[0]}
           citation={props.citation}
           onClose={() => props.onUnpin(pinned[0])}
-          footer={typeFooter(props.caseId, props.record, pinned[0])}
+          footer={typeFooter(props.record, pinned[0])}
           onAccessStateChange={(id, state) =>
             setAccess((known) => (known[id] === state ? known : { ...known, [id]: state }))
           }
@@ -118,7 +117,6 @@ export function CaseWorkspaceSidecar(props: CaseWorkspaceSidecarProps) {
         pinned={pinned}
         readOnly={readOnly}
         onUnpin={props.onUnpin}
-        onThreadRead={props.onThreadRead}
       />
     );
   }

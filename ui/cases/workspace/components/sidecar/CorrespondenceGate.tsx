@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useState } from "react";
-import { fetchCaseThread } from "../../../../chat";
+import { useCallback, useState } from "react";
+import { useCaseThread } from "@/chat";
 import { AccessPanel } from "../AccessPanel";
 import { buttonClass } from "../Card";
 import { ActivityThread } from "../overview/ActivityThread";
@@ -21,30 +21,24 @@ export function CorrespondenceGate({
   pinned,
   readOnly,
   onUnpin,
-  onThreadRead,
 }: {
   caseId: number;
   pinned: readonly number[];
   readOnly: boolean;
   onUnpin: (id: number) => void;
-  onThreadRead: (caseId: number) => void;
 }) {
-  const [state, setState] = useState<GateState>("loading");
-  const [attempt, setAttempt] = useState(0);
-
-  useEffect(() => {
-    let live = true;
-    setState("loading");
-    fetchCaseThread(caseId, 1).then(
-      () => live && setState("ready"),
-      (e: unknown) => live && setState(gateStateOf(e)),
-    );
-    return () => {
-      live = false;
-    };
-  }, [caseId, attempt]);
-
-  const deny = useCallback(() => setState("restricted"), []);
+  const probe = useCaseThread(caseId, 1);
+  // The thread itself can still be refused after the probe passed.
+  const [deniedCase, setDeniedCase] = useState<number | null>(null);
+  const deny = useCallback(() => setDeniedCase(caseId), [caseId]);
+  const state: GateState =
+    deniedCase === caseId
+      ? "restricted"
+      : probe.isPending
+        ? "loading"
+        : probe.isError
+          ? gateStateOf(probe.error)
+          : "ready";
 
   switch (state) {
     case "loading":
@@ -73,7 +67,7 @@ export function CorrespondenceGate({
           </p>
           <button
             type="button"
-            onClick={() => setAttempt((n) => n + 1)}
+            onClick={() => void probe.refetch()}
             className={`${buttonClass} mt-2`}
           >
             Retry
@@ -88,7 +82,6 @@ export function CorrespondenceGate({
             caseId={caseId}
             pinned={pinned}
             readOnly={readOnly}
-            onMarkedRead={onThreadRead}
             onAccessDenied={deny}
           />
         </div>

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
-import type { CitationRecord } from "../../../../chat";
-import { DocumentViewer, type ViewerAccessState } from "../../../../pipeline";
+import type { CitationRecord } from "@/chat";
+import { DocumentViewer, type ViewerAccessState } from "@/pipeline";
 
 export interface DocumentViewerSlotProps {
   caseId: number;

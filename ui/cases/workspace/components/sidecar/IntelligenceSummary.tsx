@@ -1,6 +1,6 @@
-import { SiloPicker } from "../../../../chat";
-import type { CaseRecord } from "../../utils/caseRecord";
-import { parseDate, shortDate } from "../../utils/format";
+import { SiloPicker } from "@/chat";
+import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
+import { parseDate, shortDate } from "@/cases/workspace/utils/format";
 import { buttonClass, primaryButtonClass } from "../Card";
 
 /** The state of the case's intelligence jobs as the page holds it. */

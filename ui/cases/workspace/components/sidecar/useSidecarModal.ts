@@ -1,5 +1,5 @@
 import { useEffect, useRef, type RefObject } from "react";
-import { focusablesOf, inertOutside } from "../../utils/focusables";
+import { focusablesOf, inertOutside } from "@/cases/workspace/utils/focusables";
 
 /**
  * While `modal`: everything outside the sidecar is inert, focus starts on the close button,

@@ -1,4 +1,4 @@
-import { settings } from "../settings";
+import { settings } from "@/core/settings";
 
 export function Footer() {
   return (

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
-import { RoutePaintProbe } from "../telemetry/RoutePaintProbe";
-import { adoptServerTheme } from "../theme/serverTheme";
+import { RoutePaintProbe } from "../core/telemetry/RoutePaintProbe";
+import { adoptServerTheme } from "../core/theme/serverTheme";
 import { AppRoutes } from "./AppRoutes";
 
 /** The signed-in application: reads the server theme once and probes route paints. */

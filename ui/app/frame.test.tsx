@@ -2,12 +2,12 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { meRecord, signedInBackend, storedSession } from "../../test/backend";
-import { renderApp } from "../../test/renderApp";
-import { server } from "../../test/server";
-import { readOnlyState, type Role } from "../roles";
-import { readSession, saveSession } from "../session/sessionStore";
-import { ErrorBoundary } from "./ErrorBoundary";
+import { meRecord, signedInBackend, storedSession } from "../test/backend";
+import { renderApp } from "../test/renderApp";
+import { server } from "../test/server";
+import { readOnlyState, type Role } from "../core/roles";
+import { readSession, saveSession } from "../core/session/sessionStore";
+import { ErrorBoundary } from "../core/frame/ErrorBoundary";
 
 const NO_SURFACE = "No authorized application surface is available for this account.";
 

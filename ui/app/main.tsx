@@ -1,11 +1,11 @@
-import { installPolyfills } from "./polyfills";
+import { installPolyfills } from "../core/polyfills";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
-import "./styles.css";
-import { createQueryClient } from "./queryClient";
-import { markShellStart, reportShellPaint } from "./telemetry/paint";
-import { restoreTheme } from "./theme/theme";
+import "../core/styles.css";
+import { createQueryClient } from "../core/queryClient";
+import { markShellStart, reportShellPaint } from "../core/telemetry/paint";
+import { restoreTheme } from "../core/theme/theme";
 
 installPolyfills();
 restoreTheme();

@@ -1,10 +1,10 @@
 import { useEffect, useRef, useState } from "react";
 import { Link, useLocation } from "react-router";
-import { useIdentity } from "../identity/identityContext";
-import { UserAvatar } from "../palette/UserAvatar";
-import { roleBadge, settingsLabel } from "../roles";
-import type { MeRecord } from "../session/me";
-import { signOut } from "../session/signOut";
+import { useIdentity } from "@/core/identity/identityContext";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import { roleBadge, settingsLabel } from "@/core/roles";
+import type { MeRecord } from "@/core/session/me";
+import { signOut } from "@/core/session/signOut";
 import { displayEmailOf, displayNameOf } from "./displayIdentity";
 
 /** Desktop account menu: identity, settings and administration links, sign-out. */

@@ -1,9 +1,9 @@
 import { Link } from "react-router";
-import { useIdentity } from "../identity/identityContext";
-import { UserAvatar } from "../palette/UserAvatar";
-import { settingsLabel, type NavItem } from "../roles";
-import type { MeRecord } from "../session/me";
-import { signOut } from "../session/signOut";
+import { useIdentity } from "@/core/identity/identityContext";
+import { UserAvatar } from "@/core/palette/UserAvatar";
+import { settingsLabel, type NavItem } from "@/core/roles";
+import type { MeRecord } from "@/core/session/me";
+import { signOut } from "@/core/session/signOut";
 import { displayEmailOf, displayNameOf } from "./displayIdentity";
 
 /** Narrow-screen navigation panel: the role's items, then the account block when signed in. */

@@ -1,5 +1,5 @@
-import type { IdentityUser } from "../identity/identityContext";
-import type { MeRecord } from "../session/me";
+import type { IdentityUser } from "@/core/identity/identityContext";
+import type { MeRecord } from "@/core/session/me";
 
 /** Display name: the me record's full name, else the provider user's name or nickname. */
 export function displayNameOf(me: MeRecord | null, user: IdentityUser | undefined): string {

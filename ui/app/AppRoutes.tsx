@@ -1,10 +1,10 @@
 import { Suspense, type ComponentType, type ReactNode } from "react";
 import { Route, Routes } from "react-router";
-import { ROLE_GROUPS, type Role } from "../roles";
-import { ErrorBoundary } from "./ErrorBoundary";
-import { AdminGuard, LandingRedirect, RoleGuard } from "./guards";
-import { Layout } from "./Layout";
-import { FullLoading } from "./loading";
+import { ROLE_GROUPS, type Role } from "../core/roles";
+import { ErrorBoundary } from "../core/frame/ErrorBoundary";
+import { AdminGuard, LandingRedirect, RoleGuard } from "../core/frame/guards";
+import { Layout } from "./layout/Layout";
+import { FullLoading } from "../core/frame/loading";
 import { NotFoundPage } from "./NotFoundPage";
 import * as surfaces from "./surfaces";
 

@@ -1,14 +1,14 @@
 import { Menu, X } from "lucide-react";
 import { Suspense, useEffect, useState } from "react";
 import { Link, Outlet, useLocation } from "react-router";
-import { useIdentity } from "../identity/identityContext";
-import { isNavActive, navItemsFor } from "../roles";
-import { useMe } from "../session/me";
-import { useHasSession } from "../session/sessionStore";
+import { useIdentity } from "@/core/identity/identityContext";
+import { isNavActive, navItemsFor } from "@/core/roles";
+import { useMe } from "@/core/session/me";
+import { useHasSession } from "@/core/session/sessionStore";
 import { AccountMenu } from "./AccountMenu";
-import { BrandMark } from "./BrandMark";
+import { BrandMark } from "@/core/frame/BrandMark";
 import { Footer } from "./Footer";
-import { FullLoading } from "./loading";
+import { FullLoading } from "@/core/frame/loading";
 import { MobileNav } from "./MobileNav";
 
 /** The application frame: header, routed main area, footer. */

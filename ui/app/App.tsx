@@ -2,11 +2,11 @@ import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { useEffect, type ReactNode } from "react";
 import { BrowserRouter } from "react-router";
 import { Toaster } from "sonner";
-import { Frame } from "./frame/Frame";
-import { AuthGate } from "./gate/AuthGate";
-import { IdentityProvider } from "./identity/IdentityProvider";
-import { resetMe } from "./session/me";
-import { hasSession, subscribeSession } from "./session/sessionStore";
+import { Frame } from "./Frame";
+import { AuthGate } from "../core/gate/AuthGate";
+import { IdentityProvider } from "../core/identity/IdentityProvider";
+import { resetMe } from "../core/session/me";
+import { hasSession, subscribeSession } from "../core/session/sessionStore";
 
 /**
  * Forgets the previous user's me record and cached server data when the backend session ends
