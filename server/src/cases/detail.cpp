@@ -1,11 +1,12 @@
 #include "cases/detail.hpp"
 
 #include "cases/detail_store.hpp"
+#include "documents/store.hpp"
 #include "notes/store.hpp"
 
 namespace merid::server::cases {
 
-CanonicalTruth canonical_truth(const std::vector<CaseDocument>& docs) {
+CanonicalTruth canonical_truth(const std::vector<documents::DocumentRecord>& docs) {
     CanonicalTruth t;
     t.received_total = static_cast<std::int64_t>(docs.size());
     t.operational_buckets = {{"complete", 0},
@@ -24,7 +25,7 @@ Result<CaseDetail> case_detail(store::Connection& c, std::int64_t case_id) {
     auto detail = read_case_fields(c, case_id);
     if (!detail) return Error{Errc::NotFound, "Case not found"};
     auto& d = *detail;
-    d.documents = documents_of_case(c, case_id);
+    d.documents = documents::case_documents(c, case_id);
     d.canonical_truth = canonical_truth(d.documents);
     d.document_intelligence = document_intelligence(c, case_id);
     d.case_briefing = latest_briefing(c, case_id);

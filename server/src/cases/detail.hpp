@@ -14,6 +14,6 @@ namespace merid::server::cases {
 Result<CaseDetail> case_detail(store::Connection& c, std::int64_t case_id);
 
 // Counts documents per processing bucket; states outside the buckets count only in the total.
-CanonicalTruth canonical_truth(const std::vector<CaseDocument>& docs);
+CanonicalTruth canonical_truth(const std::vector<documents::DocumentRecord>& docs);
 
 }  // namespace merid::server::cases

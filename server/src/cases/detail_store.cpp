@@ -7,56 +7,6 @@ namespace merid::server::cases {
 
 namespace {
 
-constexpr const char* kDocumentColumns =
-    "d.id, d.case_id, d.filename, d.original_filename, d.source, d.content_type, d.size, "
-    "d.page_count, d.created_at, d.document_date, d.document_type, d.ai_doc_class, "
-    "d.confirmed_document_type, d.classification_confidence, d.classification_method, "
-    "d.classification_alternatives, d.text_extracted, d.has_chunks, d.has_intelligence, "
-    "d.operational_state, d.ocr_confidence, d.extraction_summary, d.needs_review, "
-    "d.review_decision, d.superseded_by, d.is_dismissed, d.is_junk, d.skip_reason";
-
-// The stored list of alternatives, or an empty list when there is none or it is not a list.
-json::array alternatives_from(const std::optional<std::string>& text) {
-    if (!text) return {};
-    boost::system::error_code ec;
-    auto v = json::parse(*text, ec);
-    if (ec || !v.is_array()) return {};
-    return std::move(v.as_array());
-}
-
-CaseDocument read_document(const store::Row& row) {
-    CaseDocument d;
-    d.id = row.integer("id");
-    d.case_id = row.integer("case_id");
-    d.filename = row.text("filename");
-    d.original_filename = row.text("original_filename");
-    d.source = row.text("source");
-    d.content_type = row.text("content_type");
-    d.size = row.integer("size");
-    d.page_count = row.opt_integer("page_count");
-    d.created_at = row.text("created_at");
-    d.document_date = row.opt_text("document_date");
-    d.document_type = row.opt_text("document_type");
-    d.ai_doc_class = row.opt_text("ai_doc_class");
-    d.confirmed_document_type = row.opt_text("confirmed_document_type");
-    d.classification_confidence = row.opt_real("classification_confidence");
-    d.classification_method = row.opt_text("classification_method");
-    d.classification_alternatives = alternatives_from(row.opt_text("classification_alternatives"));
-    d.text_extracted = row.flag("text_extracted");
-    d.has_chunks = row.flag("has_chunks");
-    d.has_intelligence = row.flag("has_intelligence");
-    d.operational_state = row.text("operational_state");
-    d.ocr_confidence = row.opt_real("ocr_confidence");
-    d.extraction_summary = row.opt_text("extraction_summary");
-    d.needs_review = row.flag("needs_review");
-    d.review_decision = row.opt_text("review_decision");
-    d.superseded_by = row.opt_integer("superseded_by");
-    d.is_dismissed = row.flag("is_dismissed");
-    d.is_junk = row.flag("is_junk");
-    d.skip_reason = row.opt_text("skip_reason");
-    return d;
-}
-
 // The providers the case details list, when they hold any.
 std::optional<json::value> treating_providers_in(const std::string& details_json) {
     boost::system::error_code ec;
@@ -97,17 +47,6 @@ std::optional<CaseDetail> read_case_fields(store::Connection& c, std::int64_t ca
     d.updated_at = row.text("updated_at");
     d.treating_providers = treating_providers_in(row.text("details_json"));
     return d;
-}
-
-std::vector<CaseDocument> documents_of_case(store::Connection& c, std::int64_t case_id) {
-    auto st = c.prepare(std::string("SELECT ") + kDocumentColumns +
-                        " FROM documents d WHERE d.case_id = ? ORDER BY coalesce(d.document_date, "
-                        "substr(d.created_at, 1, 10)) DESC, d.id DESC");
-    st.bind(1, case_id);
-    const store::Row row(st);
-    std::vector<CaseDocument> docs;
-    while (st.step()) docs.push_back(read_document(row));
-    return docs;
 }
 
 DocumentIntelligence document_intelligence(store::Connection& c, std::int64_t case_id) {

@@ -14,9 +14,6 @@ namespace merid::server::cases {
 // nothing when there is no such case. The list members are left empty.
 std::optional<CaseDetail> read_case_fields(store::Connection& c, std::int64_t case_id);
 
-// Every document of the case, newest (by document date, else arrival) first.
-std::vector<CaseDocument> documents_of_case(store::Connection& c, std::int64_t case_id);
-
 // How many documents carry intelligence, and when processing last completed for one of them.
 DocumentIntelligence document_intelligence(store::Connection& c, std::int64_t case_id);
 

@@ -7,39 +7,6 @@ namespace merid::server::cases {
 using util::put_nullable;
 using util::put_present;
 
-void tag_invoke(json::value_from_tag, json::value& jv, const CaseDocument& d) {
-    auto& o = jv.emplace_object();
-    o["id"] = d.id;
-    o["document_id"] = d.id;
-    o["case_id"] = d.case_id;
-    o["filename"] = d.filename;
-    o["original_filename"] = d.original_filename;
-    o["source"] = d.source;
-    o["content_type"] = d.content_type;
-    o["size"] = d.size;
-    put_nullable(o, "page_count", d.page_count);
-    o["created_at"] = d.created_at;
-    put_nullable(o, "document_date", d.document_date);
-    put_nullable(o, "document_type", d.document_type);
-    put_nullable(o, "ai_doc_class", d.ai_doc_class);
-    put_nullable(o, "confirmed_document_type", d.confirmed_document_type);
-    put_nullable(o, "classification_confidence", d.classification_confidence);
-    put_nullable(o, "classification_method", d.classification_method);
-    o["classification_alternatives"] = d.classification_alternatives;
-    o["text_extracted"] = d.text_extracted;
-    o["has_chunks"] = d.has_chunks;
-    o["has_intelligence"] = d.has_intelligence;
-    o["operational_state"] = d.operational_state;
-    put_nullable(o, "ocr_confidence", d.ocr_confidence);
-    put_nullable(o, "extraction_summary", d.extraction_summary);
-    o["needs_review"] = d.needs_review;
-    put_nullable(o, "review_decision", d.review_decision);
-    put_nullable(o, "superseded_by", d.superseded_by);
-    o["is_dismissed"] = d.is_dismissed;
-    o["is_junk"] = d.is_junk;
-    put_nullable(o, "skip_reason", d.skip_reason);
-}
-
 void tag_invoke(json::value_from_tag, json::value& jv, const CanonicalTruth& t) {
     auto& o = jv.emplace_object();
     o["received_total"] = t.received_total;

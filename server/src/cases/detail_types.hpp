@@ -10,44 +10,12 @@
 #include <vector>
 
 #include "cases/record.hpp"
+#include "documents/record.hpp"
 #include "notes/note.hpp"
 
 namespace merid::server::cases {
 
 namespace json = boost::json;
-
-// One document of the case, every member present (null when the store has nothing).
-struct CaseDocument {
-    std::int64_t id = 0;  // also sent as `document_id`
-    std::int64_t case_id = 0;
-    std::string filename;
-    std::string original_filename;
-    std::string source;
-    std::string content_type;
-    std::int64_t size = 0;
-    std::optional<std::int64_t> page_count;
-    std::string created_at;
-    std::optional<std::string> document_date;
-    std::optional<std::string> document_type;
-    std::optional<std::string> ai_doc_class;
-    std::optional<std::string> confirmed_document_type;
-    std::optional<double> classification_confidence;
-    std::optional<std::string> classification_method;
-    json::array classification_alternatives;  // empty when none were kept
-    bool text_extracted = false;
-    bool has_chunks = false;
-    bool has_intelligence = false;
-    std::string operational_state;
-    std::optional<double> ocr_confidence;
-    std::optional<std::string> extraction_summary;
-    bool needs_review = false;
-    std::optional<std::string> review_decision;
-    std::optional<std::int64_t> superseded_by;
-    bool is_dismissed = false;
-    bool is_junk = false;
-    std::optional<std::string> skip_reason;
-};
-void tag_invoke(json::value_from_tag, json::value& jv, const CaseDocument& d);
 
 // How many documents stand in each processing bucket.
 struct CanonicalTruth {
@@ -127,8 +95,8 @@ struct CaseDetail {
     bool is_skeleton = false;
     std::string created_at;
     std::string updated_at;
-    std::optional<json::value> treating_providers;  // as the case details hold them
-    std::vector<CaseDocument> documents;            // newest first; `doc_count` is their number
+    std::optional<json::value> treating_providers;     // as the case details hold them
+    std::vector<documents::DocumentRecord> documents;  // newest first; `doc_count` is their number
     CanonicalTruth canonical_truth;
     DocumentIntelligence document_intelligence;
     std::optional<CaseBriefing> case_briefing;

@@ -31,7 +31,7 @@ TEST(JsonMapping, CaseRecordsLeaveOutWhatNothingFilledAndSendNullWhereTheInterfa
     decided_no.identity.is_priority = false;
     decided_no.case_stage = "discovery";
     cases::DocumentIntelligence analysed{2, "2026-01-02T03:04:05.000Z"};
-    cases::CaseDocument doc;
+    documents::DocumentRecord doc;
     doc.id = 9;
     cases::CaseBriefing brief{"text", "2026-01-01T00:00:00.000Z", std::nullopt, "summary"};
     notes::Note note;
