@@ -336,12 +336,16 @@ def main():
         failures.check(open(opened_log, encoding="utf-8").read().split() == opened,
                        "a link without target stayed in the web view")
 
-        # A document of another origin in the same window gets no bridge.
+        # The window never leaves the app for a document of another origin: the navigation is
+        # refused and the page, with its bridge, stays.
+        app_origin = tools.evaluate("location.origin")
         tools.send("Page.navigate", url="data:text/html,<p>elsewhere</p>")
-        tools.wait_for("location.protocol === 'data:' && document.readyState === 'complete'",
-                       "a foreign document")
-        failures.check(tools.evaluate("typeof window.meridDesktop") == "undefined",
-                       "no bridge on a foreign origin")
+        time.sleep(1.5)
+        failures.check(tools.evaluate("location.origin") == app_origin
+                       and tools.evaluate("location.pathname") == "/settings",
+                       "a foreign document was refused and the app stayed")
+        failures.check(tools.evaluate("typeof window.meridDesktop") != "undefined",
+                       "the app kept its bridge")
     except Exception as error:  # noqa: BLE001 - any failure of the run is a test failure
         traceback.print_exc()
         failures.check(False, "the run completed", repr(error))
