@@ -34,7 +34,7 @@ void register_all_routes(http::Router& r, Services& s) {
 
 Application::Application(Services& services)
     : services_(services),
-      authenticator_(*services.db, services.jwt_key),
+      authenticator_(*services.db, services.jwt_key, services.ended_sessions),
       cors_(services.config.allowed_origins) {
     register_all_routes(router_, services_);
     if (services_.config.ui_dir) {

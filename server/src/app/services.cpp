@@ -72,6 +72,7 @@ std::unique_ptr<Services> open_services(const Config& config) {
     }
     unsigned hw = std::max(2u, std::thread::hardware_concurrency());
     s->db = std::make_unique<store::Pool>(db_file, hw * 4 + 8);
+    s->ended_sessions.load(*s->db->lease());
 
     if (config.jwt_secret) {
         if (config.jwt_secret->size() < 32)

@@ -7,6 +7,7 @@
 
 #include "app/config.hpp"
 #include "app/data_dir.hpp"
+#include "auth/sessions.hpp"
 #include "auth/throttle.hpp"
 #include "documents/files.hpp"
 #include "store/database.hpp"
@@ -22,6 +23,7 @@ struct Services {
     std::string secrets_key;  // seals secrets kept in the store (provider keys)
     std::unique_ptr<util::Mailer> mailer;
     auth::SignInThrottle throttle;
+    auth::RevokedSessions ended_sessions;  // sessions signed out or revoked: their tokens fail
     std::unique_ptr<store::DocumentStore> documents;
 
     // The address a person opens for the given path of the interface.

@@ -7,7 +7,7 @@ namespace merid::server::auth {
 
 std::optional<http::Principal> Authenticator::verify(std::string_view bearer_token) const {
     auto claims = verify_access_token(bearer_token, key_, unix_now());
-    if (!claims) return std::nullopt;
+    if (!claims || ended_.contains(claims->session)) return std::nullopt;
     auto conn = db_.lease();
     auto user = find_user_by_id(*conn, claims->user_id);
     if (!user || !user->is_active) return std::nullopt;

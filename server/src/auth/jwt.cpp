@@ -19,6 +19,7 @@ std::string sign_access_token(const AccessClaims& claims, std::string_view key) 
     static const std::string header = util::base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
     json::object p;
     p["sub"] = std::to_string(claims.user_id);
+    p["sid"] = claims.session;
     p["role"] = claims.role;
     if (claims.org_id) {
         p["org_id"] = *claims.org_id;
@@ -62,6 +63,8 @@ std::optional<AccessClaims> verify_access_token(std::string_view token, std::str
     auto* role = p.if_contains("role");
     auto* exp = p.if_contains("exp");
     auto* typ = p.if_contains("typ");
+    auto* sid = p.if_contains("sid");
+    if (!sid || !sid->is_string() || sid->as_string().empty()) return std::nullopt;
     if (!sub || !sub->is_string() || !role || !role->is_string() || !exp || !exp->is_int64() ||
         !typ || !typ->is_string() || typ->as_string() != "access") {
         return std::nullopt;
@@ -75,6 +78,7 @@ std::optional<AccessClaims> verify_access_token(std::string_view token, std::str
     } catch (...) {
         return std::nullopt;
     }
+    c.session = std::string(sid->as_string());
     c.role = std::string(role->as_string());
     c.expires_at = exp->as_int64();
     if (auto* iat = p.if_contains("iat"); iat && iat->is_int64()) c.issued_at = iat->as_int64();

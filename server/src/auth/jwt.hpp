@@ -1,6 +1,7 @@
 #pragma once
-// Access tokens: compact JWS, HS256 only. The payload carries the user id (`sub`), role, firm,
-// issue time and expiry; verification checks the algorithm, the signature and `exp`.
+// Access tokens: compact JWS, HS256 only. The payload carries the user id (`sub`), the session
+// it belongs to (`sid`), role, firm, issue time and expiry; verification checks the algorithm,
+// the signature, `exp` and that the token names a session.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@ namespace merid::server::auth {
 
 struct AccessClaims {
     std::int64_t user_id = 0;
+    std::string session;
     std::string role;
     std::optional<std::int64_t> org_id;
     std::int64_t issued_at = 0;

@@ -33,6 +33,12 @@ std::optional<ValidLink> find_valid_link(store::Connection& c, const std::string
     return ValidLink{st.get_int(0), st.get_int(1), st.get_text(2), st.get_text(3)};
 }
 
+void void_links(store::Connection& c, std::int64_t user_id) {
+    c.prepare("UPDATE account_links SET used_at = ? WHERE user_id = ? AND used_at IS NULL")
+        .bind_all(store::now_iso(), user_id)
+        .run();
+}
+
 bool consume_link(store::Connection& c, std::int64_t link_id) {
     c.prepare(
          "UPDATE account_links SET used_at = ? WHERE id = ? AND used_at IS NULL AND expires_at > ?")

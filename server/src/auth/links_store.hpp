@@ -28,6 +28,9 @@ void set_link_delivery(store::Connection& c, const std::string& token, const std
 // A link that exists, was never used and has not expired, for an active user.
 std::optional<ValidLink> find_valid_link(store::Connection& c, const std::string& token);
 
+// Retires every outstanding link of the user, so none works once a password has been set.
+void void_links(store::Connection& c, std::int64_t user_id);
+
 // Marks the link used; false when another request used it first or it expired meanwhile.
 bool consume_link(store::Connection& c, std::int64_t link_id);
 

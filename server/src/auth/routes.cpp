@@ -115,9 +115,11 @@ Response refresh(app::Services& s, Request& req) {
         case RefreshOutcome::Rotated:
             return session_response(s, r.tokens, *r.user);
         case RefreshOutcome::Reused:
+            s.ended_sessions.add(r.ended_sessions);
             spdlog::warn("a rotated refresh token was presented again; its sign-in was revoked");
             break;
         default:
+            s.ended_sessions.add(r.ended_sessions);
             break;
     }
     fail(401, "The session has ended. Sign in again.");
@@ -128,7 +130,7 @@ Response logout(app::Services& s, Request& req) {
     if (v.is_object()) {
         if (auto* t = v.as_object().if_contains("refresh_token"); t && t->is_string()) {
             auto conn = s.db->lease();
-            revoke_family(*conn, std::string(t->as_string()));
+            s.ended_sessions.add(revoke_family(*conn, std::string(t->as_string())));
         }
     }
     auto res = http::empty_response(204);
@@ -212,9 +214,12 @@ Response setup_password(app::Services& s, Request& req) {
         fail(400, "This setup link is invalid or has expired.");
     set_password_hash(*conn, link->user_id, hash);
     if (color) set_color(*conn, link->user_id, color);
-    // A new password ends every session signed in with the old one.
-    revoke_all_sessions(*conn, link->user_id);
+    // A new password voids every other link of the account and ends every session signed in
+    // with the old one.
+    void_links(*conn, link->user_id);
+    auto ended = revoke_all_sessions(*conn, link->user_id);
     tx.commit();
+    s.ended_sessions.add(ended);
     json::object o;
     o["status"] = "password_set";
     return http::json_response(200, json::serialize(o));

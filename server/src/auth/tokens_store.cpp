@@ -19,17 +19,21 @@ std::string insert_refresh_token(store::Connection& c, std::int64_t user_id,
     return token;
 }
 
-void revoke_family_id(store::Connection& c, const std::string& family) {
+std::vector<std::string> revoke_family_id(store::Connection& c, const std::string& family) {
     c.prepare("UPDATE refresh_tokens SET revoked_at = ? WHERE family_id = ? AND revoked_at IS NULL")
         .bind_all(store::now_iso(), family)
         .run();
+    if (c.changes() == 0) return {};
+    return {family};
 }
 
 }  // namespace
 
-std::string mint_access_token(const UserRow& user, std::string_view jwt_key) {
+std::string mint_access_token(const UserRow& user, const std::string& session,
+                              std::string_view jwt_key) {
     AccessClaims claims;
     claims.user_id = user.id;
+    claims.session = session;
     claims.role = user.role;
     claims.org_id = user.org_id;
     claims.issued_at = unix_now();
@@ -39,8 +43,9 @@ std::string mint_access_token(const UserRow& user, std::string_view jwt_key) {
 
 SessionTokens issue_session(store::Connection& c, const UserRow& user, std::string_view jwt_key) {
     SessionTokens t;
-    t.access_token = mint_access_token(user, jwt_key);
-    t.refresh_token = insert_refresh_token(c, user.id, util::random_token(16));
+    const std::string session = util::random_token(16);
+    t.access_token = mint_access_token(user, session, jwt_key);
+    t.refresh_token = insert_refresh_token(c, user.id, session);
     t.expires_in = kAccessTokenSeconds;
     return t;
 }
@@ -62,7 +67,7 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
     const bool revoked = !st.is_null(5);
 
     if (rotated) {
-        revoke_family_id(c, family);
+        r.ended_sessions = revoke_family_id(c, family);
         tx.commit();
         r.outcome = RefreshOutcome::Reused;
         return r;
@@ -77,7 +82,7 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
     }
     auto user = find_user_by_id(c, user_id);
     if (!user || !user->is_active) {
-        revoke_family_id(c, family);
+        r.ended_sessions = revoke_family_id(c, family);
         tx.commit();
         r.outcome = RefreshOutcome::Revoked;
         return r;
@@ -86,7 +91,7 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
         .bind_all(store::now_iso(), id)
         .run();
     r.tokens.refresh_token = insert_refresh_token(c, user_id, family);
-    r.tokens.access_token = mint_access_token(*user, jwt_key);
+    r.tokens.access_token = mint_access_token(*user, family, jwt_key);
     r.tokens.expires_in = kAccessTokenSeconds;
     tx.commit();
     r.outcome = RefreshOutcome::Rotated;
@@ -94,23 +99,39 @@ RefreshResult rotate_refresh_token(store::Connection& c, const std::string& refr
     return r;
 }
 
-void revoke_family(store::Connection& c, const std::string& refresh_token) {
+std::vector<std::string> revoke_family(store::Connection& c, const std::string& refresh_token) {
     std::string family;
     {
         // The read ends before the write: a statement left open holds a read snapshot, and a
         // write from it fails at once when another connection has written in between.
         auto st = c.prepare("SELECT family_id FROM refresh_tokens WHERE token_hash = ?");
         st.bind_all(util::sha256_hex(refresh_token));
-        if (!st.step()) return;
+        if (!st.step()) return {};
         family = st.get_text(0);
     }
-    revoke_family_id(c, family);
+    return revoke_family_id(c, family);
 }
 
-void revoke_all_sessions(store::Connection& c, std::int64_t user_id) {
+std::vector<std::string> revoke_all_sessions(store::Connection& c, std::int64_t user_id) {
+    std::vector<std::string> live;
+    {
+        auto st = c.prepare(
+            "SELECT DISTINCT family_id FROM refresh_tokens WHERE user_id = ? AND revoked_at IS NULL");
+        st.bind_all(user_id);
+        while (st.step()) live.push_back(st.get_text(0));
+    }
     c.prepare("UPDATE refresh_tokens SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL")
         .bind_all(store::now_iso(), user_id)
         .run();
+    return live;
+}
+
+std::vector<std::string> sessions_ended_within(store::Connection& c, std::int64_t seconds) {
+    std::vector<std::string> out;
+    auto st = c.prepare("SELECT DISTINCT family_id FROM refresh_tokens WHERE revoked_at >= ?");
+    st.bind_all(store::iso_from_now(-seconds));
+    while (st.step()) out.push_back(st.get_text(0));
+    return out;
 }
 
 }  // namespace merid::server::auth

@@ -57,9 +57,21 @@ Response add(app::Services& s, Request& req) {
         case UserState::Active:
             break;
     }
+    if (!may_be_assigned(*conn, id, *req.principal, user_id)) {
+        http::fail(422,
+                   "That user cannot work this case: assign an active colleague who may see it "
+                   "(never a finance user).");
+    }
     upsert_assignment(*conn, id, user_id, role);
     if (auto a = find_assignment(*conn, id, user_id)) return http::json_reply(201, *a);
     return http::empty_response(204);
+}
+
+Response assignable(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto id = auth::visible_case_id(*conn, req);
+    require_manager(*conn, *req.principal, id);
+    return http::json_reply(200, assignable_users(*conn, id, *req.principal));
 }
 
 Response remove(app::Services& s, Request& req) {
@@ -87,6 +99,8 @@ void register_team_routes(http::Router& r, app::Services& s) {
           [&s](Request& req) { return list(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/assignments", managers,
           [&s](Request& req) { return add(s, req); });
+    r.add(http::Method::Get, "/api/cases/{case_id}/assignable-users", managers,
+          [&s](Request& req) { return assignable(s, req); });
     r.add(http::Method::Delete, "/api/cases/{case_id}/assignments/{user_id}", managers,
           [&s](Request& req) { return remove(s, req); });
     r.add(http::Method::Get, "/api/cases/{case_id}/coverages", readers,

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "admin/directory.hpp"
 #include "cases/team.hpp"
+#include "http/message.hpp"
 #include "store/database.hpp"
 
 namespace merid::server::cases {
@@ -23,6 +25,15 @@ bool is_case_admin(store::Connection& c, std::int64_t case_id, std::int64_t user
 
 enum class UserState { Missing, Deactivated, Active };
 UserState user_state(store::Connection& c, std::int64_t user_id);
+
+// Whom `manager` may assign to the case: active users who may work it, never a `cfo`. An
+// administrator may assign the people of any firm the case is granted to and the holders of a
+// direct grant; anyone else (a case admin) only the people of their own firm. The assign list
+// and the assignment check read this one rule.
+std::vector<admin::DirectoryUser> assignable_users(store::Connection& c, std::int64_t case_id,
+                                                   const http::Principal& manager);
+bool may_be_assigned(store::Connection& c, std::int64_t case_id, const http::Principal& manager,
+                     std::int64_t user_id);
 
 // Assigns the user to the case, or changes the role of an existing assignment.
 void upsert_assignment(store::Connection& c, std::int64_t case_id, std::int64_t user_id,

@@ -119,19 +119,45 @@ TEST(AuthHttp, RefreshRotatesAndReuseEndsTheSignIn) {
     auto r1 = refresh(first);
     ASSERT_EQ(r1.status, 200) << r1.body;
     const auto second = str(parse(r1.body), "refresh_token");
+    const auto second_access = str(parse(r1.body), "access_token");
     EXPECT_NE(second, first);
-    EXPECT_EQ(server.get("/api/auth/me", str(parse(r1.body), "access_token")).status, 200);
+    EXPECT_EQ(server.get("/api/auth/me", second_access).status, 200);
 
     EXPECT_EQ(refresh(first).status, 401) << "a rotated token is dead";
     EXPECT_EQ(refresh(second).status, 401) << "its reuse revoked the newest token too";
+    EXPECT_EQ(server.get("/api/auth/me", second_access).status, 401)
+        << "and the access tokens of that sign-in";
     EXPECT_EQ(refresh("").status, 401);
 
-    // Sign-out revokes the refresh token of that sign-in.
+    // Sign-out ends that sign-in at once, its access token included; another sign-in of the
+    // same user goes on working.
     auto s2 = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
+    auto s3 = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
+    EXPECT_EQ(server.get("/api/auth/me", str(s2, "access_token")).status, 200);
     json::object out;
     out["refresh_token"] = s2.at("refresh_token");
     EXPECT_EQ(server.send("POST", "/api/auth/logout", json::serialize(out)).status, 204);
     EXPECT_EQ(refresh(str(s2, "refresh_token")).status, 401);
+    EXPECT_EQ(server.get("/api/auth/me", str(s2, "access_token")).status, 401);
+    EXPECT_EQ(server.get("/api/auth/me", str(s3, "access_token")).status, 200);
+}
+
+TEST(AuthHttp, ASignedOutSessionStaysEndedAcrossARestart) {
+    const auto dir = merid::test::make_temp_dir("merid-signout");
+    std::string access;
+    {
+        ServerProcess server(true, {}, dir);
+        auto c = server.user_with_role("viewer");
+        auto s = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
+        access = str(s, "access_token");
+        json::object out;
+        out["refresh_token"] = s.at("refresh_token");
+        ASSERT_EQ(server.send("POST", "/api/auth/logout", json::serialize(out)).status, 204);
+        server.stop();
+    }
+    ServerProcess again(false, {}, dir);
+    EXPECT_EQ(again.get("/api/auth/me", access).status, 401);
+    fs::remove_all(dir);
 }
 
 TEST(AuthHttp, InvitationLinkSetsAPasswordOnceWithTheLengthRule) {
@@ -214,21 +240,36 @@ TEST(AuthHttp, ForgotPasswordAnswersAlikeAndItsLinkEndsOldSessions) {
     ASSERT_EQ(known.status, 200);
     EXPECT_EQ(known.body, unknown.body);
 
-    std::string mail;
+    // Asked twice: two links in the outbox.
+    ASSERT_EQ(
+        server.send("POST", "/api/auth/password/forgot", "{\"email\":\"" + c.email + "\"}").status,
+        200);
+    std::vector<std::string> tokens;
     for (const auto& f : fs::directory_iterator(server.data_dir() / "outbox")) {
         std::ifstream in(f.path());
-        mail.assign(std::istreambuf_iterator<char>(in), {});
+        std::string mail(std::istreambuf_iterator<char>(in), {});
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(mail, m, std::regex("token=([A-Za-z0-9_%-]+)"))) << mail;
+        tokens.push_back(m[1]);
     }
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(mail, m, std::regex("token=([A-Za-z0-9_%-]+)"))) << mail;
-    auto verify =
-        parse(server.get("/api/auth/password/setup/verify?token=" + std::string(m[1])).body);
-    EXPECT_EQ(str(verify, "purpose"), "password_reset");
+    ASSERT_EQ(tokens.size(), 2u);
+    for (const auto& t : tokens) {
+        auto verify = parse(server.get("/api/auth/password/setup/verify?token=" + t).body);
+        EXPECT_EQ(str(verify, "purpose"), "password_reset");
+    }
     json::object o;
-    o["token"] = std::string(m[1]);
+    o["token"] = tokens[0];
     o["password"] = "a brand new passphrase";
     ASSERT_EQ(server.send("POST", "/api/auth/password/setup", json::serialize(o)).status, 200);
 
+    // Setting the password voided the other link: it can no longer set another one.
+    EXPECT_EQ(server.get("/api/auth/password/setup/verify?token=" + tokens[1]).status, 400);
+    o["token"] = tokens[1];
+    o["password"] = "someone else's passphrase";
+    EXPECT_EQ(server.send("POST", "/api/auth/password/setup", json::serialize(o)).status, 400);
+
+    // Sessions signed in with the old password end, their access tokens at once.
+    EXPECT_EQ(server.get("/api/auth/me", str(old, "access_token")).status, 401);
     json::object r;
     r["refresh_token"] = old.at("refresh_token");
     EXPECT_EQ(server.send("POST", "/api/auth/refresh", json::serialize(r)).status, 401);

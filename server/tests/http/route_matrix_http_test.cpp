@@ -168,6 +168,7 @@ struct World {
     static std::string mint(std::int64_t user_id, const json::value& user) {
         merid::server::auth::AccessClaims c;
         c.user_id = user_id;
+        c.session = "minted-for-a-user-without-password";
         c.role = std::string(user.at("role").as_string());
         c.issued_at = merid::server::auth::unix_now();
         c.expires_at = c.issued_at + 3600;

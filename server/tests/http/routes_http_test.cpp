@@ -53,6 +53,7 @@ std::string mint(std::int64_t user_id, const std::string& role, std::int64_t exp
                  const std::string& key) {
     merid::server::auth::AccessClaims c;
     c.user_id = user_id;
+    c.session = "test-session";
     c.role = role;
     c.issued_at = merid::server::auth::unix_now();
     c.expires_at = c.issued_at + exp_offset;

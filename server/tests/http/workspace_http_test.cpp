@@ -233,4 +233,65 @@ TEST(WorkspaceHttp, OnlyAdminsAndCaseAdminsChangeTheTeam) {
     EXPECT_EQ(f.server.get(f.path(f.own, "/coverages"), f.token(kSofia)).status, 404);
 }
 
+TEST(WorkspaceHttp, AssigneesAreColleaguesWhoMayWorkTheCaseNeverFinance) {
+    Fixture f;
+    const auto assignments = f.path(f.own, "/assignments");
+    const auto assignable = f.path(f.own, "/assignable-users");
+    std::map<std::string, std::string> id_of;  // email -> id
+    const auto everyone = json::parse(f.server.get("/api/access/users", f.token(kAdmin)).body);
+    for (const auto& u : everyone.as_array()) {
+        id_of[std::string(u.at("email").as_string())] = std::string(u.at("id").as_string());
+    }
+    ASSERT_EQ(f.server
+                  .send("POST", assignments,
+                        R"({"user_id":")" + id_of.at(kEleanor) + R"(","role":"case_admin"})",
+                        f.token(kAdmin))
+                  .status,
+              201);
+    auto offered = [&](const std::string& manager) {
+        std::set<std::string> emails;
+        auto r = f.server.get(assignable, f.token(manager));
+        EXPECT_EQ(r.status, 200) << r.body;
+        const auto list = json::parse(r.body);
+        for (const auto& u : list.as_array()) emails.insert(std::string(u.at("email").as_string()));
+        return emails;
+    };
+    const std::string kCfo = "priya.nandakumar@whitcombe.example";
+    const std::string kOtherCfo = "ruth.okafor@castellanobrandt.example";
+    // The case is the first firm's: both managers are offered its attorneys and viewer, never
+    // its finance user, another firm's people or the firmless administrator.
+    for (const auto& manager : {kEleanor, kAdmin}) {
+        const auto emails = offered(manager);
+        EXPECT_TRUE(emails.count(kMarcus)) << manager;
+        EXPECT_TRUE(emails.count(kViewer)) << manager;
+        for (const auto& never : {kCfo, kOtherCfo, kSofia, kAdmin}) {
+            EXPECT_FALSE(emails.count(never)) << manager << " was offered " << never;
+        }
+    }
+    EXPECT_EQ(f.server.get(assignable, f.token(kMarcus)).status, 403) << "not a case admin";
+    EXPECT_EQ(f.server.get(assignable, f.token(kSofia)).status, 404);
+
+    // The service accepts exactly whom the list offers.
+    struct Case {
+        std::string manager, assignee;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {kEleanor, kSofia, 422}, {kEleanor, kCfo, 422},    {kAdmin, kSofia, 422},
+        {kAdmin, kOtherCfo, 422}, {kAdmin, kCfo, 422},     {kAdmin, kAdmin, 422},
+        {kEleanor, kMarcus, 201}, {kAdmin, kViewer, 201},
+    };
+    for (const auto& c : cases) {
+        auto r = f.server.send("POST", assignments,
+                               R"({"user_id":")" + id_of.at(c.assignee) + R"("})",
+                               f.token(c.manager));
+        EXPECT_EQ(r.status, c.status) << c.manager << " assigning " << c.assignee << ": " << r.body;
+        if (c.status == 422) {
+            EXPECT_NE(r.body.find("detail"), std::string::npos);
+        }
+    }
+    // A refused assignment grants nothing.
+    EXPECT_EQ(f.server.get(f.path(f.own), f.token(kSofia)).status, 404);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@ protected:
     AccessClaims claims(std::int64_t exp) {
         AccessClaims c;
         c.user_id = 42;
+        c.session = "s-1";
         c.role = "attorney";
         c.org_id = 7;
         c.issued_at = 1000;
@@ -29,6 +30,7 @@ TEST_F(JwtTest, RoundTripsClaimsUntilExpiry) {
     auto back = verify_access_token(token, kKey, 1999);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->user_id, 42);
+    EXPECT_EQ(back->session, "s-1");
     EXPECT_EQ(back->role, "attorney");
     EXPECT_EQ(back->org_id, 7);
     EXPECT_EQ(back->expires_at, 2000);
@@ -61,6 +63,11 @@ TEST_F(JwtTest, RejectsTamperedForgedAndMalformedTokens) {
         {"four segments", good + ".x"},
         {"not base64", "***.***.***"},
         {"empty", ""},
+        {"no session", [&] {
+             auto p = claims(2000);
+             p.session.clear();
+             return sign_access_token(p, kKey);
+         }()},
         {"payload not json",
          header + "." + base64url_encode("nope") + "." +
              base64url_encode(hmac_sha256(kKey, header + "." + base64url_encode("nope")))},
