@@ -13,7 +13,7 @@ export const queryKeys = {
   case: (id: number | string) => ["case", String(id)] as const,
   newSinceBriefing: (caseId: number | string) => ["new-since-briefing", String(caseId)] as const,
   assignments: (caseId: number | string) => ["assignments", String(caseId)] as const,
-  accessUsers: () => ["access-users"] as const,
+  assignableUsers: (caseId: number | string) => ["assignable-users", String(caseId)] as const,
   messagesUnread: (caseId?: number | string) =>
     caseId === undefined
       ? (["messages-unread"] as const)

@@ -27,7 +27,7 @@ function counselBackend(role: string) {
   server.use(
     ...signedInBackend(meRecord({ id: "17", role })),
     http.get("*/api/cases/12/assignments", () => HttpResponse.json(assignments)),
-    http.get("*/api/access/users", () => HttpResponse.json(USERS)),
+    http.get("*/api/cases/:caseId/assignable-users", () => HttpResponse.json(USERS)),
     http.post("*/api/cases/12/assignments", async ({ request }) => {
       const body = (await request.json()) as { user_id: number; role: string };
       requests.push(`POST ${JSON.stringify(body)}`);

@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { toast } from "sonner";
 import { UserAvatar } from "@/core/palette/UserAvatar";
 import { useMe } from "@/core/session/me";
-import { useActiveUsers } from "@/cases/workspace/api/accessUsers";
+import { useAssignableUsers } from "@/cases/workspace/api/assignableUsers";
 import { useAddAssignment } from "@/cases/workspace/api/addAssignment";
 import { useAssignments } from "@/cases/workspace/api/assignments";
 import { useRemoveAssignment } from "@/cases/workspace/api/removeAssignment";
@@ -31,7 +31,7 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
   const running = useRef(false);
 
   const manage = assignments !== null && canManageAssignments(me?.role, me?.id, assignments);
-  const users = useActiveUsers(manage).data ?? null;
+  const users = useAssignableUsers(caseId, manage).data ?? null;
 
   async function run(action: () => Promise<unknown>, failure: string, after?: () => void) {
     if (running.current) return;
