@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "http/message.hpp"
 #include "store/database.hpp"
 #include "util/result.hpp"
 
@@ -30,8 +31,14 @@ void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Conve
 // {conversation_id, messages}
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Conversation& c);
 
-// The conversation when it exists and the user owns it; otherwise NotFound.
-Result<Conversation> load_conversation(store::Connection& c, const std::string& id,
-                                       std::int64_t user_id);
+// True when the conversation exists, belongs to `who`, and its case (if it had one) is one
+// `who` may still see. Read again at every use: losing a case loses its conversations.
+bool may_read_conversation(store::Connection& c, const http::Principal& who, const std::string& id);
+
+// The conversation as `who` may read it now; NotFound unless `may_read_conversation`. What it
+// drew from documents `who` can no longer see is withheld: their citations and receipt entries
+// are dropped, and a line of an answer that quotes one is replaced by a notice.
+Result<Conversation> load_conversation(store::Connection& c, const http::Principal& who,
+                                       const std::string& id);
 
 }  // namespace merid::server::chat

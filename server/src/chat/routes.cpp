@@ -69,7 +69,7 @@ Response conversation(app::Services& s, Request& req) {
     const auto id = req.params.at("conversation_id");
     if (!http::is_uuid_v4(id)) http::fail(404, "Conversation not found");
     auto conn = s.db->lease();
-    const auto found = http::take(load_conversation(*conn, id, req.principal->user_id));
+    const auto found = http::take(load_conversation(*conn, *req.principal, id));
     return http::json_response(200, json::serialize(json::value_from(found)));
 }
 

@@ -1,6 +1,7 @@
 #include "chat/scope.hpp"
 
 #include "auth/access.hpp"
+#include "chat/conversation.hpp"
 #include "chat/scope_store.hpp"
 #include "chat/store.hpp"
 #include "documents/store.hpp"
@@ -10,7 +11,7 @@ namespace merid::server::chat {
 Result<ResolvedScope> resolve_scope(store::Connection& c, const http::Principal& who,
                                     const ChatRequest& r) {
     ResolvedScope s;
-    if (!r.conversation_id.empty() && !owns_conversation(c, r.conversation_id, who.user_id)) {
+    if (!r.conversation_id.empty() && !may_read_conversation(c, who, r.conversation_id)) {
         return Error{Errc::NotFound, "Conversation not found"};
     }
     auto add_docs = [&](const std::vector<ScopeDocument>& docs) {

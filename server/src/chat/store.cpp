@@ -1,15 +1,18 @@
 #include "chat/store.hpp"
 
+#include "store/row.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::chat {
 
 namespace json = boost::json;
 
-bool owns_conversation(store::Connection& c, const std::string& id, std::int64_t user_id) {
-    auto st = c.prepare("SELECT 1 FROM chat_conversations WHERE id = ? AND user_id = ?");
-    st.bind_all(id, user_id);
-    return st.step();
+std::optional<ConversationHead> conversation_head(store::Connection& c, const std::string& id) {
+    auto st = c.prepare("SELECT user_id, case_id, scope FROM chat_conversations WHERE id = ?");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    const store::Row row(st);
+    return ConversationHead{row.integer("user_id"), row.opt_integer("case_id"), row.text("scope")};
 }
 
 std::pair<std::string, std::string> store_turn(store::Connection& c, const StoredTurn& t) {

@@ -27,8 +27,13 @@ struct StoredTurn {
     std::string receipt_json;
 };
 
-// True when the conversation exists and belongs to the user.
-bool owns_conversation(store::Connection& c, const std::string& id, std::int64_t user_id);
+// Who a conversation belongs to and what it was about.
+struct ConversationHead {
+    std::int64_t user_id = 0;
+    std::optional<std::int64_t> case_id;  // none across the portfolio, or when the case is gone
+    std::string scope;                    // within_case | selected_documents | cross_portfolio
+};
+std::optional<ConversationHead> conversation_head(store::Connection& c, const std::string& id);
 
 // Stores the question and the answer in one transaction; returns (conversation id, assistant
 // message id).

@@ -1,6 +1,8 @@
 #include "notes/routes.hpp"
 
 #include "auth/access.hpp"
+#include "chat/promotion.hpp"
+#include "http/errors.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
 #include "notes/store.hpp"
@@ -56,6 +58,11 @@ Response create(app::Services& s, Request& req) {
 
     auto conn = s.db->lease();
     n.case_id = auth::visible_case_id(*conn, req);
+    if (n.source_conversation_id) {
+        http::take(
+            chat::check_promotion(*conn, *req.principal, n.case_id,
+                                  {*n.source_conversation_id, *n.source_message_id, n.content}));
+    }
     const auto added = add_note(*conn, n);
     return http::json_reply(added.created ? 201 : 200, added.note);
 }

@@ -187,6 +187,154 @@ TEST(ChatHttp, AnswersNeverLeaveTheAskersCasesOrTheSelectedDocuments) {
               404);
 }
 
+TEST(ChatHttp, APromotedNoteIsTheAskersOwnAnswerAboutThatCase) {
+    Fixture f;
+    auto ev = f.ask(kEleanor,
+                    question("What happened on the day of the accident?", "within_case", f.own));
+    ASSERT_NE(ev.find("done"), nullptr);
+    const auto conversation = std::string(ev.find("done")->at("conversation_id").as_string());
+    const auto answer = std::string(ev.find("done")->at("assistant_message_id").as_string());
+    const auto stored = json::parse(
+        f.server.get("/api/chat/conversations/" + conversation, f.tokens.at(kEleanor)).body);
+    const auto& messages = stored.at("messages").as_array();
+    ASSERT_EQ(messages.size(), 2u);
+    const auto question_id = std::string(messages.at(0).at("id").as_string());
+    const auto text = std::string(messages.at(1).at("content").as_string());
+
+    // Another case the same attorney works.
+    std::int64_t other = 0;
+    const auto listed = json::parse(f.server.get("/api/cases", f.tokens.at(kEleanor)).body);
+    for (const auto& row : listed.at("cases").as_array()) {
+        if (row.at("id").as_int64() != f.own) other = row.at("id").as_int64();
+    }
+    ASSERT_GT(other, 0);
+
+    auto promote = [&](const std::string& email, std::int64_t case_id, const std::string& message,
+                       const std::string& content) {
+        json::object o;
+        o["content"] = content;
+        o["tag"] = "strategy";
+        o["author"] = "E. Whitcombe";
+        o["source_conversation_id"] = conversation;
+        o["source_message_id"] = message;
+        return f.server.send("POST", "/api/cases/" + std::to_string(case_id) + "/notes",
+                             json::serialize(o), f.tokens.at(email));
+    };
+    const std::string disclosure = "\n\n---\nPromoted from Ask Merid — ad hoc chat scope.";
+    struct Case {
+        const char* what;
+        std::string email;
+        std::int64_t case_id;
+        std::string message, content;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"someone else's answer", kMarcus, f.own, answer, text + disclosure, 422},
+        {"the answer filed on another case", kEleanor, other, answer, text + disclosure, 422},
+        {"the question instead of the answer", kEleanor, f.own, question_id, text + disclosure,
+         422},
+        {"words the answer never said", kEleanor, f.own, answer,
+         "The plaintiff admitted fault." + disclosure, 422},
+        {"the answer with a sentence added", kEleanor, f.own, answer,
+         text + " The plaintiff admitted fault." + disclosure, 422},
+        {"the answer as given", kEleanor, f.own, answer, text + disclosure, 201},
+        {"promoted again", kEleanor, f.own, answer, text + disclosure, 200},
+        {"an excerpt of it, replayed", kEleanor, f.own, answer,
+         text.substr(0, text.size() / 2) + disclosure, 200},
+    };
+    for (const auto& c : cases) {
+        auto r = promote(c.email, c.case_id, c.message, c.content);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    }
+}
+
+TEST(ChatHttp, LosingACaseLosesWhatConversationsQuotedFromIt) {
+    Fixture f;
+    // Sofia (second firm) once worked the first firm's case through an assignment.
+    std::int64_t sofia = 0;
+    const auto users = json::parse(f.server.get("/api/access/users", f.tokens.at(kAdmin)).body);
+    for (const auto& u : users.as_array()) {
+        if (u.at("email").as_string() == kSofia) {
+            sofia = std::stoll(std::string(u.at("id").as_string()));
+        }
+    }
+    ASSERT_GT(sofia, 0);
+    {
+        merid::server::store::Connection c(f.server.data_dir() / "merid.sqlite3");
+        c.prepare(
+             "INSERT INTO case_assignments (case_id, user_id, role, created_at) "
+             "VALUES (?, ?, 'assigned', '2026-01-05T10:00:00Z')")
+            .bind_all(f.own, sofia)
+            .run();
+    }
+    const auto own_docs = f.documents_of(f.own);
+    auto cites_own = [&](const json::value& citations) {
+        for (const auto& c : citations.as_array()) {
+            if (own_docs.count(c.at("document_id").as_int64())) return true;
+        }
+        return false;
+    };
+    const auto claimant = std::string(
+        json::parse(f.server.get("/api/cases/" + std::to_string(f.own), f.tokens.at(kSofia)).body)
+            .at("claimant_name")
+            .as_string());
+    auto within =
+        f.ask(kSofia, question("What happened on the day of the accident?", "within_case", f.own));
+    auto across = f.ask(
+        kSofia, question("What happened to " + claimant + " at the site?", "cross_portfolio"));
+    ASSERT_NE(within.find("done"), nullptr);
+    ASSERT_NE(across.find("done"), nullptr);
+    ASSERT_TRUE(cites_own(across.find("done")->at("citations")))
+        << "the portfolio answer quotes the case";
+    const auto within_id = std::string(within.find("done")->at("conversation_id").as_string());
+    const auto across_id = std::string(across.find("done")->at("conversation_id").as_string());
+
+    ASSERT_EQ(
+        f.server
+            .send("DELETE",
+                  "/api/cases/" + std::to_string(f.own) + "/assignments/" + std::to_string(sofia),
+                  "", f.tokens.at(kAdmin))
+            .status,
+        204);
+
+    // The case's own conversation is gone for her, to read and to continue.
+    EXPECT_EQ(f.server.get("/api/chat/conversations/" + within_id, f.tokens.at(kSofia)).status,
+              404);
+    auto follow_up = question("And the day after?", "cross_portfolio");
+    follow_up["conversation_id"] = within_id;
+    int status = 0;
+    f.ask(kSofia, follow_up, &status);
+    EXPECT_EQ(status, 404);
+
+    // The portfolio conversation stays, without anything it drew from the case.
+    auto r = f.server.get("/api/chat/conversations/" + across_id, f.tokens.at(kSofia));
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto answer = json::parse(r.body).at("messages").at(1).as_object();
+    EXPECT_FALSE(cites_own(answer.at("citations")));
+    for (const char* key : {"effective_document_ids", "cited_document_ids"}) {
+        for (const auto& id : answer.at("receipt").at(key).as_array()) {
+            EXPECT_FALSE(own_docs.count(id.as_int64())) << key;
+        }
+    }
+    for (const auto& l : answer.at("receipt").at("locators").as_array()) {
+        EXPECT_FALSE(own_docs.count(l.at("document_id").as_int64()));
+    }
+    const auto content = std::string(answer.at("content").as_string());
+    for (auto id : own_docs) {
+        EXPECT_EQ(content.find("Doc #" + std::to_string(id) + " "), std::string::npos) << id;
+    }
+    EXPECT_NE(content.find("Withheld"), std::string::npos) << content;
+
+    // The owner of the case still reads her own conversations whole.
+    auto own = f.ask(kEleanor,
+                     question("What happened to " + claimant + " at the site?", "cross_portfolio"));
+    ASSERT_NE(own.find("done"), nullptr);
+    const auto own_id = std::string(own.find("done")->at("conversation_id").as_string());
+    const auto whole =
+        json::parse(f.server.get("/api/chat/conversations/" + own_id, f.tokens.at(kEleanor)).body);
+    EXPECT_TRUE(cites_own(whole.at("messages").at(1).at("citations")));
+}
+
 TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
     Fixture f;
     const auto body = json::serialize(

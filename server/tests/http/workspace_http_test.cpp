@@ -122,7 +122,7 @@ TEST(WorkspaceHttp, FieldCorrectionsValidateApplyAndKeepTheirHistory) {
     EXPECT_EQ(court.at("corrected_by").as_string(), "Eleanor Whitcombe");
 }
 
-TEST(WorkspaceHttp, NotesAreCreatedOnceAndPromotionsReplay) {
+TEST(WorkspaceHttp, NotesValidateAndAPromotionMustNameARealAnswer) {
     Fixture f;
     const auto notes = f.path(f.own, "/notes");
     auto created = f.server.send(
@@ -138,11 +138,9 @@ TEST(WorkspaceHttp, NotesAreCreatedOnceAndPromotionsReplay) {
         R"({"content":"## Exposure\n\nBody\n\n---\nScope","tag":null,"author":"E",)"
         R"("source_conversation_id":"0b4c2d1e-3f5a-4b6c-8d7e-9f0a1b2c3d4e",)"
         R"("source_message_id":"1c5d3e2f-4a6b-4c7d-9e8f-0a1b2c3d4e5f"})";
-    auto first = f.server.send("POST", notes, promotion, f.token(kEleanor));
-    auto replay = f.server.send("POST", notes, promotion, f.token(kMarcus));
-    ASSERT_EQ(first.status, 201) << first.body;
-    EXPECT_EQ(replay.status, 200);
-    EXPECT_EQ(json::parse(replay.body).at("id"), json::parse(first.body).at("id"));
+    // Well-formed ids of no answer at all: nothing may pose as a promoted answer.
+    auto invented = f.server.send("POST", notes, promotion, f.token(kEleanor));
+    EXPECT_EQ(invented.status, 422) << invented.body;
 
     struct Refusal {
         const char* what;
@@ -170,7 +168,7 @@ TEST(WorkspaceHttp, NotesAreCreatedOnceAndPromotionsReplay) {
         if (n.at("source_message_id") == json::value("1c5d3e2f-4a6b-4c7d-9e8f-0a1b2c3d4e5f"))
             ++promoted;
     }
-    EXPECT_EQ(promoted, 1);
+    EXPECT_EQ(promoted, 0);
 }
 
 TEST(WorkspaceHttp, OnlyAdminsAndCaseAdminsChangeTheTeam) {
@@ -277,14 +275,14 @@ TEST(WorkspaceHttp, AssigneesAreColleaguesWhoMayWorkTheCaseNeverFinance) {
         int status;
     };
     const std::vector<Case> cases = {
-        {kEleanor, kSofia, 422}, {kEleanor, kCfo, 422},    {kAdmin, kSofia, 422},
-        {kAdmin, kOtherCfo, 422}, {kAdmin, kCfo, 422},     {kAdmin, kAdmin, 422},
+        {kEleanor, kSofia, 422},  {kEleanor, kCfo, 422},  {kAdmin, kSofia, 422},
+        {kAdmin, kOtherCfo, 422}, {kAdmin, kCfo, 422},    {kAdmin, kAdmin, 422},
         {kEleanor, kMarcus, 201}, {kAdmin, kViewer, 201},
     };
     for (const auto& c : cases) {
-        auto r = f.server.send("POST", assignments,
-                               R"({"user_id":")" + id_of.at(c.assignee) + R"("})",
-                               f.token(c.manager));
+        auto r =
+            f.server.send("POST", assignments, R"({"user_id":")" + id_of.at(c.assignee) + R"("})",
+                          f.token(c.manager));
         EXPECT_EQ(r.status, c.status) << c.manager << " assigning " << c.assignee << ": " << r.body;
         if (c.status == 422) {
             EXPECT_NE(r.body.find("detail"), std::string::npos);

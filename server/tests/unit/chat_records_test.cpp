@@ -89,9 +89,24 @@ protected:
         fs::remove(file_);
         conn_ = std::make_unique<store::Connection>(file_);
         store::migrate(*conn_);
-        conn_->exec(
-            "INSERT INTO users (id, email, role, created_at) VALUES "
-            "(1, 'a@x.example', 'attorney', 't'), (2, 'b@x.example', 'attorney', 't')");
+        conn_->exec(R"SQL(
+            INSERT INTO firms (id, name, created_at) VALUES (1, 'A', 't');
+            INSERT INTO users (id, email, role, org_id, created_at) VALUES
+              (1, 'a@x.example', 'attorney', 1, 't'), (2, 'b@x.example', 'attorney', 1, 't');
+            INSERT INTO cases (id, case_caption, created_at, updated_at) VALUES (1, 'One', 't', 't');
+            INSERT INTO firm_case_grants VALUES (1, 1);
+            INSERT INTO blobs VALUES ('b', 10, 'b', 't');
+            INSERT INTO documents (id, case_id, filename, original_filename, content_type, sha256,
+                                   size, created_at)
+              VALUES (12, 1, 'a.pdf', 'a.pdf', 'application/pdf', 'b', 10, 't');
+        )SQL");
+    }
+    static http::Principal user(std::int64_t id) {
+        http::Principal p;
+        p.user_id = id;
+        p.role = "attorney";
+        p.org_id = 1;
+        return p;
     }
     void TearDown() override {
         conn_.reset();
@@ -118,9 +133,9 @@ TEST_F(ConversationStoreTest, TurnsReadBackInOrderToTheirOwnerOnly) {
     EXPECT_EQ(same, conversation);
     EXPECT_NE(second_answer, first_answer);
 
-    EXPECT_FALSE(chat::load_conversation(*conn_, conversation, 2)) << "not the owner";
-    EXPECT_FALSE(chat::load_conversation(*conn_, "no-such-id", 1));
-    const auto found = chat::load_conversation(*conn_, conversation, 1);
+    EXPECT_FALSE(chat::load_conversation(*conn_, user(2), conversation)) << "not the owner";
+    EXPECT_FALSE(chat::load_conversation(*conn_, user(1), "no-such-id"));
+    const auto found = chat::load_conversation(*conn_, user(1), conversation);
     ASSERT_TRUE(found);
     const auto read = json::value_from(*found);
     EXPECT_EQ(read.at("conversation_id"), conversation.c_str());
