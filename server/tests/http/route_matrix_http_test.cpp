@@ -6,6 +6,7 @@
 
 #include <boost/json.hpp>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -285,6 +286,8 @@ TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
         }
     }
     EXPECT_EQ(cells, static_cast<int>(routes.size() * kCallers.size()));
+    std::cout << "route walk: " << routes.size() << " routes x " << kCallers.size()
+              << " callers (2 firms, every role) = " << cells << " calls\n";
 }
 
 }  // namespace
