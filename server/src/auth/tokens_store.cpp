@@ -116,7 +116,8 @@ std::vector<std::string> revoke_all_sessions(store::Connection& c, std::int64_t 
     std::vector<std::string> live;
     {
         auto st = c.prepare(
-            "SELECT DISTINCT family_id FROM refresh_tokens WHERE user_id = ? AND revoked_at IS NULL");
+            "SELECT DISTINCT family_id FROM refresh_tokens WHERE user_id = ? AND revoked_at IS "
+            "NULL");
         st.bind_all(user_id);
         while (st.step()) live.push_back(st.get_text(0));
     }

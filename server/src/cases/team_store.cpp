@@ -76,9 +76,8 @@ UserState user_state(store::Connection& c, std::int64_t user_id) {
 std::vector<admin::DirectoryUser> assignable_users(store::Connection& c, std::int64_t case_id,
                                                    const http::Principal& manager) {
     const auto rule = assignable_condition(case_id, manager);
-    auto st = c.prepare(std::string("SELECT ") + admin::kDirectoryColumns +
-                        " FROM users u WHERE " + rule.sql +
-                        " ORDER BY lower(coalesce(u.full_name, u.email)), u.id");
+    auto st = c.prepare(std::string("SELECT ") + admin::kDirectoryColumns + " FROM users u WHERE " +
+                        rule.sql + " ORDER BY lower(coalesce(u.full_name, u.email)), u.id");
     int i = 1;
     for (auto v : rule.params) st.bind(i++, v);
     const store::Row row(st);

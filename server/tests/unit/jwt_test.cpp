@@ -63,7 +63,8 @@ TEST_F(JwtTest, RejectsTamperedForgedAndMalformedTokens) {
         {"four segments", good + ".x"},
         {"not base64", "***.***.***"},
         {"empty", ""},
-        {"no session", [&] {
+        {"no session",
+         [&] {
              auto p = claims(2000);
              p.session.clear();
              return sign_access_token(p, kKey);
