@@ -119,7 +119,14 @@ describe("toolbar", () => {
     renderPdf({ page: 4, quote: PASSAGE });
     const toolbar = await screen.findByRole("toolbar", { name: "PDF controls" });
     await waitFor(() => expect(within(toolbar).getByText("4 / 5")).toBeVisible());
+    // The viewer places the cited page two frames after opening; a click before that is undone.
+    await waitFor(() => expect(pdf.current!.draws).toContain(4));
     expect(within(toolbar).queryByTitle("Go to cited page 4")).toBeNull();
+    console.log(
+      "CLICK",
+      performance.now(),
+      document.querySelectorAll("[data-highlight-box]").length,
+    );
     await userEvent.click(within(toolbar).getByRole("button", { name: "Previous page" }));
     expect(within(toolbar).getByText("3 / 5")).toBeVisible();
     await userEvent.click(within(toolbar).getByTitle("Go to cited page 4"));

@@ -6,6 +6,8 @@ export interface FakePdf {
   renderer: PdfRenderer;
   opened: string[];
   textReads: number[];
+  /** Pages drawn, in order; none are drawn before the viewer has placed its first page. */
+  draws: number[];
 }
 
 class FakeCancellation extends Error {}
@@ -30,6 +32,7 @@ function itemsOf(lines: readonly string[]): PageTextItem[] {
 export function fakePdfRenderer(pages: readonly (readonly string[])[], failure?: Error): FakePdf {
   const opened: string[] = [];
   const textReads: number[] = [];
+  const draws: number[] = [];
   const page = (n: number): PdfPage => ({
     getViewport: (scale) => ({
       width: 612 * scale,
@@ -37,7 +40,10 @@ export function fakePdfRenderer(pages: readonly (readonly string[])[], failure?:
       scale,
       transform: [scale, 0, 0, -scale, 0, 792 * scale],
     }),
-    render: () => ({ promise: Promise.resolve(), cancel: () => {} }),
+    render: () => {
+      draws.push(n);
+      return { promise: Promise.resolve(), cancel: () => {} };
+    },
     textItems: async () => {
       textReads.push(n);
       return itemsOf(pages[n - 1]);
@@ -58,5 +64,5 @@ export function fakePdfRenderer(pages: readonly (readonly string[])[], failure?:
     },
     isCancellation: (error) => error instanceof FakeCancellation,
   };
-  return { renderer, opened, textReads };
+  return { renderer, opened, textReads, draws };
 }
