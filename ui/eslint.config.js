@@ -4,7 +4,15 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-const surfaces = ["cases/portfolio", "cases/workspace", "chat", "reports", "pipeline", "admin"];
+const surfaces = [
+  "cases/portfolio",
+  "cases/workspace",
+  "chat",
+  "reports",
+  "pipeline",
+  "admin",
+  "desktop",
+];
 
 export default tseslint.config(
   { ignores: ["node_modules", "public", "../dist", "dist"] },

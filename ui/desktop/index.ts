@@ -1,0 +1,12 @@
+export {
+  ACCEPTED_TYPES,
+  acceptedMimeType,
+  extensionOf,
+  isDesktop,
+  pickFolder,
+  scanFolder,
+  SCAN_FILE_LIMIT,
+  type ScannedFile,
+  type ScanResult,
+} from "./folderBridge";
+export type { MeridDesktopBridge } from "./bridge";
