@@ -152,6 +152,89 @@ test("a message raises a colleague's unread badge, which clears once read", asyn
   ).toHaveCount(0);
 });
 
+test("a county correction is kept by its canonical name with its history on the card", async ({
+  page,
+}) => {
+  await signIn(page, userWithRole("attorney"));
+  const rows = await caseList(page);
+  const last = rows[rows.length - 1];
+  await openCase(page, last.id);
+  const edit = page.getByRole("button", { name: "Edit County / venue" });
+  const input = page.getByRole("textbox", { name: "County / venue" });
+
+  await edit.click();
+  await input.fill("Brooklyn");
+  await input.press("Enter");
+  await expect(
+    page.getByText(
+      `Could not update county / venue: "Brooklyn" is not one of New York State's 62 counties.`,
+    ),
+  ).toBeVisible();
+  await input.fill("  saint   lawrence county ");
+  await input.press("Enter");
+  await expect(page.getByText("County / venue updated")).toBeVisible();
+  await expect(page.getByText("St. Lawrence County").first()).toBeVisible();
+
+  await page.reload();
+  const card = page
+    .locator("div.rounded-lg")
+    .filter({ has: page.getByText("County / venue", { exact: true }) });
+  await card.getByText(/^Corrected by /).click();
+  const history = card.getByRole("list", {
+    name: "County / venue correction history",
+  });
+  await expect(history.getByRole("listitem").first()).toContainText(
+    "→ St. Lawrence",
+  );
+  await expect(history.getByRole("listitem").first()).toContainText(
+    "Source: header fact card edit",
+  );
+  await card.screenshot({ path: `${shots}/county-history.png` });
+});
+
+test("a viewer who opens a thread has no unread messages left on it", async ({
+  browser,
+}) => {
+  const [author] = colleagues();
+  const domain = author.email.split("@")[1];
+  const viewer = demoUsers().find(
+    (u) => u.role === "viewer" && u.email.endsWith(`@${domain}`),
+  );
+  if (!viewer) throw new Error("no viewer in the first firm");
+  const viewerPage = await (await browser.newContext()).newPage();
+  await signIn(viewerPage, viewer);
+  const authorPage = await (await browser.newContext()).newPage();
+  await signIn(authorPage, author);
+
+  const mine = new Set((await caseList(authorPage)).map((c) => c.id));
+  const shared = (await caseList(viewerPage)).find((c) => mine.has(c.id));
+  if (!shared) throw new Error("the attorney and the viewer share no case");
+  await openCase(authorPage, shared.id);
+  const body = `Site inspection confirmed (${Date.now()})`;
+  await authorPage
+    .getByPlaceholder("Message the case team… (@name mentions someone)")
+    .fill(body);
+  await authorPage.getByRole("button", { name: "Send" }).click();
+  await expect(authorPage.getByText(body)).toBeVisible();
+
+  const unread = async () =>
+    (
+      await api<{ counts: Record<string, number> }>(
+        viewerPage,
+        "/api/messages/unread",
+      )
+    ).counts[String(shared.id)] ?? 0;
+  expect(await unread()).toBeGreaterThan(0);
+  await openCase(viewerPage, shared.id);
+  await expect(viewerPage.getByText(body)).toBeVisible();
+  await expect(
+    viewerPage.getByPlaceholder(
+      "Message the case team… (@name mentions someone)",
+    ),
+  ).toHaveCount(0);
+  await expect.poll(unread).toBe(0);
+});
+
 test("an admin assigns and removes counsel", async ({ page }) => {
   await signIn(page, userWithRole("admin"));
   const [first] = await caseList(page);

@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "cases/store.hpp"
+#include "util/ny_county.hpp"
 
 namespace merid::server::cases {
 
 namespace {
 
-enum class Kind { Text, Date, Status, Stage };
+enum class Kind { Text, County, Date, Status, Stage };
 
 struct Correctable {
     std::string_view field;  // also the column name; only these names ever reach SQL
@@ -17,7 +18,7 @@ struct Correctable {
 };
 
 constexpr std::array<Correctable, 15> kCorrectable = {{
-    {"county", Kind::Text},
+    {"county", Kind::County},
     {"court", Kind::Text},
     {"assigned_judge", Kind::Text},
     {"case_status", Kind::Status},
@@ -79,7 +80,16 @@ Result<AppliedCorrection> correct_field(store::Connection& c, std::int64_t case_
     if (!target) return invalid("The field `" + f.field + "` cannot be corrected.");
     if (f.value.empty()) return invalid("The corrected value is empty.");
     if (f.value.size() > kMaxValue) return invalid("The corrected value is too long.");
+    std::string value = f.value;
     switch (target->kind) {
+        case Kind::County: {
+            auto county = util::canonical_ny_county(value);
+            if (!county) {
+                return invalid("\"" + value + "\" is not one of New York State's 62 counties.");
+            }
+            value = std::move(*county);
+            break;
+        }
         case Kind::Date:
             if (!is_iso_date(f.value)) return invalid("The value must be a date as YYYY-MM-DD.");
             break;
@@ -96,7 +106,7 @@ Result<AppliedCorrection> correct_field(store::Connection& c, std::int64_t case_
     w.case_id = case_id;
     w.user_id = user_id;
     w.column = target->field;
-    w.value = f.value;
+    w.value = std::move(value);
     w.source_document_id = f.source_document_id;
     w.source_note = f.source_note;
     return apply_correction(c, w);

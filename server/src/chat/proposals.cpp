@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "chat/store.hpp"
 #include "util/crypto.hpp"
+#include "util/ny_county.hpp"
 
 namespace merid::server::chat {
 
@@ -20,13 +22,23 @@ struct FieldPattern {
     std::regex pattern;
 };
 
+// The county a "COUNTY OF ..." heading names: the longest run of its leading words that is one
+// of the state's counties ("NEW YORK, ss." is New York, "KINGS SS" is Kings).
+std::optional<std::string> county_named(const std::string& words) {
+    for (auto end = words.size(); end != std::string::npos && end > 0;
+         end = words.rfind(' ', end - 1)) {
+        if (auto county = util::canonical_ny_county(words.substr(0, end))) return county;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<CorrectionProposal> correction_proposals(store::Connection& c, std::int64_t case_id,
                                                      const std::vector<Citation>& citations) {
     static const std::vector<FieldPattern> patterns = {
         {"assigned_judge", std::regex(R"(Hon\. [A-Z][a-z]+(?: [A-Z]\.)? [A-Z][A-Za-z'\-]+)")},
-        {"county", std::regex(R"(COUNTY OF ([A-Z][A-Z]+))")},
+        {"county", std::regex(R"(COUNTY OF ([A-Z][A-Z.]*(?: [A-Z][A-Z.]*){0,2}))")},
     };
     const auto facts = case_facts(c, case_id);
     if (!facts) return {};
@@ -40,13 +52,13 @@ std::vector<CorrectionProposal> correction_proposals(store::Connection& c, std::
             std::smatch m;
             if (proposed.count(p.field) || !std::regex_search(cit.quote, m, p.pattern)) continue;
             std::string value = m.size() > 1 && m[1].matched ? m[1].str() : m[0].str();
+            std::string now = current[p.field];
             if (std::string(p.field) == "county") {
-                for (std::size_t i = 1; i < value.size(); ++i) {
-                    value[i] =
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(value[i])));
-                }
+                auto county = county_named(value);
+                if (!county) continue;
+                value = std::move(*county);
+                now = util::canonical_ny_county(now).value_or(now);
             }
-            const auto& now = current[p.field];
             if (now.empty() || now == value) continue;
             out.push_back({util::uuid_v4(), p.field, now, value, cit.document_id, cit.quote,
                            "The cited " + cit.filename + " gives " + value +

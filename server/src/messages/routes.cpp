@@ -114,7 +114,8 @@ void register_message_routes(http::Router& r, app::Services& s) {
           [&s](Request& req) { return thread(s, req); });
     r.add(http::Method::Post, "/api/cases/{case_id}/messages", writers,
           [&s](Request& req) { return post(s, req); });
-    r.add(http::Method::Post, "/api/cases/{case_id}/messages/read", writers,
+    // Marking read moves only the reader's own read position, so whoever may read the thread may.
+    r.add(http::Method::Post, "/api/cases/{case_id}/messages/read", readers,
           [&s](Request& req) { return read(s, req); });
     r.add(http::Method::Get, "/api/messages/unread",
           http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),

@@ -284,4 +284,58 @@ TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {
     EXPECT_FALSE(to_author);
 }
 
+TEST(CasesHttp, EveryReaderOfAThreadMarksItReadForThemselvesWithinTheirFirm) {
+    merid::server::util::crypto_init();
+    ServerProcess server;
+    const auto admin = token_for(server, "admin@merid.example");
+    const auto eleanor = token_for(server, "eleanor.whitcombe@whitcombe.example");
+    const auto viewer = token_for(server, "tom.galloway@whitcombe.example");
+    const auto other_viewer = token_for(server, "liam.brandt@castellanobrandt.example");
+    const auto cfo = token_for(server, "priya.nandakumar@whitcombe.example");
+    const auto own = *firm_cases(cases_of(server, admin), true).begin();
+    const auto messages = "/api/cases/" + std::to_string(own) + "/messages";
+    auto unread_for = [&](const std::string& token) -> std::int64_t {
+        auto r = server.get("/api/messages/unread", token);
+        EXPECT_EQ(r.status, 200) << r.body;
+        const auto parsed = json::parse(r.body);
+        const auto& counts = parsed.at("counts").as_object();
+        auto it = counts.find(std::to_string(own));
+        return it == counts.end() ? 0 : it->value().as_int64();
+    };
+
+    ASSERT_EQ(server
+                  .send("POST", messages,
+                        R"({"body":"Site photos are in.","reply_to_message_id":null})", eleanor)
+                  .status,
+              201);
+    ASSERT_GE(unread_for(viewer), 1);
+
+    struct Attempt {
+        const char* what;
+        std::string token;
+        int status;
+    };
+    const std::vector<Attempt> refusals = {
+        {"viewer of another firm", other_viewer, 404},
+        {"cfo, who does not read threads", cfo, 403},
+    };
+    for (const auto& a : refusals) {
+        EXPECT_EQ(server.send("POST", messages + "/read", "", a.token).status, a.status) << a.what;
+    }
+    EXPECT_GE(unread_for(viewer), 1) << "a refused mark changed nobody's read position";
+
+    auto read = server.send("POST", messages + "/read", "", viewer);
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_GE(json::parse(read.body).at("marked_read").as_int64(), 1);
+    EXPECT_EQ(unread_for(viewer), 0);
+    auto thread = json::parse(server.get(messages, viewer).body);
+    for (const auto& e : thread.at("entries").as_array()) {
+        if (e.at("kind").as_string() == "message") {
+            EXPECT_FALSE(e.at("unread").as_bool());
+        }
+    }
+    // The viewer's read is their own: the thread is still unread for the firm's other readers.
+    EXPECT_GE(unread_for(token_for(server, "marcus.reyes@whitcombe.example")), 1);
+}
+
 }  // namespace

@@ -122,6 +122,56 @@ TEST(WorkspaceHttp, FieldCorrectionsValidateApplyAndKeepTheirHistory) {
     EXPECT_EQ(court.at("corrected_by").as_string(), "Eleanor Whitcombe");
 }
 
+TEST(WorkspaceHttp, ACountyCorrectionStoresTheCanonicalCountyOrIsRefusedByName) {
+    Fixture f;
+    const auto fields = f.path(f.own, "/fields");
+    const auto county_now = [&] {
+        return json::parse(f.server.get(f.path(f.own), f.token(kViewer)).body).at("county");
+    };
+    const auto before = county_now();
+    struct Attempt {
+        std::string value;
+        int status;
+        std::string stored_or_detail;
+    };
+    const std::vector<Attempt> attempts = {
+        {"Brooklyn", 422, R"("Brooklyn" is not one of New York State's 62 counties.)"},
+        {"Richmond Borough", 422,
+         R"("Richmond Borough" is not one of New York State's 62 counties.)"},
+        {"  richmond  ", 200, "Richmond"},
+        {"saint   lawrence COUNTY", 200, "St. Lawrence"},
+    };
+    auto stored = before;
+    for (const auto& a : attempts) {
+        json::object body{{"field", "county"}, {"value", a.value}};
+        auto r = f.server.send("PATCH", fields, json::serialize(body), f.token(kEleanor));
+        ASSERT_EQ(r.status, a.status) << a.value << ": " << r.body;
+        const auto answer = json::parse(r.body);
+        if (a.status == 200) {
+            EXPECT_EQ(answer.at("new_value").as_string(), a.stored_or_detail);
+            EXPECT_EQ(answer.at("old_value"), stored);
+            stored = json::value(a.stored_or_detail);
+        } else {
+            EXPECT_EQ(answer.at("detail").as_string(), a.stored_or_detail);
+        }
+        EXPECT_EQ(county_now(), stored) << a.value;
+    }
+    // The refusals left no trace; each applied correction is in the history, newest first.
+    const auto detail = json::parse(f.server.get(f.path(f.own), f.token(kViewer)).body);
+    const auto& history = detail.at("field_corrections").as_array();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history.at(0).at("old_value").as_string(), "Richmond");
+    EXPECT_EQ(history.at(0).at("new_value").as_string(), "St. Lawrence");
+    EXPECT_EQ(history.at(1).at("old_value"), before);
+    EXPECT_EQ(history.at(1).at("new_value").as_string(), "Richmond");
+    EXPECT_EQ(history.at(1).at("corrected_by").as_string(), "Eleanor Whitcombe");
+    // The portfolio's county filter finds the case by its canonical name.
+    auto listed =
+        json::parse(f.server.get("/api/cases?county=st.%20lawrence", f.token(kEleanor)).body);
+    ASSERT_EQ(listed.at("cases").as_array().size(), 1u);
+    EXPECT_EQ(listed.at("cases").at(0).at("id").as_int64(), f.own);
+}
+
 TEST(WorkspaceHttp, NotesValidateAndAPromotionMustNameARealAnswer) {
     Fixture f;
     const auto notes = f.path(f.own, "/notes");

@@ -30,7 +30,8 @@ TEST(CorrectionProposals, OnlyACitedValueThatContradictsTheRecordIsProposedOnceP
         c.exec(
             "INSERT INTO cases (id, case_caption, assigned_judge, county, created_at, updated_at) "
             "VALUES (1, 'Recorded', 'Hon. Ann B. Carter', 'Kings', 't', 't'), "
-            "(2, 'Unrecorded', NULL, NULL, 't', 't')");
+            "(2, 'Unrecorded', NULL, NULL, 't', 't'), "
+            "(3, 'Manhattan', NULL, 'New York', 't', 't')");
         const auto judge = quoting(7, "Before Hon. Maria T. Lopez, J.S.C.");
         const auto county = quoting(8, "SUPREME COURT OF THE STATE OF NEW YORK COUNTY OF QUEENS");
         const auto same = quoting(9, "Hon. Ann B. Carter presiding, COUNTY OF KINGS");
@@ -51,6 +52,15 @@ TEST(CorrectionProposals, OnlyACitedValueThatContradictsTheRecordIsProposedOnceP
              {county, quoting(10, "COUNTY OF BRONX")},
              {{"county", "Queens"}}},
             {"nothing recorded to contradict", 2, {judge, county}, {}},
+            {"a two-word county that agrees",
+             3,
+             {quoting(11, "STATE OF NEW YORK, COUNTY OF NEW YORK, ss.:")},
+             {}},
+            {"a county named with a period",
+             1,
+             {quoting(12, "SUPREME COURT OF THE STATE OF NEW YORK COUNTY OF ST. LAWRENCE")},
+             {{"county", "St. Lawrence"}}},
+            {"a place that is no county", 1, {quoting(13, "COUNTY OF GOTHAM")}, {}},
             {"unknown case", 99, {judge}, {}},
         };
         for (const auto& k : cases) {

@@ -27,6 +27,18 @@ export interface CounselEntry {
   counsel_firm_name?: string | null;
 }
 
+/** One person-confirmed correction of a case field, newest first in the record. */
+export interface FieldCorrectionEntry {
+  id?: number | null;
+  field?: string | null;
+  old_value?: string | null;
+  new_value?: string | null;
+  source_document_id?: number | null;
+  source_note?: string | null;
+  at?: string | null;
+  corrected_by?: string | null;
+}
+
 export interface CaseRecord {
   id?: number | null;
   case_caption?: string | null;
@@ -53,6 +65,7 @@ export interface CaseRecord {
   current_counsel?: CounselEntry[] | null;
   defense_firm?: string | null;
   assigned_judge?: string | null;
+  field_corrections?: FieldCorrectionEntry[] | null;
 }
 
 /** New-since-briefing record: whether a briefing exists and what arrived after it. */

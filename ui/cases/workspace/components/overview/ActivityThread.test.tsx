@@ -80,13 +80,18 @@ describe("ActivityThread", () => {
     expect(backend.marks).toEqual([]);
   });
 
-  it("does not mark read for a read-only viewer", async () => {
+  it("marks the thread read once for a read-only viewer too, who still gets no composer", async () => {
     const backend = threadBackend({ case_id: 12, entries: [message(1, true)] });
-    renderWithQuery(<ActivityThread caseId={12} readOnly />);
+    const onMarkedRead = vi.fn();
+    renderWithQuery(<ActivityThread caseId={12} readOnly onMarkedRead={onMarkedRead} />);
     expect(await screen.findByText("message 1")).toBeVisible();
+    await waitFor(() => expect(onMarkedRead).toHaveBeenCalledWith(12));
+    await userEvent.click(screen.getByRole("button", { name: "Refresh thread" }));
+    await screen.findByText("message 1");
     await new Promise((r) => setTimeout(r, 50));
-    expect(backend.marks).toEqual([]);
+    expect(backend.marks).toEqual([12]);
     expect(screen.queryByRole("button", { name: "Send" })).toBeNull();
+    expect(screen.queryByRole("textbox", { name: "Message" })).toBeNull();
   });
 
   it("reuses the client key for an unchanged resend and makes a new one after an edit", async () => {

@@ -1,5 +1,6 @@
 import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
 import { plaintiffEmployer } from "@/cases/workspace/utils/caseRecord";
+import { correctionHistory } from "@/cases/workspace/utils/corrections";
 import {
   freshnessDate,
   numericDate,
@@ -29,13 +30,21 @@ export function postureFacts(caseId: number | string, record: CaseRecord): FactS
       value: shown(county ? titleCaseEnum(county) : null),
       field: "county",
       raw: county,
+      history: correctionHistory(record, "county"),
     },
-    { label: "Court", value: shown(record.court), field: "court", raw: raw(record.court) },
+    {
+      label: "Court",
+      value: shown(record.court),
+      field: "court",
+      raw: raw(record.court),
+      history: correctionHistory(record, "court"),
+    },
     {
       label: "Assigned judge",
       value: shown(record.assigned_judge),
       field: "assigned_judge",
       raw: raw(record.assigned_judge),
+      history: correctionHistory(record, "assigned_judge"),
     },
     { label: "Plaintiff employer", value: shown(plaintiffEmployer(record)) },
     { label: "Defense counsel", value: shown(defenseCounsel(record)), question: QUESTIONS.counsel },
@@ -45,6 +54,7 @@ export function postureFacts(caseId: number | string, record: CaseRecord): FactS
       value: shown(status ? titleCaseEnum(status) : null),
       field: "case_status",
       raw: status,
+      history: correctionHistory(record, "case_status", titleCaseEnum),
       question: QUESTIONS.status,
     },
     {

@@ -3,6 +3,7 @@ import { useRef, useState, type KeyboardEvent } from "react";
 import { toast } from "sonner";
 import { useCorrectCaseField } from "@/core/cases/fieldCorrection";
 import { titleCaseEnum } from "@/cases/workspace/utils/format";
+import type { CorrectionItem } from "@/cases/workspace/utils/corrections";
 import { CASE_STATUSES } from "@/cases/workspace/utils/posture";
 import { fieldClass } from "../Card";
 
@@ -12,6 +13,8 @@ export interface FactSpec {
   /** The correctable field and its stored value. */
   field?: "county" | "court" | "assigned_judge" | "case_status";
   raw?: string | null;
+  /** The field's past corrections, newest first. */
+  history?: CorrectionItem[];
   question?: string;
 }
 
@@ -132,6 +135,32 @@ function FactEditor({
   );
 }
 
+/** Who corrected the field, when, from what to what and on which source; newest first. */
+function CorrectionHistory({ label, items }: { label: string; items: CorrectionItem[] }) {
+  const [latest] = items;
+  const more = items.length > 1 ? ` · ${items.length} corrections` : "";
+  return (
+    <details className="mt-1.5 text-[11px] text-ink-500">
+      <summary className="cursor-pointer select-none hover:text-ink-900">
+        {`Corrected by ${latest.byline}${more}`}
+      </summary>
+      <ol aria-label={`${label} correction history`} className="mt-1 space-y-1.5">
+        {items.map((item) => (
+          <li key={item.key} className="border-l-2 border-hairline-input pl-2">
+            <p className="break-words font-medium text-ink-700">{item.change}</p>
+            <p>{item.byline}</p>
+            {item.source ? (
+              <p className="truncate" title={item.source}>
+                {`Source: ${item.source}`}
+              </p>
+            ) : null}
+          </li>
+        ))}
+      </ol>
+    </details>
+  );
+}
+
 /** One fact of the posture grid: a shortcut question, a correction editor, or plain text. */
 export function FactCard({ caseId, fact, canEdit, onAsk, onCorrected }: FactCardProps) {
   const [editing, setEditing] = useState(false);
@@ -188,6 +217,9 @@ export function FactCard({ caseId, fact, canEdit, onAsk, onCorrected }: FactCard
           ) : null}
         </div>
       </div>
+      {fact.history && fact.history.length > 0 ? (
+        <CorrectionHistory label={fact.label} items={fact.history} />
+      ) : null}
       {editing ? (
         <FactEditor
           caseId={caseId}

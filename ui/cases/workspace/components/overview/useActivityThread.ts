@@ -49,6 +49,7 @@ const messageOf = (e: unknown): string => (e instanceof Error ? e.message : "");
 export interface ActivityThreadOptions {
   caseId: number;
   pinned?: readonly number[];
+  /** Hides the composer; reading, and so marking the thread read, is the same for every reader. */
   readOnly: boolean;
   onMarkedRead?: (caseId: number) => void;
   onAccessDenied?: () => void;
@@ -61,7 +62,6 @@ export interface ActivityThreadOptions {
 export function useActivityThread({
   caseId,
   pinned = [],
-  readOnly,
   onMarkedRead,
   onAccessDenied,
 }: ActivityThreadOptions) {
@@ -142,7 +142,7 @@ export function useActivityThread({
   const state = cases[caseId] ?? EMPTY;
 
   useEffect(() => {
-    if (readOnly || !state.loaded || !state.verified) return;
+    if (!state.loaded || !state.verified) return;
     if (!state.entries.some((e) => isThreadMessage(e) && e.unread === true)) return;
     if (lastMarked.current === caseId || markInFlight.current === caseId) return;
     markInFlight.current = caseId;
@@ -155,7 +155,7 @@ export function useActivityThread({
       .finally(() => {
         if (markInFlight.current === caseId) markInFlight.current = null;
       });
-  }, [caseId, readOnly, state.loaded, state.verified, state.entries, markRead]);
+  }, [caseId, state.loaded, state.verified, state.entries, markRead]);
 
   const setComposer = useCallback(
     (text: string) => patch(caseId, { composer: text }),
