@@ -5,7 +5,6 @@ import {
   FS_UNAVAILABLE,
   FOLDER_DIALOG_TITLE,
   NOT_DESKTOP,
-  acceptedMimeType,
   isDesktop,
   pickFolder,
   scanFolder,
@@ -71,20 +70,6 @@ afterEach(() => install(undefined));
 function files(count: number, ext = "pdf"): Tree {
   return Object.fromEntries(Array.from({ length: count }, (_, i) => [`f${i}.${ext}`, `file ${i}`]));
 }
-
-describe("accepted types", () => {
-  it.each([
-    ["Report.PDF", "application/pdf"],
-    ["photo.JPG", "image/jpeg"],
-    ["scan.tif", "image/tiff"],
-    ["letter.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"],
-    ["mail.msg", "application/vnd.ms-outlook"],
-    ["notes.txt", null],
-    ["bundle.zip", null],
-    ["README", null],
-    ["archive.pdf.zip", null],
-  ])("%s → %s", (name, type) => expect(acceptedMimeType(name)).toBe(type));
-});
 
 describe("outside the desktop app", () => {
   it("is not the desktop and refuses to pick or scan", async () => {

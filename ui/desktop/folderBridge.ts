@@ -1,3 +1,4 @@
+import { acceptedUploadType } from "@/core/uploadTypes";
 import { desktopBridge, type DesktopDirEntry, type MeridDesktopBridge } from "./bridge";
 
 export const NOT_DESKTOP = "Not running inside the Merid desktop app";
@@ -5,32 +6,6 @@ export const DIALOG_UNAVAILABLE = "Desktop dialog plugin unavailable";
 export const FS_UNAVAILABLE = "Desktop fs plugin unavailable";
 export const FOLDER_DIALOG_TITLE = "Choose a folder to ingest";
 export const SCAN_FILE_LIMIT = 300;
-
-/** Accepted document types by lower-case extension. */
-export const ACCEPTED_TYPES: Readonly<Record<string, string>> = {
-  pdf: "application/pdf",
-  png: "image/png",
-  jpg: "image/jpeg",
-  jpeg: "image/jpeg",
-  tif: "image/tiff",
-  tiff: "image/tiff",
-  doc: "application/msword",
-  docx: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
-  msg: "application/vnd.ms-outlook",
-};
-
-/** The text after the last dot of the lower-cased name, or null when there is no dot. */
-export function extensionOf(name: string): string | null {
-  const lower = name.toLowerCase();
-  const dot = lower.lastIndexOf(".");
-  return dot < 0 ? null : lower.slice(dot + 1);
-}
-
-/** The MIME type of an accepted file name, else null. */
-export function acceptedMimeType(name: string): string | null {
-  const ext = extensionOf(name);
-  return ext !== null && Object.hasOwn(ACCEPTED_TYPES, ext) ? ACCEPTED_TYPES[ext] : null;
-}
 
 /**
  * An accepted file found by a scan. Its bytes are read only when `read` is called, just before
@@ -108,7 +83,7 @@ export async function scanFolder(
         if (truncated) return;
         continue;
       }
-      const type = acceptedMimeType(entry.name);
+      const type = acceptedUploadType(entry.name);
       if (!entry.is_file || type === null) continue;
       const path = await join(dir, entry.name);
       const name = entry.name;

@@ -1,7 +1,4 @@
 export {
-  ACCEPTED_TYPES,
-  acceptedMimeType,
-  extensionOf,
   isDesktop,
   pickFolder,
   scanFolder,

@@ -24,3 +24,18 @@ export { resolveCitationPassage, type ResolvedPassage } from "./utils/citationPa
 export { findPassageOnPage, type PageMatch, type PageTextItem } from "./utils/findPassage";
 export { fetchDocumentText, type DocumentText } from "./api/documentText";
 export type { ViewerAccessState } from "./utils/viewerFailure";
+export { uploadDocument, stageDocument } from "./api/uploadDocument";
+export {
+  uploadDocumentTracked,
+  UploadError,
+  type TrackedUploadOptions,
+} from "./api/uploadDocumentTracked";
+export { fetchDocumentTrace, waitUntilQueryable, type QueryableWait } from "./api/documentTrace";
+export type { DocumentTrace, UploadResponse } from "./api/uploadTypes";
+export {
+  validateUploadFile,
+  isJunkFile,
+  UPLOAD_PICKER_ACCEPT,
+  UPLOAD_SIZE_LIMIT_BYTES,
+} from "./utils/uploadRules";
+export { collectDroppedFiles } from "./utils/collectDroppedFiles";
