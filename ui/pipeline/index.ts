@@ -24,3 +24,9 @@ export { resolveCitationPassage, type ResolvedPassage } from "./utils/citationPa
 export { findPassageOnPage, type PageMatch, type PageTextItem } from "./utils/findPassage";
 export { fetchDocumentText, type DocumentText } from "./api/documentText";
 export type { ViewerAccessState } from "./utils/viewerFailure";
+export { retryDocument, useRetryDocument, type RetryAnswer } from "./api/retryDocument";
+export {
+  operationalStateBadge,
+  type OperationalBadge,
+  type OperationalTone,
+} from "./utils/operationalState";
