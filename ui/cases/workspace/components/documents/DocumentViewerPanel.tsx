@@ -23,7 +23,7 @@ export function DocumentViewerPanel(props: DocumentViewerPanelProps) {
   return (
     <section
       aria-label="Document viewer"
-      className="flex min-h-[70vh] min-w-0 flex-1 flex-col overflow-hidden rounded-xl border border-paper-border bg-paper shadow-sm md:sticky md:top-0 md:h-[calc(100vh-15rem)]"
+      className="flex min-h-[70vh] min-w-0 flex-1 flex-col overflow-hidden rounded-xl border border-paper-border bg-paper shadow-sm md:sticky md:top-0 md:h-[calc(100vh-22rem)] md:min-h-[28rem]"
     >
       <div
         role="group"

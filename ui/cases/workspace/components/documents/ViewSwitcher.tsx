@@ -19,7 +19,7 @@ export function ViewSwitcher({
     <div
       role="group"
       aria-label="Documents view"
-      className="inline-flex rounded-lg border border-hairline-input bg-bg p-0.5"
+      className="inline-flex self-start rounded-lg border border-hairline-input bg-bg p-0.5"
     >
       {VIEWS.map((v) => (
         <button

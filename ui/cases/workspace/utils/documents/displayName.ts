@@ -11,9 +11,10 @@ const LEADING_SCAN_WORD = new RegExp(
 const TRAILING_COPY = new RegExp(`${SEP}+(?:copy|final)$`, "i");
 const EXTENSION = /\.[A-Za-z0-9]{1,5}$/;
 
+/** Words are what the spaces separate: "third-party" becomes "Third-party". */
 function capitaliseWords(text: string): string {
   return text.replace(
-    /(^|[^\p{L}\p{N}'’])(\p{Ll})/gu,
+    /(^|\s)(\p{Ll})/gu,
     (_m, lead: string, letter: string) => lead + letter.toUpperCase(),
   );
 }
