@@ -67,10 +67,8 @@ test("the Documents tab finds a document and a new date for it sticks", async ({
   await page.goto(
     `/cases/${withDocs.id}?tab=Documents&docs_view=list&docs_query=${encodeURIComponent(target.filename)}`,
   );
-  const tableRow = page
-    .getByRole("row")
-    .filter({
-      has: page.getByRole("button", { name: `Preview ${target.filename}` }),
-    });
+  const tableRow = page.getByRole("row").filter({
+    has: page.getByRole("button", { name: `Preview ${target.filename}` }),
+  });
   await expect(tableRow).toContainText(newDate);
 });
