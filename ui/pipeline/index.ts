@@ -39,3 +39,9 @@ export {
   UPLOAD_SIZE_LIMIT_BYTES,
 } from "./utils/uploadRules";
 export { collectDroppedFiles } from "./utils/collectDroppedFiles";
+export { retryDocument, useRetryDocument, type RetryAnswer } from "./api/retryDocument";
+export {
+  operationalStateBadge,
+  type OperationalBadge,
+  type OperationalTone,
+} from "./utils/operationalState";

@@ -35,6 +35,7 @@ void tag_invoke(json::value_from_tag, json::value& jv, const DocumentRecord& d) 
     o["page_count"] = or_null(d.page_count);
     o["created_at"] = d.created_at;
     o["document_date"] = or_null(d.document_date);
+    o["document_date_source"] = or_null(d.document_date_source);
     o["document_type"] = or_null(d.document_type);
     o["ai_doc_class"] = or_null(d.ai_doc_class);
     o["confirmed_document_type"] = or_null(d.confirmed_document_type);

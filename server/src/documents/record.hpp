@@ -19,6 +19,8 @@ struct DocumentRecord {
     std::optional<std::int64_t> page_count;
     std::string created_at;
     std::optional<std::string> document_date;
+    // "person" when a user set the date; processing leaves such a date alone.
+    std::optional<std::string> document_date_source;
     std::optional<std::string> document_type;
     std::optional<std::string> ai_doc_class;
     std::optional<std::string> confirmed_document_type;

@@ -2,7 +2,9 @@
 
 #include <boost/json.hpp>
 
+#include "auth/access.hpp"
 #include "documents/content.hpp"
+#include "documents/dating.hpp"
 #include "documents/retype.hpp"
 #include "documents/visible.hpp"
 #include "http/errors.hpp"
@@ -65,6 +67,26 @@ Response correct(app::Services& s, Request& req) {
     return http::json_response(200, json::serialize(json::value_from(done)));
 }
 
+// The case scope answers 404 only for a case the caller may not see; everything wrong with the
+// document or the date is 422, so a refused date is never mistaken for a missing endpoint.
+Response redate(app::Services& s, Request& req) {
+    auto conn = s.db->lease();
+    const auto case_id = auth::visible_case_id(*conn, req);
+    const auto body = http::parse_object_body(req.body);
+    auto it = body.find("document_date");
+    if (it == body.end() || !it->value().is_string()) {
+        http::fail(422, "`document_date` must be a date as YYYY-MM-DD.");
+    }
+    const std::string date(it->value().as_string());
+    const auto raw = req.params.find("document_id");
+    const auto document_id =
+        raw == req.params.end() ? std::nullopt : http::parse_positive_id(raw->second);
+    if (!document_id) http::fail(422, "That document is not part of this case.");
+    const auto done =
+        http::take(correct_date(*conn, case_id, *document_id, date, req.principal->user_id));
+    return http::json_response(200, json::serialize(json::value_from(done)));
+}
+
 }  // namespace
 
 void register_document_routes(http::Router& r, app::Services& s) {
@@ -77,6 +99,9 @@ void register_document_routes(http::Router& r, app::Services& s) {
           [&s](Request& req) { return content(s, req); });
     r.add(http::Method::Patch, "/api/pipeline/document/{document_id}/type", writers,
           [&s](Request& req) { return correct(s, req); });
+    r.add(http::Method::Patch, "/api/cases/{case_id}/documents/{document_id}/date",
+          http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case),
+          [&s](Request& req) { return redate(s, req); });
     r.add(http::Method::Get, "/api/chat/document/{document_id}/text",
           readers.with_token_cookie(http::kDocumentCookie),
           [&s](Request& req) { return text(s, req); });

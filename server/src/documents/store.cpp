@@ -42,7 +42,8 @@ std::vector<DocumentRecord> case_documents(store::Connection& c, std::int64_t ca
         "confirmed_document_type, classification_confidence, classification_method, "
         "classification_alternatives, text_extracted, has_chunks, has_intelligence, "
         "operational_state, ocr_confidence, extraction_summary, needs_review, review_decision, "
-        "superseded_by, is_dismissed, is_junk, skip_reason FROM documents WHERE case_id = ? "
+        "superseded_by, is_dismissed, is_junk, skip_reason, document_date_source FROM documents "
+        "WHERE case_id = ? "
         "ORDER BY coalesce(document_date, substr(created_at, 1, 10)) DESC, id DESC");
     st.bind(1, case_id);
     std::vector<DocumentRecord> out;
@@ -76,6 +77,7 @@ std::vector<DocumentRecord> case_documents(store::Connection& c, std::int64_t ca
         d.is_dismissed = st.get_int(25) != 0;
         d.is_junk = st.get_int(26) != 0;
         d.skip_reason = st.get_opt_text(27);
+        d.document_date_source = st.get_opt_text(28);
         out.push_back(std::move(d));
     }
     return out;
@@ -146,6 +148,27 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
                   o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
                   o.operational_state, o.skip_reason, id)
         .run();
+}
+
+std::optional<std::string> set_person_date(store::Connection& c, std::int64_t id,
+                                           std::int64_t case_id, const std::string& date,
+                                           std::int64_t by_user) {
+    store::Transaction tx(c);
+    auto st = c.prepare("SELECT document_date FROM documents WHERE id = ?");
+    st.bind(1, id);
+    st.step();
+    auto previous = st.get_opt_text(0);
+    c.prepare(
+         "UPDATE documents SET document_date = ?, document_date_source = 'person' WHERE id = ?")
+        .bind_all(date, id)
+        .run();
+    c.prepare(
+         "INSERT INTO document_date_corrections (document_id, case_id, old_date, new_date, "
+         "user_id, at) VALUES (?, ?, ?, ?, ?, ?)")
+        .bind_all(id, case_id, previous, date, by_user, store::now_iso())
+        .run();
+    tx.commit();
+    return previous;
 }
 
 void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary) {

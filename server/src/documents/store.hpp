@@ -84,6 +84,12 @@ struct ExtractionOutcome {
 // as the classifier's record while the type, its confidence and its method stay.
 void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOutcome& o);
 
+// Sets the date a person chose (source "person", which processing never overwrites) and records
+// who, when, the old and the new date, in one transaction; gives the old date. The row must exist.
+std::optional<std::string> set_person_date(store::Connection& c, std::int64_t id,
+                                           std::int64_t case_id, const std::string& date,
+                                           std::int64_t by_user);
+
 // Marks the document as needing attention after its processing failed for good.
 void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary);
 

@@ -206,6 +206,8 @@ struct World {
              R"({"user_id":)" + user_ids.at(kMarcus) + R"(,"role":"assigned"})"},
             {"POST /api/cases/{case_id}/notes", R"({"content":"Walk check."})"},
             {"POST /api/cases/{case_id}/messages", R"({"body":"Walk check."})"},
+            {"PATCH /api/cases/{case_id}/documents/{document_id}/date",
+             R"({"document_date":"2024-03-01"})"},
             {"PATCH /api/pipeline/document/{document_id}/type",
              R"({"document_type":"surgical_report"})"},
             {"POST /api/chat/stream",

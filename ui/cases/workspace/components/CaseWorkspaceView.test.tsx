@@ -147,7 +147,7 @@ describe("loaded page", () => {
     expect(location()).toBe("/cases/12");
   });
 
-  it.each(["Modules", "Documents", "Docket", "Defense"])(
+  it.each(["Modules", "Docket", "Defense"])(
     "the %s tab says honestly that it is not available yet",
     async (tab) => {
       loadedCase();

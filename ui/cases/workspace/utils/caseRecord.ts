@@ -11,9 +11,11 @@ export interface CaseNote {
   source_message_id?: string | null;
 }
 
+/** A document record of the case; the Documents tab reads further fields by name. */
 export interface CaseDocument {
-  id?: number | null;
-  document_id?: number | null;
+  [field: string]: unknown;
+  id?: number | string | null;
+  document_id?: number | string | null;
   filename?: string | null;
   original_filename?: string | null;
   created_at?: string | null;

@@ -1,6 +1,12 @@
-import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
-import type { TabLabel } from "@/cases/workspace/utils/urlState";
+import {
+  documentsOf,
+  type CaseRecord,
+  type NewSinceBriefing,
+} from "@/cases/workspace/utils/caseRecord";
+import type { DocsView, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CoverageTab } from "../coverage/CoverageTab";
+import { DocumentsTab } from "../documents/DocumentsTab";
+import type { HandOffMode } from "../documents/SelectionToolbar";
 import { OverviewTab } from "../overview/OverviewTab";
 import { UnavailableTab } from "../UnavailableTab";
 
@@ -16,6 +22,15 @@ export interface TabContentProps {
   onOpenDocument: (id: number, citation?: unknown) => void;
   onTab: (tab: TabLabel) => void;
   onAsk: (question: string) => void;
+  /** The document open in the Documents tab's viewer and the citation it was opened from. */
+  selectedDocument: { id: number; citation: unknown } | null;
+  docsView: DocsView;
+  docsQuery: string;
+  onDocsView: (view: DocsView) => void;
+  onDocsQuery: (query: string) => void;
+  onSelectDocument: (id: number) => void;
+  onCloseDocument: () => void;
+  onHandOff: (mode: HandOffMode, ids: number[]) => void;
 }
 
 /** The body of the chosen tab. */
@@ -33,6 +48,23 @@ export function TabContent(props: TabContentProps) {
           onOpenDocument={(id) => props.onOpenDocument(id)}
           onOpenDocuments={() => props.onTab("Documents")}
           onAsk={props.onAsk}
+        />
+      );
+    case "Documents":
+      return (
+        <DocumentsTab
+          caseId={props.caseId}
+          documents={documentsOf(props.record)}
+          readOnly={props.readOnly}
+          selectedDocumentId={props.selectedDocument?.id ?? null}
+          evidenceCitation={props.selectedDocument?.citation ?? null}
+          view={props.docsView}
+          query={props.docsQuery}
+          onView={props.onDocsView}
+          onQuery={props.onDocsQuery}
+          onOpenDocument={props.onSelectDocument}
+          onCloseDocument={props.onCloseDocument}
+          onHandOff={props.onHandOff}
         />
       );
     case "Coverage":

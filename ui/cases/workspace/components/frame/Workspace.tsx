@@ -7,7 +7,9 @@ import {
   type CaseRecord,
   type NewSinceBriefing,
 } from "@/cases/workspace/utils/caseRecord";
+import { askSeedQuestion } from "@/cases/workspace/utils/documents/selection";
 import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
+import type { HandOffMode } from "../documents/SelectionToolbar";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
 import { useElementWidth } from "@/core/useElementWidth";
@@ -120,6 +122,19 @@ export function Workspace({
     },
     [readOnly, url, rememberFocus],
   );
+  // A selection handed to the sidecar: pinned in list order, the view and search kept.
+  const handOff = useCallback(
+    (mode: HandOffMode, ids: number[]) => {
+      if (mode === "ask") {
+        if (readOnly) return;
+        setSeed(askSeedQuestion(ids));
+      }
+      rememberFocus();
+      url.setSidecar(mode, ids);
+    },
+    [readOnly, url, rememberFocus],
+  );
+  const closeDocument = useCallback(() => setSelected(null), []);
   const unpin = useCallback((id: number) => url.setDocs(url.docs.filter((d) => d !== id)), [url]);
   const openDefense = useCallback(() => {
     setExpanded(false);
@@ -145,6 +160,14 @@ export function Workspace({
           onOpenDocument={openInDocuments}
           onTab={chooseTab}
           onAsk={ask}
+          selectedDocument={url.sidecar === "preview" ? null : selected}
+          docsView={url.docsView}
+          docsQuery={url.docsQuery}
+          onDocsView={url.setDocsView}
+          onDocsQuery={url.setDocsQuery}
+          onSelectDocument={openDocument}
+          onCloseDocument={closeDocument}
+          onHandOff={handOff}
         />
         {!open && !readOnly ? (
           <button

@@ -1,0 +1,159 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { meRecord, signedInBackend, storedSession } from "@/test/backend";
+import { server } from "@/test/server";
+import { saveSession } from "@/core/session/sessionStore";
+import { caseSideReads, renderWorkspace } from "../../testSupport";
+
+beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+beforeEach(() => saveSession(storedSession()));
+afterEach(() => server.resetHandlers());
+afterAll(() => server.close());
+
+const location = () => screen.getByTestId("location").textContent ?? "";
+
+const DOCUMENTS = [
+  {
+    document_id: 112,
+    filename: "2024-03-01_scan_003_medical_records_final.pdf",
+    document_type: "medical_record",
+    document_date: "2024-03-01",
+    created_at: "2024-03-05T10:00:00Z",
+  },
+  { document_id: 7, filename: "Exhibit 12.pdf", document_type: "photograph" },
+  { document_id: 8, filename: "Docket sheet.pdf", document_type: "court_docket_printout" },
+];
+
+function caseWithDocuments(role = "attorney") {
+  const telemetry: Array<{ name: string; metadata: Record<string, unknown> }> = [];
+  server.use(...signedInBackend(meRecord({ role })), ...caseSideReads());
+  // Registered last, so it answers before the signed-in backend's own telemetry handler.
+  server.use(
+    http.get("*/api/cases/12", () =>
+      HttpResponse.json({ id: 12, case_caption: "Smith v. Jones", documents: DOCUMENTS }),
+    ),
+    http.post("*/api/telemetry/perf", async ({ request }) => {
+      telemetry.push(...((await request.json()) as { events: typeof telemetry }).events);
+      return new HttpResponse(null, { status: 202 });
+    }),
+  );
+  return telemetry;
+}
+
+describe("DocumentsTab", () => {
+  it("searches name and id, counting matches of the total", async () => {
+    caseWithDocuments();
+    renderWorkspace("/cases/12?tab=Documents&docs_view=list");
+    const search = await screen.findByPlaceholderText("Search documents by name, type, or ID…");
+    await userEvent.type(search, "12");
+    expect(screen.getByText("2 of 3")).toBeVisible();
+    expect(
+      screen.getByRole("button", { name: `Preview ${DOCUMENTS[0].filename}` }),
+    ).toHaveTextContent("Medical Records");
+    expect(screen.getByRole("button", { name: "Preview Exhibit 12.pdf" })).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Preview Docket sheet.pdf" })).toBeNull();
+    expect(new URL(location(), "http://x").searchParams.get("docs_query")).toBe("12");
+    await userEvent.clear(search);
+    await userEvent.type(search, "zzz");
+    expect(screen.getByText("No documents match “zzz”")).toBeVisible();
+  });
+
+  it("a date answered 404 keeps the row's date and says correction is not available", async () => {
+    const telemetry = caseWithDocuments();
+    server.use(
+      http.patch("*/api/cases/12/documents/112/date", () =>
+        HttpResponse.json({ detail: "Not found" }, { status: 404 }),
+      ),
+    );
+    renderWorkspace("/cases/12?tab=Documents&docs_view=timeline");
+    const row = (await screen.findByText("Medical Records")).closest("li")!;
+    await userEvent.click(within(row).getByRole("button", { name: "Set document date" }));
+    const dialog = within(row).getByRole("dialog", { name: "Correct document date" });
+    const field = within(dialog).getByLabelText("Document date");
+    expect(field).toHaveFocus();
+    await userEvent.clear(field);
+    await userEvent.type(field, "2024-02-01");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Save date" }));
+    expect(
+      await within(dialog).findByText(
+        "Date correction isn’t available yet. The document was not changed.",
+      ),
+    ).toBeVisible();
+    expect(within(dialog).getByRole("button", { name: "Close" })).toHaveFocus();
+    expect(within(row).getByText("03/01/2024")).toBeVisible();
+    await waitFor(() =>
+      expect(telemetry).toContainEqual(
+        expect.objectContaining({
+          name: "case.document.date_correct",
+          metadata: { case_id: 12, document_id: 112, status: 404 },
+        }),
+      ),
+    );
+    await userEvent.click(within(dialog).getByRole("button", { name: "Close" }));
+    expect(within(row).getByRole("button", { name: "Set document date" })).toHaveFocus();
+  });
+
+  it("a saved date shows at once and another failure shows its message", async () => {
+    caseWithDocuments();
+    let answer: () => Response = () =>
+      HttpResponse.json({ detail: "`document_date` cannot be in the future." }, { status: 422 });
+    server.use(http.patch("*/api/cases/12/documents/7/date", () => answer()));
+    renderWorkspace("/cases/12?tab=Documents&docs_view=timeline");
+    await userEvent.click(await screen.findByRole("button", { name: /No date extracted/ }));
+    const row = screen.getByText("Exhibit 12").closest("li")!;
+    await userEvent.click(within(row).getByRole("button", { name: "Set document date" }));
+    const dialog = within(row).getByRole("dialog", { name: "Correct document date" });
+    expect(within(dialog).getByRole("button", { name: "Save date" })).toBeDisabled();
+    await userEvent.type(within(dialog).getByLabelText("Document date"), "2024-01-15");
+    await userEvent.click(within(dialog).getByRole("button", { name: "Save date" }));
+    expect(
+      await within(dialog).findByText("`document_date` cannot be in the future."),
+    ).toBeVisible();
+    answer = () => HttpResponse.json({ document_id: 7, document_date: "2024-01-15" });
+    await userEvent.click(within(dialog).getByRole("button", { name: "Save date" }));
+    // Dated now, the document moves from under "No date extracted" into the timeline.
+    const dated = await screen.findByRole("list", { name: "Dated documents" });
+    await waitFor(() => expect(within(dated).getByText("Exhibit 12")).toBeVisible());
+    expect(within(dated).getByText("01/15/2024")).toBeVisible();
+    expect(screen.queryByRole("dialog", { name: "Correct document date" })).toBeNull();
+  });
+
+  it("two selected documents go to Ask Merid pinned in list order with the seed question", async () => {
+    caseWithDocuments();
+    let asked: unknown = null;
+    server.use(
+      http.post("*/api/chat/stream", async ({ request }) => {
+        asked = await request.json();
+        return new HttpResponse("", { status: 503 });
+      }),
+    );
+    renderWorkspace("/cases/12?tab=Documents&docs_view=list&docs_query=.pdf");
+    await userEvent.click(await screen.findByRole("checkbox", { name: "Select document 8" }));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select document 112" }));
+    const toolbar = screen.getByRole("toolbar", { name: "Document selection" });
+    expect(within(toolbar).getByText("2 selected")).toBeVisible();
+    await userEvent.click(within(toolbar).getByRole("button", { name: "Ask Merid" }));
+    const params = new URL(location(), "http://x").searchParams;
+    expect(params.get("sidecar")).toBe("ask");
+    expect(params.getAll("doc")).toEqual(["112", "8"]);
+    expect(params.get("docs_view")).toBe("list");
+    expect(params.get("docs_query")).toBe(".pdf");
+    await waitFor(() =>
+      expect(asked).toMatchObject({
+        query: "Review the selected case documents: document #112, document #8.",
+      }),
+    );
+  });
+
+  it("a viewer gets no date, reprocess or Ask Merid controls", async () => {
+    caseWithDocuments("viewer");
+    renderWorkspace("/cases/12?tab=Documents&docs_view=timeline");
+    await userEvent.click(await screen.findByRole("checkbox", { name: "Select document 112" }));
+    expect(screen.queryByRole("button", { name: "Set document date" })).toBeNull();
+    const toolbar = screen.getByRole("toolbar", { name: "Document selection" });
+    expect(within(toolbar).queryByRole("button", { name: "Ask Merid" })).toBeNull();
+    expect(within(toolbar).getByRole("button", { name: "Open correspondence" })).toBeVisible();
+  });
+});

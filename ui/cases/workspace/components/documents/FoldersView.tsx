@@ -1,0 +1,62 @@
+import { ChevronRight } from "lucide-react";
+import type { ReactNode } from "react";
+import type { DocumentRecord } from "@/cases/workspace/utils/documents/record";
+import { documentFolders } from "@/cases/workspace/utils/documents/views";
+
+export interface FoldersViewProps {
+  docs: readonly DocumentRecord[];
+  /** While a search text is present every folder is open. */
+  searching: boolean;
+  opened: ReadonlySet<string>;
+  onToggleFolder: (family: string) => void;
+  renderRow: (doc: DocumentRecord) => ReactNode;
+}
+
+/** The documents grouped by family, each group a folder that opens by hand. */
+export function FoldersView({
+  docs,
+  searching,
+  opened,
+  onToggleFolder,
+  renderRow,
+}: FoldersViewProps) {
+  return (
+    <div className="flex flex-col gap-2">
+      {documentFolders(docs).map((folder) => {
+        const open = searching || opened.has(folder.family);
+        return (
+          <section
+            key={folder.family}
+            className="overflow-hidden rounded-lg border border-paper-border bg-paper"
+          >
+            <h3>
+              <button
+                type="button"
+                aria-expanded={open}
+                onClick={() => onToggleFolder(folder.family)}
+                className="flex w-full items-center gap-2 px-3 py-2 text-left text-sm hover:bg-bg-hover"
+              >
+                <ChevronRight
+                  aria-hidden="true"
+                  className={`h-3.5 w-3.5 text-ink-500 transition-transform ${open ? "rotate-90" : ""}`}
+                />
+                <span
+                  aria-hidden="true"
+                  className="h-2.5 w-2.5 shrink-0 rounded-full"
+                  style={{ backgroundColor: folder.color }}
+                />
+                <span className="font-semibold text-ink-900">{folder.label}</span>
+                <span className="ml-auto rounded-full bg-bg-hover px-2 text-[11px] text-ink-600 tabular-nums">
+                  {folder.docs.length}
+                </span>
+              </button>
+            </h3>
+            {open ? (
+              <ul className="border-t border-hairline-row">{folder.docs.map(renderRow)}</ul>
+            ) : null}
+          </section>
+        );
+      })}
+    </div>
+  );
+}
