@@ -45,3 +45,7 @@ export {
   type OperationalBadge,
   type OperationalTone,
 } from "./utils/operationalState";
+export {
+  DocumentUploadPanel,
+  type DocumentUploadPanelProps,
+} from "./components/upload/DocumentUploadPanel";

@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useState } from "react";
+import { DocumentUploadPanel } from "@/pipeline";
 import { docId, textOf, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import {
   allSelected,
@@ -161,6 +162,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
             </p>
           ) : (
             <>
+              <DocumentUploadPanel caseId={caseId} onViewExisting={props.onOpenDocument} />
               <DocumentSearch
                 query={query}
                 matches={matching.length}
