@@ -171,7 +171,16 @@ describe("loaded page", () => {
 
   it("a viewer asking for sidecar=ask gets the access panel and no write controls", async () => {
     loadedCase({}, "viewer");
+    // Case admin on this case does not lift the viewer's read-only mode.
+    server.use(
+      http.get("*/api/cases/12/assignments", () =>
+        HttpResponse.json([{ user_id: 17, role: "case_admin", full_name: "Dana Whitfield" }]),
+      ),
+    );
     renderWorkspace("/cases/12?sidecar=ask");
+    expect(await screen.findByText("Case admin", { selector: "span" })).toBeVisible();
+    expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+    expect(screen.queryByLabelText("Assign user")).toBeNull();
     const sidecar = await screen.findByRole("dialog", { name: "Case workspace" });
     expect(await within(sidecar).findByText("Not available on your access")).toBeVisible();
     expect(within(sidecar).queryByRole("button", { name: "Ask Merid" })).toBeNull();

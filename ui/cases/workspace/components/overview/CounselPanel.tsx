@@ -19,8 +19,11 @@ import { Card, fieldClass, primaryButtonClass } from "../Card";
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/** Who in the firm works the case; admins and the case's case admins add and remove people. */
-export function CounselPanel({ caseId }: { caseId: number | string }) {
+/**
+ * Who in the firm works the case; admins and the case's case admins add and remove people,
+ * except in read-only mode.
+ */
+export function CounselPanel({ caseId, readOnly }: { caseId: number | string; readOnly: boolean }) {
   const { me } = useMe();
   const assignments = useAssignments(caseId).data ?? null;
   const [userId, setUserId] = useState("");
@@ -30,7 +33,8 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
   const busy = add.isPending || remove.isPending;
   const running = useRef(false);
 
-  const manage = assignments !== null && canManageAssignments(me?.role, me?.id, assignments);
+  const manage =
+    assignments !== null && canManageAssignments(readOnly, me?.role, me?.id, assignments);
   const users = useAssignableUsers(caseId, manage).data ?? null;
 
   async function run(action: () => Promise<unknown>, failure: string, after?: () => void) {
