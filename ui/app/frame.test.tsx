@@ -1,5 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { useState } from "react";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "../test/backend";
@@ -245,5 +246,24 @@ describe("ErrorBoundary", () => {
     expect(screen.getByRole("button", { name: "Reload" })).toBeInTheDocument();
     expect(screen.getByText("header stays")).toBeInTheDocument();
     expect(log.mock.calls.some((call) => call[0] === "ErrorBoundary caught:")).toBe(true);
+  });
+
+  it("keeps a healthy surface mounted when the reset key changes", async () => {
+    function Counter() {
+      const [count, setCount] = useState(0);
+      return <button onClick={() => setCount(count + 1)}>{`Pressed ${count}`}</button>;
+    }
+    const { rerender } = render(
+      <ErrorBoundary resetKey="/chat">
+        <Counter />
+      </ErrorBoundary>,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Pressed 0" }));
+    rerender(
+      <ErrorBoundary resetKey="/chat/abc">
+        <Counter />
+      </ErrorBoundary>,
+    );
+    expect(screen.getByRole("button", { name: "Pressed 1" })).toBeInTheDocument();
   });
 });
