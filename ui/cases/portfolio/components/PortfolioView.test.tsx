@@ -11,7 +11,7 @@ import type { CaseListRecord } from "../types";
 const CASES: CaseListRecord[] = [
   {
     id: 1,
-    case_caption: "RIVERA v. Metro Builders",
+    case_caption: "Rivera v. Metro Builders",
     accident_date: "2021-06-02",
     county: "Kings",
     doc_count: 3,
@@ -108,6 +108,53 @@ describe("portfolio grid", () => {
     );
     await userEvent.type(screen.getByRole("searchbox", { name: "Search cases" }), " nowhere");
     expect(await within(table).findByText("No cases found")).toBeInTheDocument();
+  });
+
+  it("opens the groups holding matches while searching, dates as shown too, and closes them after", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    const search = screen.getByRole("searchbox", { name: "Search cases" });
+    await userEvent.type(search, "kings");
+    await waitFor(() =>
+      expect(caseRowTexts(table)).toEqual([
+        "Patel v. Tower Cranes",
+        "Smith v. Atlas Steel",
+        "Rivera v. Metro Builders",
+      ]),
+    );
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    expect(caseRowTexts(table)).toEqual(["Patel v. Tower Cranes", "Rivera v. Metro Builders"]);
+
+    await userEvent.clear(search);
+    await userEvent.type(search, "09/10/2019");
+    await waitFor(() => expect(caseRowTexts(table)).toEqual(["Chen v. Skyline Corp"]));
+
+    await userEvent.clear(search);
+    await waitFor(() => expect(caseRowTexts(table)).toEqual(["Patel v. Tower Cranes"]));
+    expect(groupRows(table).map((row) => row.getAttribute("aria-expanded"))).toEqual([
+      "true",
+      "false",
+      "false",
+      "false",
+    ]);
+  });
+
+  it("counts cases, not group rows, in the pager", async () => {
+    // 30 cases: one hot, the rest spread over twelve years of loss, all of those closed.
+    const many: CaseListRecord[] = Array.from({ length: 30 }, (_, i) => ({
+      id: 100 + i,
+      case_caption: `Case ${i} v. Builder`,
+      accident_date: `${2008 + (i % 12)}-05-0${1 + (i % 9)}`,
+      is_priority: i === 0,
+    }));
+    withRole("admin", many);
+    renderApp("/cases");
+    await grid();
+    const pager = screen.getByRole("navigation", { name: "Pages" });
+    expect(within(pager).getByText("1 to 30 of 30")).toBeInTheDocument();
+    await userEvent.type(screen.getByRole("searchbox", { name: "Search cases" }), "2019");
+    await waitFor(() => expect(within(pager).getByText("1 to 2 of 2")).toBeInTheDocument());
   });
 
   it("filters a column from its header menu and sorts from the header", async () => {
