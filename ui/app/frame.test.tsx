@@ -137,6 +137,20 @@ describe("navigation", () => {
     );
     expect(within(nav).getByRole("link", { name: "Chat" })).not.toHaveAttribute("aria-current");
   });
+
+  it("opens the mobile menu fixed below the header, whatever the scroll, and closes it on a route change", async () => {
+    asRole("attorney");
+    renderApp("/settings");
+    await screen.findByRole("heading", { name: "Account settings" });
+    await userEvent.click(screen.getByRole("button", { name: "Open menu" }));
+    const panel = screen.getByRole("navigation", { name: "Mobile" });
+    // Placed against the window just under the 3.5rem header, not in the page's flow.
+    expect(panel).toHaveClass("fixed", "top-14", "inset-x-0", "max-h-below-header");
+    expect(panel.closest("header")).toBeNull();
+    await userEvent.click(within(panel).getByRole("link", { name: "Cases" }));
+    await screen.findByRole("heading", { name: "Cases" });
+    expect(screen.queryByRole("navigation", { name: "Mobile" })).toBeNull();
+  });
 });
 
 describe("account menu", () => {

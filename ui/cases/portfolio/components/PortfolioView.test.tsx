@@ -316,6 +316,22 @@ describe("narrow window", () => {
     );
   });
 
+  it("scrolls the cards inside a box bounded to the window, so the group headers stick", async () => {
+    withRole("attorney");
+    renderApp("/cases");
+    const portfolio = await screen.findByRole("region", { name: "Case portfolio" });
+    const header = within(screen.getByRole("region", { name: "2019" })).getByRole("heading");
+    expect(header).toHaveClass("sticky", "top-0");
+    // The header sticks to its nearest scrolling box: the card list, which must have a bounded
+    // height (a flex child that may shrink) inside a portfolio as tall as the window below the
+    // frame's header; an unbounded box never scrolls, and its headers would scroll away.
+    const scrollBox = header.closest(".overflow-y-auto");
+    expect(scrollBox).not.toBeNull();
+    expect(scrollBox).toHaveClass("min-h-0", "flex-1");
+    expect(scrollBox?.parentElement).toBe(portfolio);
+    expect(portfolio).toHaveClass("flex", "flex-col", "h-below-header");
+  });
+
   it("filters cards by the search and shows no chat button to a viewer", async () => {
     withRole("viewer");
     renderApp("/cases");

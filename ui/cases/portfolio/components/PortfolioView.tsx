@@ -79,7 +79,12 @@ export function PortfolioView() {
   return (
     <PortfolioActionsContext.Provider value={actions}>
       <UnreadCountsContext.Provider value={unread.data}>
-        <section aria-label="Case portfolio" className="flex h-full min-h-0 flex-1 flex-col">
+        {/* Bounded to the window below the header, so the card list scrolls inside itself and its
+            group headers stick; on wide windows the frame bounds it. */}
+        <section
+          aria-label="Case portfolio"
+          className="flex h-below-header min-h-0 flex-1 flex-col md:h-full"
+        >
           <PortfolioHeader
             count={records.length}
             search={search}
