@@ -1,10 +1,13 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { renderApp } from "@/test/renderApp";
 import { server } from "@/test/server";
+import { OFFLINE_UNAVAILABLE_TEXT } from "@/core/frame/offline";
+import { loadMe } from "@/core/session/me";
 import { saveSession } from "@/core/session/sessionStore";
 import type { CaseListRecord } from "../types";
 
@@ -258,6 +261,24 @@ describe("portfolio grid", () => {
     const badge = await within(table).findByTitle("1 unread message");
     expect(badge).toHaveTextContent("1");
     expect(within(table).getAllByRole("img", { name: /unread/ })).toHaveLength(1);
+  });
+});
+
+describe("offline", () => {
+  afterEach(() => onlineManager.setOnline(true));
+
+  it("says the cases are unavailable offline, never that there are none, and loads them back online", async () => {
+    withRole("attorney", []);
+    await loadMe(); // signed in before the connection went
+    onlineManager.setOnline(false);
+    renderApp("/cases");
+    expect(await screen.findByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    expect(screen.queryByText("Loading cases…")).toBeNull();
+    expect(screen.queryByRole("heading", { name: "No cases assigned yet" })).toBeNull();
+    withRole("attorney");
+    onlineManager.setOnline(true);
+    expect(await grid()).toBeInTheDocument();
+    expect(screen.queryByText(OFFLINE_UNAVAILABLE_TEXT)).toBeNull();
   });
 });
 

@@ -1,6 +1,7 @@
 import { X } from "lucide-react";
 import { useRef, useState } from "react";
 import { toast } from "sonner";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import { UserAvatar } from "@/core/palette/UserAvatar";
 import { useMe } from "@/core/session/me";
 import { useAssignableUsers } from "@/cases/workspace/api/assignableUsers";
@@ -25,7 +26,9 @@ const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
  */
 export function CounselPanel({ caseId, readOnly }: { caseId: number | string; readOnly: boolean }) {
   const { me } = useMe();
-  const assignments = useAssignments(caseId).data ?? null;
+  const assignmentsRead = useAssignments(caseId);
+  const offline = useUnavailableOffline(assignmentsRead);
+  const assignments = assignmentsRead.data ?? null;
   const [userId, setUserId] = useState("");
   const [role, setRole] = useState("assigned");
   const add = useAddAssignment(caseId);
@@ -50,7 +53,9 @@ export function CounselPanel({ caseId, readOnly }: { caseId: number | string; re
     }
   }
 
-  if (assignments === null) return <Card title="Counsel">{null}</Card>;
+  if (assignments === null) {
+    return <Card title="Counsel">{offline ? <OfflineUnavailable /> : null}</Card>;
+  }
   const choices = assignableUsers(users ?? [], assignments);
 
   return (
