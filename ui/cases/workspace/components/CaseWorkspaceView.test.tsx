@@ -126,6 +126,14 @@ describe("offline", () => {
 
   it("says the panels' data is unavailable offline instead of claiming it is empty, and loads it back online", async () => {
     loadedCase();
+    // The thread is read outside the query cache: like a real offline device, its read fails.
+    server.use(
+      http.get("*/api/cases/12/messages", () =>
+        onlineManager.isOnline()
+          ? HttpResponse.json({ case_id: 12, entries: [] })
+          : HttpResponse.error(),
+      ),
+    );
     onlineManager.setOnline(false);
     const client = testQueryClient();
     client.setQueryData(queryKeys.case(12), { id: 12, case_caption: "Saved v. Cached" });
