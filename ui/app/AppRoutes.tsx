@@ -1,5 +1,5 @@
 import { Suspense, type ComponentType, type ReactNode } from "react";
-import { Route, Routes } from "react-router";
+import { Route, Routes, useLocation } from "react-router";
 import { ROLE_GROUPS, type Role } from "../core/roles";
 import { ErrorBoundary } from "../core/frame/ErrorBoundary";
 import { AdminGuard, LandingRedirect, RoleGuard } from "../core/frame/guards";
@@ -8,9 +8,11 @@ import { FullLoading } from "../core/frame/loading";
 import { NotFoundPage } from "./NotFoundPage";
 import * as surfaces from "./surfaces";
 
+/** A lazily loaded surface in its own error boundary, whose failure ends when the path changes. */
 function Surface({ view: View }: { view: ComponentType }) {
+  const { pathname } = useLocation();
   return (
-    <ErrorBoundary>
+    <ErrorBoundary resetKey={pathname}>
       <Suspense fallback={<FullLoading />}>
         <View />
       </Suspense>

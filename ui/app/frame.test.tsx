@@ -1,5 +1,6 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { useState } from "react";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "../test/backend";
@@ -136,6 +137,20 @@ describe("navigation", () => {
     );
     expect(within(nav).getByRole("link", { name: "Chat" })).not.toHaveAttribute("aria-current");
   });
+
+  it("opens the mobile menu fixed below the header, whatever the scroll, and closes it on a route change", async () => {
+    asRole("attorney");
+    renderApp("/settings");
+    await screen.findByRole("heading", { name: "Account settings" });
+    await userEvent.click(screen.getByRole("button", { name: "Open menu" }));
+    const panel = screen.getByRole("navigation", { name: "Mobile" });
+    // Placed against the window just under the 3.5rem header, not in the page's flow.
+    expect(panel).toHaveClass("fixed", "top-14", "inset-x-0", "max-h-below-header");
+    expect(panel.closest("header")).toBeNull();
+    await userEvent.click(within(panel).getByRole("link", { name: "Cases" }));
+    await screen.findByRole("heading", { name: "Cases" });
+    expect(screen.queryByRole("navigation", { name: "Mobile" })).toBeNull();
+  });
 });
 
 describe("account menu", () => {
@@ -245,5 +260,24 @@ describe("ErrorBoundary", () => {
     expect(screen.getByRole("button", { name: "Reload" })).toBeInTheDocument();
     expect(screen.getByText("header stays")).toBeInTheDocument();
     expect(log.mock.calls.some((call) => call[0] === "ErrorBoundary caught:")).toBe(true);
+  });
+
+  it("keeps a healthy surface mounted when the reset key changes", async () => {
+    function Counter() {
+      const [count, setCount] = useState(0);
+      return <button onClick={() => setCount(count + 1)}>{`Pressed ${count}`}</button>;
+    }
+    const { rerender } = render(
+      <ErrorBoundary resetKey="/chat">
+        <Counter />
+      </ErrorBoundary>,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Pressed 0" }));
+    rerender(
+      <ErrorBoundary resetKey="/chat/abc">
+        <Counter />
+      </ErrorBoundary>,
+    );
+    expect(screen.getByRole("button", { name: "Pressed 1" })).toBeInTheDocument();
   });
 });

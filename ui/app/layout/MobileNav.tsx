@@ -6,7 +6,10 @@ import type { MeRecord } from "@/core/session/me";
 import { signOut } from "@/core/session/signOut";
 import { displayEmailOf, displayNameOf } from "./displayIdentity";
 
-/** Narrow-screen navigation panel: the role's items, then the account block when signed in. */
+/**
+ * Narrow-screen navigation panel: the role's items, then the account block when signed in. It is
+ * fixed just below the header, so it opens in view however far the page is scrolled.
+ */
 export function MobileNav({
   items,
   me,
@@ -19,7 +22,10 @@ export function MobileNav({
   const identity = useIdentity();
   const link = "block rounded-md px-3 py-2 text-sm text-ink-800 hover:bg-bg-hover";
   return (
-    <nav aria-label="Mobile" className="border-b border-hairline-pane bg-paper px-4 py-3 md:hidden">
+    <nav
+      aria-label="Mobile"
+      className="fixed inset-x-0 top-14 z-40 max-h-below-header overflow-y-auto border-b border-hairline-pane bg-paper px-4 py-3 shadow-md md:hidden"
+    >
       {items.map((item) => (
         <Link key={item.to} to={item.to} className={link}>
           {item.label}

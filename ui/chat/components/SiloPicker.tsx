@@ -1,9 +1,10 @@
 import { useEffect, useState } from "react";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import type { SiloRecord } from "../api/types";
 import { useSilos } from "../api/silos";
 import { useChatStore } from "../stores/chatStore";
 
-type CatalogueState = "loading" | "ready" | "error";
+type CatalogueState = "loading" | "ready" | "error" | "offline";
 
 /**
  * Keeps the chat store's silo catalogue filled from the silo read. A catalogue already in the
@@ -15,12 +16,14 @@ function useSiloCatalogue(): { state: CatalogueState; retry: () => void } {
   const [held] = useState(() => useChatStore.getState().availableSilos.length > 0);
   const read = useSilos(!held);
   const { data } = read;
+  const offline = useUnavailableOffline(read);
   useEffect(() => {
     if (data && data !== catalogue) setAvailableSilos(data);
   }, [data, catalogue, setAvailableSilos]);
 
   let state: CatalogueState = "loading";
-  if (read.isError) state = "error";
+  if (!held && offline) state = "offline";
+  else if (read.isError) state = "error";
   else if (read.isSuccess ? data === catalogue : held && read.fetchStatus === "idle") {
     state = "ready";
   }
@@ -90,6 +93,7 @@ export function SiloPicker({
     <section aria-label="Intelligence libraries" className="space-y-2 text-xs">
       <h3 className="font-semibold text-ink-900">Intelligence libraries</h3>
       {state === "loading" ? <p className="text-ink-500">Loading intelligence libraries…</p> : null}
+      {state === "offline" ? <OfflineUnavailable className="text-xs" /> : null}
       {state === "error" ? (
         <div className="space-y-1">
           <p className="text-denied">Intelligence libraries could not be verified.</p>

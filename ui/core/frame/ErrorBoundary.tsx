@@ -5,9 +5,25 @@ interface State {
   error: Error | null;
 }
 
+interface Props {
+  children: ReactNode;
+  /**
+   * A caught failure belongs to the place it happened: when this value changes (the route's path),
+   * the boundary drops the error and renders its children afresh. Healthy children are not
+   * remounted by a change.
+   */
+  resetKey?: string;
+}
+
 /** Contains a surface's render failure so the rest of the frame stays usable. */
-export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
+export class ErrorBoundary extends Component<Props, State> {
   state: State = { error: null };
+
+  componentDidUpdate(previous: Props): void {
+    if (this.state.error && previous.resetKey !== this.props.resetKey) {
+      this.setState({ error: null });
+    }
+  }
 
   static getDerivedStateFromError(error: unknown): State {
     return { error: error instanceof Error ? error : new Error(String(error)) };

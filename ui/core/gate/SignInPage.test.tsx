@@ -10,10 +10,12 @@ import { settings } from "../settings";
 import { SignInPage } from "./SignInPage";
 
 const savedCompletion = settings.emailCompletion;
+const savedIdentityProvider = settings.identityProvider;
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 afterEach(() => {
   server.resetHandlers();
   settings.emailCompletion = savedCompletion;
+  settings.identityProvider = savedIdentityProvider;
 });
 afterAll(() => server.close());
 
@@ -149,6 +151,20 @@ describe("SignInPage", () => {
   ])("identity-provider error %j shown: %s", (message, shown) => {
     renderPage({ enabled: true, error: new Error(message) });
     expect(screen.queryByRole("alert") !== null).toBe(shown);
+  });
+
+  it.each([
+    ["without Auth0 settings", null, false],
+    [
+      "with an Auth0 tenant configured",
+      { domain: "tenant.eu.auth0.com", clientId: "c".repeat(32), audience: "https://api.test" },
+      true,
+    ],
+  ] as const)("claims Auth0 security only %s", (_name, identityProvider, shown) => {
+    settings.identityProvider = identityProvider;
+    renderPage();
+    expect(screen.getByText("Organization-scoped access")).toBeInTheDocument();
+    expect(screen.queryByText("Auth0 secured") !== null).toBe(shown);
   });
 
   it("shows the fixed texts", () => {

@@ -167,9 +167,11 @@ export function SignInPage() {
                 <Check aria-hidden="true" className="h-3.5 w-3.5 text-granted" />{" "}
                 Organization-scoped access
               </li>
-              <li className="flex items-center gap-1">
-                <Check aria-hidden="true" className="h-3.5 w-3.5 text-granted" /> Auth0 secured
-              </li>
+              {settings.identityProvider ? (
+                <li className="flex items-center gap-1">
+                  <Check aria-hidden="true" className="h-3.5 w-3.5 text-granted" /> Auth0 secured
+                </li>
+              ) : null}
             </ul>
           </div>
         </main>

@@ -1,17 +1,26 @@
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import type { Table } from "@tanstack/react-table";
 import type { GridRow } from "../utils/gridRows";
+import { pagerRange } from "../utils/pagerRange";
 import type { GridFeatures } from "./gridModel";
 
 export const PAGE_SIZES = [10, 25, 50, 100] as const;
 
-/** Page size choice, the range shown and page navigation, in the monospace face. */
+/**
+ * Page size choice, the range of cases shown and page navigation, in the monospace face. The
+ * range counts cases, never group rows.
+ */
 export function GridPager({ table }: { table: Table<GridFeatures, GridRow> }) {
   const { pageIndex, pageSize } = table.atoms.pagination.get();
-  const total = table.getPrePaginatedRowModel().rows.length;
+  const shown = table
+    .getPrePaginatedRowModel()
+    .rows.map((row) =>
+      row.getIsGrouped()
+        ? { group: true as const, expanded: row.getIsExpanded(), cases: row.getLeafRows().length }
+        : { group: false as const },
+    );
+  const { first, last, total } = pagerRange(shown, pageIndex, pageSize);
   const pageCount = Math.max(1, table.getPageCount());
-  const first = total === 0 ? 0 : pageIndex * pageSize + 1;
-  const last = Math.min(total, (pageIndex + 1) * pageSize);
   const nav =
     "inline-flex h-7 w-7 items-center justify-center rounded text-ink-600 hover:bg-bg-hover disabled:opacity-30 disabled:hover:bg-transparent";
   return (

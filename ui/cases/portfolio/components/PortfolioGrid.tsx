@@ -1,5 +1,17 @@
-import { functionalUpdate, useTable, type SortingState, type Updater } from "@tanstack/react-table";
+import {
+  functionalUpdate,
+  useTable,
+  type ExpandedState,
+  type SortingState,
+  type Updater,
+} from "@tanstack/react-table";
 import { useCallback, useMemo, useRef, useState, type CSSProperties } from "react";
+import {
+  groupsWithMatches,
+  initialGroupExpansion,
+  openGroups,
+  withOpenGroups,
+} from "../utils/groupExpansion";
 import type { GridRow } from "../utils/gridRows";
 import { GridHeader } from "./GridHeader";
 import {
@@ -33,7 +45,8 @@ interface PortfolioGridProps {
 
 /**
  * The portfolio grid: cases grouped into hot cases and years of loss, sorted, filtered and paged
- * by the table's row models; only the current page is rendered.
+ * by the table's row models; only the current page is rendered. While a quick filter is active,
+ * the groups holding its matches open.
  */
 export function PortfolioGrid({
   rows,
@@ -47,6 +60,28 @@ export function PortfolioGrid({
     () => ({ [GROUP_COLUMN]: false, [QUICK_COLUMN]: false, [HOT_COLUMN]: !readOnly }),
     [readOnly],
   );
+  const [expansion, setExpansion] = useState(() =>
+    initialGroupExpansion({ [HOT_GROUP_ROW_ID]: true }),
+  );
+  const matchingGroupIds = useMemo(
+    () => groupsWithMatches(rows, quickFilterText).map((group) => `${GROUP_COLUMN}:${group}`),
+    [rows, quickFilterText],
+  );
+  const expanded = openGroups(expansion, quickFilterText, matchingGroupIds) as ExpandedState;
+  const onExpandedChange = useCallback(
+    (updater: Updater<ExpandedState>) =>
+      setExpansion((current) =>
+        withOpenGroups(
+          current,
+          quickFilterText,
+          functionalUpdate(
+            updater,
+            openGroups(current, quickFilterText, matchingGroupIds) as ExpandedState,
+          ),
+        ),
+      ),
+    [quickFilterText, matchingGroupIds],
+  );
   const onSortingChange = useCallback(
     (updater: Updater<SortingState>) =>
       setSortingState((previous) => withGroupOrderFirst(functionalUpdate(updater, previous))),
@@ -58,12 +93,12 @@ export function PortfolioGrid({
     columns: gridColumns,
     data: rows,
     getRowId,
-    state: { sorting, globalFilter: quickFilterText, columnVisibility },
+    state: { sorting, globalFilter: quickFilterText, columnVisibility, expanded },
     onSortingChange,
+    onExpandedChange,
     onGlobalFilterChange: ignore,
     initialState: {
       grouping: [GROUP_COLUMN],
-      expanded: { [HOT_GROUP_ROW_ID]: true },
       pagination: { pageIndex: 0, pageSize: 25 },
     },
     globalFilterFn: quickFilter,

@@ -1,17 +1,20 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { renderApp } from "@/test/renderApp";
 import { server } from "@/test/server";
+import { OFFLINE_UNAVAILABLE_TEXT } from "@/core/frame/offline";
+import { loadMe } from "@/core/session/me";
 import { saveSession } from "@/core/session/sessionStore";
 import type { CaseListRecord } from "../types";
 
 const CASES: CaseListRecord[] = [
   {
     id: 1,
-    case_caption: "RIVERA v. Metro Builders",
+    case_caption: "Rivera v. Metro Builders",
     accident_date: "2021-06-02",
     county: "Kings",
     doc_count: 3,
@@ -108,6 +111,53 @@ describe("portfolio grid", () => {
     );
     await userEvent.type(screen.getByRole("searchbox", { name: "Search cases" }), " nowhere");
     expect(await within(table).findByText("No cases found")).toBeInTheDocument();
+  });
+
+  it("opens the groups holding matches while searching, dates as shown too, and closes them after", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    const search = screen.getByRole("searchbox", { name: "Search cases" });
+    await userEvent.type(search, "kings");
+    await waitFor(() =>
+      expect(caseRowTexts(table)).toEqual([
+        "Patel v. Tower Cranes",
+        "Smith v. Atlas Steel",
+        "Rivera v. Metro Builders",
+      ]),
+    );
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    expect(caseRowTexts(table)).toEqual(["Patel v. Tower Cranes", "Rivera v. Metro Builders"]);
+
+    await userEvent.clear(search);
+    await userEvent.type(search, "09/10/2019");
+    await waitFor(() => expect(caseRowTexts(table)).toEqual(["Chen v. Skyline Corp"]));
+
+    await userEvent.clear(search);
+    await waitFor(() => expect(caseRowTexts(table)).toEqual(["Patel v. Tower Cranes"]));
+    expect(groupRows(table).map((row) => row.getAttribute("aria-expanded"))).toEqual([
+      "true",
+      "false",
+      "false",
+      "false",
+    ]);
+  });
+
+  it("counts cases, not group rows, in the pager", async () => {
+    // 30 cases: one hot, the rest spread over twelve years of loss, all of those closed.
+    const many: CaseListRecord[] = Array.from({ length: 30 }, (_, i) => ({
+      id: 100 + i,
+      case_caption: `Case ${i} v. Builder`,
+      accident_date: `${2008 + (i % 12)}-05-0${1 + (i % 9)}`,
+      is_priority: i === 0,
+    }));
+    withRole("admin", many);
+    renderApp("/cases");
+    await grid();
+    const pager = screen.getByRole("navigation", { name: "Pages" });
+    expect(within(pager).getByText("1 to 30 of 30")).toBeInTheDocument();
+    await userEvent.type(screen.getByRole("searchbox", { name: "Search cases" }), "2019");
+    await waitFor(() => expect(within(pager).getByText("1 to 2 of 2")).toBeInTheDocument());
   });
 
   it("filters a column from its header menu and sorts from the header", async () => {
@@ -214,6 +264,24 @@ describe("portfolio grid", () => {
   });
 });
 
+describe("offline", () => {
+  afterEach(() => onlineManager.setOnline(true));
+
+  it("says the cases are unavailable offline, never that there are none, and loads them back online", async () => {
+    withRole("attorney", []);
+    await loadMe(); // signed in before the connection went
+    onlineManager.setOnline(false);
+    renderApp("/cases");
+    expect(await screen.findByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    expect(screen.queryByText("Loading cases…")).toBeNull();
+    expect(screen.queryByRole("heading", { name: "No cases assigned yet" })).toBeNull();
+    withRole("attorney");
+    onlineManager.setOnline(true);
+    expect(await grid()).toBeInTheDocument();
+    expect(screen.queryByText(OFFLINE_UNAVAILABLE_TEXT)).toBeNull();
+  });
+});
+
 describe("chat panel", () => {
   it("opens beside the grid on the case of the last clicked row", async () => {
     withRole("attorney");
@@ -267,6 +335,22 @@ describe("narrow window", () => {
     await waitFor(() =>
       expect(screen.getByTestId("location")).toHaveTextContent("/cases/2?chat=1"),
     );
+  });
+
+  it("scrolls the cards inside a box bounded to the window, so the group headers stick", async () => {
+    withRole("attorney");
+    renderApp("/cases");
+    const portfolio = await screen.findByRole("region", { name: "Case portfolio" });
+    const header = within(screen.getByRole("region", { name: "2019" })).getByRole("heading");
+    expect(header).toHaveClass("sticky", "top-0");
+    // The header sticks to its nearest scrolling box: the card list, which must have a bounded
+    // height (a flex child that may shrink) inside a portfolio as tall as the window below the
+    // frame's header; an unbounded box never scrolls, and its headers would scroll away.
+    const scrollBox = header.closest(".overflow-y-auto");
+    expect(scrollBox).not.toBeNull();
+    expect(scrollBox).toHaveClass("min-h-0", "flex-1");
+    expect(scrollBox?.parentElement).toBe(portfolio);
+    expect(portfolio).toHaveClass("flex", "flex-col", "h-below-header");
   });
 
   it("filters cards by the search and shows no chat button to a viewer", async () => {

@@ -5,6 +5,7 @@ import { useUnreadCounts } from "@/chat";
 import { caseDetailQuery } from "@/core/cases/caseDetailQuery";
 import { useReadOnly } from "@/core/frame/guards";
 import { FullLoading } from "@/core/frame/loading";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import { useMe } from "@/core/session/me";
 import { useCaseList } from "../api/caseListQuery";
 import { useCasePriorityChange } from "../api/setCasePriority";
@@ -28,6 +29,15 @@ function NoCasesAssigned() {
   );
 }
 
+function CasesOffline() {
+  return (
+    <div className="mx-auto flex max-w-md flex-col items-center gap-2 px-6 py-20 text-center">
+      <h1 className="font-display text-xl font-semibold text-ink-900">Cases</h1>
+      <OfflineUnavailable />
+    </div>
+  );
+}
+
 /** The case portfolio at /cases: the grid on wide windows, cards on narrow ones. */
 export function PortfolioView() {
   const { readOnly } = useReadOnly();
@@ -35,6 +45,7 @@ export function PortfolioView() {
   const navigate = useNavigate();
   const client = useQueryClient();
   const list = useCaseList();
+  const offline = useUnavailableOffline(list);
   const unread = useUnreadCounts();
   const priority = useCasePriorityChange();
   const setActiveCaseId = usePortfolioUiStore((state) => state.setActiveCaseId);
@@ -65,6 +76,7 @@ export function PortfolioView() {
   }, [client, readOnly, pendingPriorityId, mutateAsync, setActiveCaseId, navigate]);
   const closeChat = useCallback(() => setChatOpen(false), []);
 
+  if (offline) return <CasesOffline />;
   if (list.isPending) return <FullLoading caption="Loading cases…" />;
   if (list.isError) {
     return (
@@ -79,7 +91,12 @@ export function PortfolioView() {
   return (
     <PortfolioActionsContext.Provider value={actions}>
       <UnreadCountsContext.Provider value={unread.data}>
-        <section aria-label="Case portfolio" className="flex h-full min-h-0 flex-1 flex-col">
+        {/* Bounded to the window below the header, so the card list scrolls inside itself and its
+            group headers stick; on wide windows the frame bounds it. */}
+        <section
+          aria-label="Case portfolio"
+          className="flex h-below-header min-h-0 flex-1 flex-col md:h-full"
+        >
           <PortfolioHeader
             count={records.length}
             search={search}

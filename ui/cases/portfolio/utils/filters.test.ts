@@ -24,12 +24,25 @@ describe("quick filter", () => {
     ["smith  2021", true],
     ["smith bronx", false],
     ["2021-03-04", true],
-    ["03/04/2021", false],
+    ["03/04/2021", true],
+    ["03/04", true],
+    ["smith 03/04/2021", true],
+    ["04/03/2021", false],
     ["12", true],
     ["supreme", false],
     ["buildersjohn", false],
   ])("%j matches: %s", (query, expected) => {
     expect(matchesQuickFilter(text, quickFilterWords(query))).toBe(expected);
+  });
+});
+
+describe("quick filter of an unusable date", () => {
+  it.each([
+    ["a missing date", undefined, "—"],
+    ["a date that does not parse", "2021-02-30", "02/30/2021"],
+  ])("%s adds no shown date", (_name, accident_date, query) => {
+    const text = quickFilterText({ ...record, accident_date });
+    expect(matchesQuickFilter(text, quickFilterWords(query))).toBe(false);
   });
 });
 

@@ -1,6 +1,6 @@
 import type { CaseListRecord } from "../types";
 import { caseColumnText } from "./caseText";
-import { yearOf } from "./dates";
+import { formatDateOfLoss, parseLocalDate, yearOf } from "./dates";
 
 /** The words of a quick-filter text: split at whitespace, lower-cased. */
 export function quickFilterWords(text: string): string[] {
@@ -12,8 +12,9 @@ export function quickFilterWords(text: string): string[] {
 
 /**
  * The values of the grid's visible data columns as one lower-case text: the Case text, defendant,
- * county, policy year, the stored date of loss and the document count. Values are separated by a
- * line break so a word never matches across two columns.
+ * county, policy year, the date of loss both as stored (YYYY-MM-DD) and as shown (MM/DD/YYYY),
+ * and the document count. Values are separated by a line break so a word never matches across two
+ * columns.
  */
 export function quickFilterText(
   record: CaseListRecord,
@@ -25,6 +26,7 @@ export function quickFilterText(
     record.county ?? "",
     policyYear ?? "",
     record.accident_date ?? "",
+    parseLocalDate(record.accident_date) ? formatDateOfLoss(record.accident_date) : "",
     record.doc_count ?? "",
   ]
     .join("\n")

@@ -1,4 +1,4 @@
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { onlineManager, queryOptions, useQuery } from "@tanstack/react-query";
 import { readOptionalJsonOrThrow } from "@/core/api/readJson";
 import { queryKeys } from "@/core/queryKeys";
 import { apiUrl } from "@/core/settings";
@@ -13,11 +13,19 @@ export async function listAssignments(caseId: number | string): Promise<Assignme
   return Array.isArray(body) ? (body as Assignment[]) : [];
 }
 
-/** The case's assignments; a failed read shows as no one assigned. */
+/**
+ * The case's assignments; a failed read shows as no one assigned. A read that fails because the
+ * device went offline stays a failure, so the query waits for the connection instead of claiming
+ * an empty list.
+ */
 export function assignmentsQuery(caseId: number | string) {
   return queryOptions({
     queryKey: queryKeys.assignments(caseId),
-    queryFn: () => listAssignments(caseId).catch((): Assignment[] => []),
+    queryFn: () =>
+      listAssignments(caseId).catch((error: unknown): Assignment[] => {
+        if (!onlineManager.isOnline()) throw error;
+        return [];
+      }),
   });
 }
 

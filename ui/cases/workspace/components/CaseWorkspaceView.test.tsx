@@ -9,6 +9,7 @@ import { saveSession } from "@/core/session/sessionStore";
 import { testQueryClient } from "@/test/queryClient";
 import { caseSideReads, renderWorkspace } from "../testSupport";
 import { queryKeys } from "@/core/queryKeys";
+import { OFFLINE_UNAVAILABLE_TEXT } from "@/core/frame/offline";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
 beforeEach(() => saveSession(storedSession()));
@@ -122,6 +123,47 @@ describe("offline", () => {
     expect(await screen.findByRole("heading", { level: 1, name: "Saved v. Cached" })).toBeVisible();
     expect(screen.getByText("Showing saved case data while the browser is offline.")).toBeVisible();
   });
+
+  it("says the panels' data is unavailable offline instead of claiming it is empty, and loads it back online", async () => {
+    loadedCase();
+    // The thread is read outside the query cache: like a real offline device, its read fails.
+    server.use(
+      http.get("*/api/cases/12/messages", () =>
+        onlineManager.isOnline()
+          ? HttpResponse.json({ case_id: 12, entries: [] })
+          : HttpResponse.error(),
+      ),
+    );
+    onlineManager.setOnline(false);
+    const client = testQueryClient();
+    client.setQueryData(queryKeys.case(12), { id: 12, case_caption: "Saved v. Cached" });
+    renderWorkspace("/cases/12?sidecar=intel", client);
+    expect(await screen.findByRole("heading", { level: 1, name: "Saved v. Cached" })).toBeVisible();
+    const card = (title: string) =>
+      screen.getByRole("heading", { name: title }).closest("section") as HTMLElement;
+    expect(within(card("Counsel")).getByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    expect(within(card("Activity Thread")).getByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    const rail = screen.getByRole("navigation", { name: "Case list" });
+    expect(within(rail).getByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    expect(within(rail).queryByText("0 active records")).toBeNull();
+    const sidecar = screen.getByRole("dialog", { name: "Case workspace" });
+    expect(within(sidecar).getByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+    expect(screen.queryByText("No one is assigned to this case yet.")).toBeNull();
+    expect(screen.queryByText(/conversation and activity live here/)).toBeNull();
+
+    await userEvent.click(screen.getByRole("button", { name: "Coverage" }));
+    expect(
+      await screen.findByText(OFFLINE_UNAVAILABLE_TEXT, { selector: "[role=status] p" }),
+    ).toBeVisible();
+    expect(screen.queryByText("Coverage not populated yet")).toBeNull();
+
+    onlineManager.setOnline(true);
+    expect(await screen.findByText("Coverage not populated yet")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Overview" }));
+    expect(await screen.findByText("No one is assigned to this case yet.")).toBeVisible();
+    expect(await screen.findByText(/conversation and activity live here/)).toBeVisible();
+    expect(screen.queryByText(OFFLINE_UNAVAILABLE_TEXT)).toBeNull();
+  });
 });
 
 describe("loaded page", () => {
@@ -171,7 +213,16 @@ describe("loaded page", () => {
 
   it("a viewer asking for sidecar=ask gets the access panel and no write controls", async () => {
     loadedCase({}, "viewer");
+    // Case admin on this case does not lift the viewer's read-only mode.
+    server.use(
+      http.get("*/api/cases/12/assignments", () =>
+        HttpResponse.json([{ user_id: 17, role: "case_admin", full_name: "Dana Whitfield" }]),
+      ),
+    );
     renderWorkspace("/cases/12?sidecar=ask");
+    expect(await screen.findByText("Case admin", { selector: "span" })).toBeVisible();
+    expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+    expect(screen.queryByLabelText("Assign user")).toBeNull();
     const sidecar = await screen.findByRole("dialog", { name: "Case workspace" });
     expect(await within(sidecar).findByText("Not available on your access")).toBeVisible();
     expect(within(sidecar).queryByRole("button", { name: "Ask Merid" })).toBeNull();

@@ -8,15 +8,19 @@ const assignments: Assignment[] = [
 
 describe("canManageAssignments", () => {
   it.each([
-    ["admin", "99", true],
-    ["attorney", "17", true],
-    ["viewer", "17", true],
-    ["attorney", "21", false],
-    ["attorney", "5", false],
-    ["attorney", null, false],
-    [null, null, false],
-  ])("role %s with user id %j may manage: %s", (role, userId, expected) => {
-    expect(canManageAssignments(role, userId, assignments)).toBe(expected);
+    [false, "admin", "99", true],
+    [false, "attorney", "17", true],
+    [false, "attorney", "21", false],
+    [false, "attorney", "5", false],
+    [false, "attorney", null, false],
+    [false, null, null, false],
+    // Read-only mode outranks the assignment list: a viewer holding case admin, or anyone while
+    // the me record is loading or failed, manages nothing.
+    [true, "viewer", "17", false],
+    [true, "attorney", "17", false],
+    [true, "admin", "99", false],
+  ])("read-only %s, role %s, user id %j may manage: %s", (readOnly, role, userId, expected) => {
+    expect(canManageAssignments(readOnly, role, userId, assignments)).toBe(expected);
   });
 });
 

@@ -23,12 +23,18 @@ export function assignmentRoleLabel(role: string | null | undefined): string {
   return ASSIGNMENT_ROLES.find((r) => r.value === role)?.label ?? role ?? "";
 }
 
-/** An `admin`, or a holder of `case_admin` on this case, may add and remove assignments. */
+/**
+ * Outside read-only mode, an `admin`, or a holder of `case_admin` on this case, may add and remove
+ * assignments. Read-only mode (a `viewer`, or the me record not loaded) rules out every write,
+ * whatever role the assignment list gives the user.
+ */
 export function canManageAssignments(
+  readOnly: boolean,
   role: string | null | undefined,
   userId: string | null | undefined,
   assignments: readonly Assignment[],
 ): boolean {
+  if (readOnly) return false;
   if (role === "admin") return true;
   if (!userId) return false;
   return assignments.some((a) => String(a.user_id) === userId && a.role === "case_admin");

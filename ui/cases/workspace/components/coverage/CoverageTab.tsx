@@ -1,9 +1,20 @@
+import { OFFLINE_UNAVAILABLE_TEXT, useUnavailableOffline } from "@/core/frame/offline";
 import { useCoverages } from "@/cases/workspace/api/coverages";
 import { coverageCard } from "@/cases/workspace/utils/coverage";
 
 /** The insurance coverage records of the case, one card each. */
 export function CoverageTab({ caseId }: { caseId: number }) {
-  const { data } = useCoverages(caseId);
+  const read = useCoverages(caseId);
+  const offline = useUnavailableOffline(read);
+  const { data } = read;
+  if (offline) {
+    return (
+      <div role="status" className="rounded-xl border border-paper-border bg-paper p-6 text-center">
+        <p className="font-display font-semibold text-ink-900">Coverage</p>
+        <p className="mt-1 text-sm text-ink-600">{OFFLINE_UNAVAILABLE_TEXT}</p>
+      </div>
+    );
+  }
   if (!data || data.length === 0) {
     return (
       <div className="rounded-xl border border-paper-border bg-paper p-6 text-center">

@@ -2,6 +2,7 @@ import { PanelLeftClose, PanelLeftOpen } from "lucide-react";
 import { useState } from "react";
 import { Link } from "react-router";
 import { captionDisplay } from "@/core/cases/captionDisplay";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import { useCaseList, usePortfolioUiStore } from "@/cases/portfolio";
 import {
   filterRail,
@@ -50,7 +51,9 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
   const collapsed = usePortfolioUiStore((s) => s.sidebarCollapsed);
   const toggle = usePortfolioUiStore((s) => s.toggleSidebar);
   const [filter, setFilter] = useState("");
-  const { data } = useCaseList({ enabled: !collapsed });
+  const list = useCaseList({ enabled: !collapsed });
+  const { data } = list;
+  const offline = useUnavailableOffline(list);
 
   if (collapsed) {
     return (
@@ -81,7 +84,9 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
       <div className="flex items-start justify-between gap-2 px-3 pt-3">
         <div>
           <h2 className="font-display text-sm font-semibold text-ink-900">Cases</h2>
-          <p className="text-xs text-ink-500">{`${rows.length} active records`}</p>
+          {offline ? null : (
+            <p className="text-xs text-ink-500">{`${rows.length} active records`}</p>
+          )}
         </div>
         <button
           type="button"
@@ -102,11 +107,15 @@ export function CaseRail({ activeId }: { activeId: number | string }) {
           className="w-full rounded-md border border-hairline-input bg-bg px-2.5 py-1.5 text-sm outline-none placeholder:text-ink-slash focus:ring-2 focus:ring-accent/40"
         />
       </div>
-      <ul className="min-h-0 flex-1 overflow-y-auto px-2 pb-3">
-        {rows.map((row) => (
-          <RailRow key={row.id} row={row} active={String(row.id) === String(activeId)} />
-        ))}
-      </ul>
+      {offline ? (
+        <OfflineUnavailable className="px-3 py-2 text-xs" />
+      ) : (
+        <ul className="min-h-0 flex-1 overflow-y-auto px-2 pb-3">
+          {rows.map((row) => (
+            <RailRow key={row.id} row={row} active={String(row.id) === String(activeId)} />
+          ))}
+        </ul>
+      )}
     </nav>
   );
 }

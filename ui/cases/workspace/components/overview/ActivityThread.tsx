@@ -1,5 +1,6 @@
 import { RefreshCw } from "lucide-react";
 import { useEffect, useRef, type KeyboardEvent } from "react";
+import { OfflineUnavailable, useOnline } from "@/core/frame/offline";
 import { Card, fieldClass, primaryButtonClass } from "../Card";
 import { ThreadEntryItem } from "./ThreadEntryItem";
 import { useActivityThread, type ActivityThreadOptions } from "./useActivityThread";
@@ -8,6 +9,15 @@ import { useActivityThread, type ActivityThreadOptions } from "./useActivityThre
 export function ActivityThread(options: ActivityThreadOptions) {
   const { state, refreshing, setComposer, send, refresh } = useActivityThread(options);
   const listRef = useRef<HTMLUListElement>(null);
+  const online = useOnline();
+  // Until one read has answered, an offline device has no thread to show; it is read again as
+  // soon as the connection returns.
+  const offline = !online && !state.verified;
+  const wasOffline = useRef(offline);
+  useEffect(() => {
+    if (online && wasOffline.current && !state.verified) refresh();
+    wasOffline.current = !online;
+  }, [online, state.verified, refresh]);
 
   useEffect(() => {
     const list = listRef.current;
@@ -22,7 +32,9 @@ export function ActivityThread(options: ActivityThreadOptions) {
   }
 
   let body;
-  if (!state.loaded) {
+  if (offline) {
+    body = <OfflineUnavailable />;
+  } else if (!state.loaded) {
     body = <p className="text-sm text-ink-500">Loading thread…</p>;
   } else if (state.unprovisioned) {
     body = (

@@ -6,6 +6,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { renderWithQuery } from "@/test/queryClient";
 import { server } from "@/test/server";
+import { useReadOnly } from "@/core/frame/guards";
 import { saveSession } from "@/core/session/sessionStore";
 import { CounselPanel } from "./CounselPanel";
 
@@ -20,6 +21,12 @@ const USERS = [
   { id: 22, full_name: "Gone Away", email: "gone@firm.test", is_active: false },
   { id: 23, full_name: "", email: "sam@firm.test", is_active: true },
 ];
+
+/** The panel as the case page mounts it, in the read-only mode of the signed-in user. */
+function Panel() {
+  const { readOnly } = useReadOnly();
+  return <CounselPanel caseId={12} readOnly={readOnly} />;
+}
 
 function counselBackend(role: string) {
   let assignments = [{ user_id: 17, role: "case_admin", full_name: "Dana Whitfield" }];
@@ -46,7 +53,7 @@ function counselBackend(role: string) {
 describe("CounselPanel", () => {
   it("lets an attorney who is case admin here add and remove, offering only unassigned active users", async () => {
     const requests = counselBackend("attorney");
-    renderWithQuery(<CounselPanel caseId={12} />);
+    renderWithQuery(<Panel />);
     const select = await screen.findByLabelText("Assign user");
     await waitFor(() =>
       expect(
@@ -75,10 +82,31 @@ describe("CounselPanel", () => {
         HttpResponse.json([{ user_id: 17, role: "lead", full_name: "Dana Whitfield" }]),
       ),
     );
-    renderWithQuery(<CounselPanel caseId={12} />);
+    renderWithQuery(<Panel />);
     expect(await screen.findByText("Lead")).toBeVisible();
     expect(screen.queryByLabelText("Assign user")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+  });
+
+  it.each([
+    ["a viewer", meRecord({ id: "17", role: "viewer" })],
+    ["a user whose me record failed", 500],
+  ] as const)("shows %s holding case admin here the list only", async (_name, me) => {
+    counselBackend("viewer");
+    let userListReads = 0;
+    server.use(
+      ...signedInBackend(me),
+      http.get("*/api/cases/:caseId/assignable-users", () => {
+        userListReads += 1;
+        return HttpResponse.json(USERS);
+      }),
+    );
+    renderWithQuery(<Panel />);
+    expect(await screen.findByText("Case admin", { selector: "span" })).toBeVisible();
+    expect(screen.queryByLabelText("Assign user")).toBeNull();
+    expect(screen.queryByRole("button", { name: "Add assignment" })).toBeNull();
+    expect(screen.queryByRole("button", { name: /^Remove / })).toBeNull();
+    expect(userListReads).toBe(0);
   });
 
   it.each([
@@ -100,7 +128,7 @@ describe("CounselPanel", () => {
     );
     renderWithQuery(
       <>
-        <CounselPanel caseId={12} />
+        <Panel />
         <Toaster />
       </>,
     );
@@ -122,7 +150,7 @@ describe("CounselPanel", () => {
       ...signedInBackend(meRecord({ role: "attorney" })),
       http.get("*/api/cases/12/assignments", () => HttpResponse.json({}, { status: 500 })),
     );
-    renderWithQuery(<CounselPanel caseId={12} />);
+    renderWithQuery(<Panel />);
     expect(await screen.findByText("No one is assigned to this case yet.")).toBeVisible();
   });
 });

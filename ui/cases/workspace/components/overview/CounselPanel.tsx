@@ -1,6 +1,7 @@
 import { X } from "lucide-react";
 import { useRef, useState } from "react";
 import { toast } from "sonner";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import { UserAvatar } from "@/core/palette/UserAvatar";
 import { useMe } from "@/core/session/me";
 import { useAssignableUsers } from "@/cases/workspace/api/assignableUsers";
@@ -19,10 +20,15 @@ import { Card, fieldClass, primaryButtonClass } from "../Card";
 
 const messageOf = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-/** Who in the firm works the case; admins and the case's case admins add and remove people. */
-export function CounselPanel({ caseId }: { caseId: number | string }) {
+/**
+ * Who in the firm works the case; admins and the case's case admins add and remove people,
+ * except in read-only mode.
+ */
+export function CounselPanel({ caseId, readOnly }: { caseId: number | string; readOnly: boolean }) {
   const { me } = useMe();
-  const assignments = useAssignments(caseId).data ?? null;
+  const assignmentsRead = useAssignments(caseId);
+  const offline = useUnavailableOffline(assignmentsRead);
+  const assignments = assignmentsRead.data ?? null;
   const [userId, setUserId] = useState("");
   const [role, setRole] = useState("assigned");
   const add = useAddAssignment(caseId);
@@ -30,7 +36,8 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
   const busy = add.isPending || remove.isPending;
   const running = useRef(false);
 
-  const manage = assignments !== null && canManageAssignments(me?.role, me?.id, assignments);
+  const manage =
+    assignments !== null && canManageAssignments(readOnly, me?.role, me?.id, assignments);
   const users = useAssignableUsers(caseId, manage).data ?? null;
 
   async function run(action: () => Promise<unknown>, failure: string, after?: () => void) {
@@ -46,7 +53,9 @@ export function CounselPanel({ caseId }: { caseId: number | string }) {
     }
   }
 
-  if (assignments === null) return <Card title="Counsel">{null}</Card>;
+  if (assignments === null) {
+    return <Card title="Counsel">{offline ? <OfflineUnavailable /> : null}</Card>;
+  }
   const choices = assignableUsers(users ?? [], assignments);
 
   return (

@@ -47,7 +47,7 @@ export function OverviewTab(props: OverviewTabProps) {
       </div>
       <div className="flex min-w-0 flex-col gap-4">
         <ActivityThread caseId={props.caseId} readOnly={props.readOnly} />
-        <CounselPanel caseId={props.caseId} />
+        <CounselPanel caseId={props.caseId} readOnly={props.readOnly} />
         <NotesPanel caseId={props.caseId} notes={notes} readOnly={props.readOnly} />
       </div>
     </div>

@@ -1,10 +1,12 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { storedSession } from "@/test/backend";
 import { renderWithQuery } from "@/test/queryClient";
 import { server } from "@/test/server";
+import { OFFLINE_UNAVAILABLE_TEXT } from "@/core/frame/offline";
 import { saveSession } from "@/core/session/sessionStore";
 import type { CaseRecord } from "@/cases/workspace/utils/caseRecord";
 import type { SidecarMode } from "@/cases/workspace/utils/urlState";
@@ -82,6 +84,22 @@ describe("correspondence gate", () => {
     expect(await screen.findByText("Activity Thread")).toBeVisible();
     expect(screen.getByText("Doc #4")).toBeVisible();
     expect(limits.slice(0, 2)).toEqual(["1", "1"]);
+  });
+
+  it("says the correspondence is unavailable offline and opens it once back online", async () => {
+    server.use(
+      http.get("*/api/cases/12/messages", () => HttpResponse.json({ case_id: 12, entries: [] })),
+    );
+    onlineManager.setOnline(false);
+    try {
+      renderSidecar("corr");
+      expect(await screen.findByText(OFFLINE_UNAVAILABLE_TEXT)).toBeVisible();
+      expect(screen.queryByText("Loading correspondence…")).toBeNull();
+      onlineManager.setOnline(true);
+      expect(await screen.findByText(/conversation and activity live here/)).toBeVisible();
+    } finally {
+      onlineManager.setOnline(true);
+    }
   });
 });
 

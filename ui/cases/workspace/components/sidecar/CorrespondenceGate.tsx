@@ -1,11 +1,12 @@
 import { useCallback, useState } from "react";
 import { useCaseThread } from "@/chat";
+import { OfflineUnavailable, useUnavailableOffline } from "@/core/frame/offline";
 import { AccessPanel } from "../AccessPanel";
 import { buttonClass } from "../Card";
 import { ActivityThread } from "../overview/ActivityThread";
 import { PinnedChips } from "./PinnedChips";
 
-type GateState = "loading" | "ready" | "restricted" | "unavailable" | "error";
+type GateState = "loading" | "offline" | "ready" | "restricted" | "unavailable" | "error";
 
 /** The probe's verdict: a one-entry read tells whether this case's thread is reachable. */
 export function gateStateOf(error: unknown): GateState {
@@ -28,17 +29,20 @@ export function CorrespondenceGate({
   onUnpin: (id: number) => void;
 }) {
   const probe = useCaseThread(caseId, 1);
+  const offline = useUnavailableOffline(probe);
   // The thread itself can still be refused after the probe passed.
   const [deniedCase, setDeniedCase] = useState<number | null>(null);
   const deny = useCallback(() => setDeniedCase(caseId), [caseId]);
   const state: GateState =
     deniedCase === caseId
       ? "restricted"
-      : probe.isPending
-        ? "loading"
-        : probe.isError
-          ? gateStateOf(probe.error)
-          : "ready";
+      : offline
+        ? "offline"
+        : probe.isPending
+          ? "loading"
+          : probe.isError
+            ? gateStateOf(probe.error)
+            : "ready";
 
   switch (state) {
     case "loading":
@@ -47,6 +51,8 @@ export function CorrespondenceGate({
           Loading correspondence…
         </p>
       );
+    case "offline":
+      return <OfflineUnavailable />;
     case "restricted":
       return <AccessPanel />;
     case "unavailable":
