@@ -45,4 +45,8 @@ export const queryKeys = {
       : (["pipeline-staging", params] as const),
   pipelineReview: (params?: Record<string, unknown>) =>
     params === undefined ? (["pipeline-review"] as const) : (["pipeline-review", params] as const),
+  /** A case's ingestion counts (with their breakdown) and its failures lists. */
+  caseIntegrity: (caseId: number | string) => ["pipeline-integrity", String(caseId)] as const,
+  caseFailures: (caseId: number | string) => ["pipeline-failures", String(caseId)] as const,
+  recoveryPreview: () => ["pipeline-recovery-preview"] as const,
 };

@@ -49,3 +49,13 @@ export {
   DocumentUploadPanel,
   type DocumentUploadPanelProps,
 } from "./components/upload/DocumentUploadPanel";
+export {
+  FileIngestionStrip,
+  type FileIngestionStripProps,
+} from "./components/recovery/FileIngestionStrip";
+export {
+  CaseIntelligenceStrip,
+  type CaseIntelligenceStripProps,
+} from "./components/recovery/CaseIntelligenceStrip";
+export { DocumentRecoveryPanel } from "./components/recovery/DocumentRecoveryPanel";
+export { humanizeActionError, type HumanizedError } from "./utils/humanizeActionError";

@@ -37,6 +37,9 @@ export function caseSideReads(caseId = 12) {
     ),
     http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    // A case whose pipeline has received nothing: the Documents tab shows no ingestion strip.
+    http.get(`*/api/pipeline/case/${caseId}/integrity`, () => HttpResponse.json({ received: 0 })),
+    http.get(`*/api/pipeline/case/${caseId}/integrity/breakdown`, () => HttpResponse.json({})),
     // The Ask Merid panel may send a shortcut question; an empty answer stream is enough here.
     http.post("*/api/chat/stream", () => new HttpResponse("", { status: 503 })),
   ];

@@ -68,6 +68,11 @@ export interface CaseRecord {
   defense_firm?: string | null;
   assigned_judge?: string | null;
   field_corrections?: FieldCorrectionEntry[] | null;
+  /** All the case's documents and how many are in each operational state. */
+  canonical_truth?: {
+    received_total?: number | null;
+    operational_buckets?: Record<string, number> | null;
+  } | null;
 }
 
 /** New-since-briefing record: whether a briefing exists and what arrived after it. */

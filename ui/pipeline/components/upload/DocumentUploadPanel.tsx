@@ -51,7 +51,7 @@ function StatusMark({ item }: { item: UploadItem }) {
     case "unconfirmed":
       return <CircleAlert aria-hidden="true" className={`${cls} text-partial`} />;
     case "pending":
-      return <CircleDashed aria-hidden="true" className={`${cls} text-ink-400`} />;
+      return <CircleDashed aria-hidden="true" className={`${cls} text-ink-500`} />;
     default:
       return (
         <Loader2
@@ -63,7 +63,7 @@ function StatusMark({ item }: { item: UploadItem }) {
 }
 
 const button =
-  "inline-flex items-center gap-1.5 rounded-md border border-paper-border-strong bg-bg-elevated px-2.5 py-1 text-xs font-medium text-ink-800 hover:bg-bg-hover disabled:cursor-not-allowed disabled:opacity-50";
+  "inline-flex items-center gap-1.5 rounded-md border border-paper-border-strong bg-paper px-2.5 py-1 text-xs font-medium text-ink-800 hover:bg-bg-hover disabled:cursor-not-allowed disabled:opacity-50";
 
 /** Adds documents to one case: pick, drop files or folders, or (desktop) ingest a folder. */
 export function DocumentUploadPanel(props: DocumentUploadPanelProps) {
@@ -137,7 +137,7 @@ function UploadPanel({ caseId, onUploaded, onViewExisting }: DocumentUploadPanel
     return (
       <section
         aria-label="Document upload"
-        className="rounded-lg border border-paper-border bg-bg-elevated p-3"
+        className="rounded-lg border border-paper-border bg-paper p-3"
       >
         <h3 className="text-sm font-semibold text-ink-900">{batchHeading(batch.items)}</h3>
         <ul className="mt-2 flex flex-col gap-1.5">

@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useState } from "react";
-import { DocumentUploadPanel } from "@/pipeline";
+import { CaseIntelligenceStrip, DocumentUploadPanel, FileIngestionStrip } from "@/pipeline";
 import { docId, textOf, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import {
   allSelected,
@@ -22,6 +22,11 @@ import { ViewSwitcher } from "./ViewSwitcher";
 export interface DocumentsTabProps {
   caseId: number;
   documents: readonly DocumentRecord[];
+  /** The case record's `canonical_truth`: its documents counted by operational state. */
+  canonicalTruth?: {
+    received_total?: unknown;
+    operational_buckets?: Record<string, unknown> | null;
+  } | null;
   readOnly: boolean;
   /** The document open in the viewer beside the list, if any. */
   selectedDocumentId: number | null;
@@ -145,6 +150,13 @@ export function DocumentsTab(props: DocumentsTabProps) {
         <div
           className={`flex min-w-0 flex-col gap-3 ${viewerOpen ? "md:w-[42%] md:shrink-0" : "flex-1"}`}
         >
+          <CaseIntelligenceStrip truth={props.canonicalTruth ?? null} />
+          <FileIngestionStrip
+            caseId={caseId}
+            refreshKey={documents.length}
+            docs={documents}
+            onOpenDoc={props.onOpenDocument}
+          />
           <ViewSwitcher view={view} onView={props.onView} />
           <SelectionToolbar
             count={selected.size}

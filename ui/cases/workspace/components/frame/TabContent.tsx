@@ -55,6 +55,7 @@ export function TabContent(props: TabContentProps) {
         <DocumentsTab
           caseId={props.caseId}
           documents={documentsOf(props.record)}
+          canonicalTruth={props.record.canonical_truth ?? null}
           readOnly={props.readOnly}
           selectedDocumentId={props.selectedDocument?.id ?? null}
           evidenceCitation={props.selectedDocument?.citation ?? null}
