@@ -41,12 +41,14 @@ std::string saved(HPDF_Doc doc) {
 
 }  // namespace
 
-std::string text_pdf(const std::vector<std::string>& lines, double width, double height) {
-    Hpdf doc(HPDF_New(on_error, nullptr));
-    HPDF_Page page = HPDF_AddPage(doc.get());
+namespace {
+
+void add_text_page(HPDF_Doc doc, const std::vector<std::string>& lines, double width,
+                   double height) {
+    HPDF_Page page = HPDF_AddPage(doc);
     HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width));
     HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height));
-    HPDF_Font font = HPDF_GetFont(doc.get(), "Helvetica", nullptr);
+    HPDF_Font font = HPDF_GetFont(doc, "Helvetica", nullptr);
     HPDF_Page_BeginText(page);
     HPDF_Page_SetFontAndSize(page, font, 18);
     double y = height - 48;
@@ -55,12 +57,21 @@ std::string text_pdf(const std::vector<std::string>& lines, double width, double
         y -= 28;
     }
     HPDF_Page_EndText(page);
+}
+
+}  // namespace
+
+std::string text_pdf(const std::vector<std::string>& lines, double width, double height) {
+    Hpdf doc(HPDF_New(on_error, nullptr));
+    add_text_page(doc.get(), lines, width, height);
     return saved(doc.get());
 }
 
-std::string image_pdf(const std::string& png, double width, double height) {
+std::string image_pdf(const std::string& png, double width, double height,
+                      const std::vector<std::string>& first_lines) {
     Hpdf doc(HPDF_New(on_error, nullptr));
     HPDF_SetCompressionMode(doc.get(), HPDF_COMP_ALL);
+    if (!first_lines.empty()) add_text_page(doc.get(), first_lines, width, height);
     HPDF_Page page = HPDF_AddPage(doc.get());
     HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(width));
     HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(height));

@@ -14,8 +14,10 @@ namespace merid::test {
 std::string text_pdf(const std::vector<std::string>& lines, double width = 432,
                      double height = 216);
 
-// A PDF whose one page is the PNG image, without any text layer (a scan).
-std::string image_pdf(const std::string& png, double width, double height);
+// A PDF whose one page is the PNG image, without any text layer (a scan); with `first_lines`, a
+// text page set like text_pdf comes first.
+std::string image_pdf(const std::string& png, double width, double height,
+                      const std::vector<std::string>& first_lines = {});
 
 // The first page of the PDF as a grey image at `dpi`.
 server::pipeline::extract::PixPtr render_first_page(const std::string& pdf, int dpi = 300);

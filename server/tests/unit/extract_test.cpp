@@ -14,6 +14,7 @@
 #include "pipeline/extract/mail_text.hpp"
 #include "pipeline/extract/msg.hpp"
 #include "pipeline/extract/outcome.hpp"
+#include "pipeline/extract/pdf.hpp"
 #include "pipeline/extract/spawn.hpp"
 #include "unit/extract_fixtures.hpp"
 
@@ -78,6 +79,22 @@ TEST(OcrTest, ReadsAPlainAndARotatedScanAndLaysTheWordsUnderTheRendition) {
         ASSERT_EQ(layer.size(), 1U);
         EXPECT_EQ(collapsed(layer[0]), collapsed(read.pages[0].text));
     }
+}
+
+TEST(PdfTest, ScannedPagesAreReadAndSplicedBesideThePagesWithText) {
+    const auto scan =
+        merid::test::render_first_page(merid::test::text_pdf({"Daily report of the hoist"}));
+    const std::vector<std::string> first = {"Deposition of the site safety manager"};
+    const auto pdf = merid::test::image_pdf(merid::test::png_bytes(scan.get()), 432, 216, first);
+    const auto read = read_pdf(pdf);
+    ASSERT_EQ(read.pages.size(), 2U);
+    EXPECT_EQ(read.ocr_pages, 1);
+    EXPECT_EQ(collapsed(read.pages[0].text), first[0]);
+    EXPECT_NE(lower(read.pages[1].text).find("daily report of the hoist"), std::string::npos);
+    const auto layer = pdf_layer(read.rendition);
+    ASSERT_EQ(layer.size(), 2U) << "every page, in order";
+    EXPECT_EQ(collapsed(layer[0]), collapsed(read.pages[0].text));
+    EXPECT_EQ(collapsed(layer[1]), collapsed(read.pages[1].text));
 }
 
 TEST(ImageTest, EveryTiffFrameIsAPage) {

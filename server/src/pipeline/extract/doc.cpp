@@ -1,53 +1,13 @@
 #include "pipeline/extract/doc.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
-
 #include "pipeline/extract/spawn.hpp"
-#include "util/crypto.hpp"
 
 namespace merid::server::pipeline::extract {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kAntiword = "/usr/bin/antiword";
 constexpr const char* kCatdoc = "/usr/bin/catdoc";
-
-// The document's bytes in a private temporary file, removed when this goes away.
-class TempFile {
-public:
-    explicit TempFile(std::string_view bytes)
-        : path_(fs::temp_directory_path() / ("merid-doc-" + util::random_token(8) + ".doc")) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::runtime_error("cannot stage the Word file for conversion");
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ::close(fd);
-                throw std::runtime_error("cannot stage the Word file for conversion");
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~TempFile() {
-        std::error_code ec;
-        fs::remove(path_, ec);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 bool mentions(const std::string& s, std::string_view word) {
     return s.find(word) != std::string::npos;
@@ -76,7 +36,7 @@ Extraction pages_of(const std::string& text) {
 }  // namespace
 
 Extraction read_doc(std::string_view bytes) {
-    TempFile file(bytes);
+    TempFile file(bytes, ".doc");
     const auto word = run_program({kAntiword, "-m", "UTF-8.txt", "-w", "0", file.path()});
     if (!word.started) {
         throw std::runtime_error("the .doc reader (antiword) is not installed");

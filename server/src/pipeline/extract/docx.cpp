@@ -224,6 +224,9 @@ private:
                 if (it != footnotes_.end()) page().notes.push_back(number + " " + it->second);
             } else if (name == "delText" || name == "instrText" || name == "pPr" || name == "rPr") {
                 continue;
+            } else if (name == "AlternateContent") {
+                // The same content twice (a drawing and its fallback): the first choice only.
+                if (auto choice = child.first_child()) inline_content(choice);
             } else {
                 inline_content(child);
             }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "pipeline/extract/ocr.hpp"
+#include "pipeline/extract/spawn.hpp"
 
 namespace merid::server::pipeline::extract {
 
@@ -48,6 +49,28 @@ PixPtr render_page(const poppler::page& page) {
     const int res = static_cast<int>(dpi + 0.5);
     pixSetResolution(pix.get(), res, res);
     return pix;
+}
+
+// The PDF with its scanned pages (0-based `scanned`, in order) replaced by the pages of `ocr`, a
+// rendition of exactly those pages; "" when qpdf cannot put them together.
+std::string spliced(std::string_view original, const std::string& ocr,
+                    const std::vector<int>& scanned, int page_count) {
+    const TempFile source(original, ".pdf");
+    const TempFile layer(ocr, ".pdf");
+    const TempFile result("", ".pdf");
+    std::vector<std::string> argv{"/usr/bin/qpdf", source.path(), "--pages"};
+    std::size_t next_scanned = 0;
+    for (int i = 0; i < page_count; ++i) {
+        const bool is_scan = next_scanned < scanned.size() && scanned[next_scanned] == i;
+        argv.push_back(is_scan ? layer.path().string() : source.path().string());
+        argv.push_back(std::to_string(is_scan ? static_cast<int>(++next_scanned) : i + 1));
+    }
+    argv.push_back("--");
+    argv.push_back(result.path());
+    const auto run = run_program(argv);
+    // qpdf exits 3 when it wrote the file with warnings.
+    if (run.exit_code != 0 && run.exit_code != 3) return {};
+    return result.read();
 }
 
 }  // namespace
@@ -94,7 +117,7 @@ Extraction read_pdf(std::string_view bytes) {
                 doc->create_page(need_ocr[static_cast<std::size_t>(k)]));
             return p ? render_page(*p) : nullptr;
         },
-        all_scanned);
+        true);
     for (std::size_t k = 0; k < need_ocr.size(); ++k) {
         const auto& page = run.pages[k];
         if (page.blank) ++out.blank_pages;
@@ -103,7 +126,8 @@ Extraction read_pdf(std::string_view bytes) {
     }
     out.ocr_pages = static_cast<int>(need_ocr.size());
     out.ocr_confidence = mean_word_confidence(run.pages);
-    out.rendition = std::move(run.rendition);
+    out.rendition = all_scanned ? std::move(run.rendition)
+                                : spliced(bytes, run.rendition, need_ocr, doc->pages());
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// PDF: each page's text layer; pages without one are rendered and read by OCR. A PDF whose every
-// page was OCR'd also gets a searchable rendition.
+// PDF: each page's text layer; pages without one are rendered and read by OCR. A PDF with such
+// pages gets a searchable rendition: those pages as their images with the recognised words as a
+// text layer, the other pages as they were (put together by qpdf).
 
 #include <string_view>
 

@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "util/crypto.hpp"
 
 extern char** environ;
 
@@ -46,6 +51,34 @@ struct Pipe {
 };
 
 }  // namespace
+
+TempFile::TempFile(std::string_view bytes, std::string_view suffix)
+    : path_(std::filesystem::temp_directory_path() /
+            ("merid-" + util::random_token(8) + std::string(suffix))) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot stage a file for a helper program");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot stage a file for a helper program");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+TempFile::~TempFile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+}
+
+std::string TempFile::read() const {
+    std::ifstream in(path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 SpawnResult run_program(const std::vector<std::string>& argv, const SpawnLimits& limits) {
     SpawnResult r;

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merid::server::pipeline::extract {
@@ -21,6 +23,21 @@ struct SpawnResult {
     int exit_code = -1;      // when it exited on its own; -1 when killed by a signal
     std::string out;         // standard output (up to the limit)
     std::string err;         // the first few KiB of standard error
+};
+
+// Bytes in a private temporary file (mode 0600) for a helper to read; removed when this goes away.
+class TempFile {
+public:
+    explicit TempFile(std::string_view bytes, std::string_view suffix = "");
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // The file's bytes now (after a helper wrote it).
+    std::string read() const;
+
+private:
+    std::filesystem::path path_;
 };
 
 // `argv[0]` is the program's absolute path.
