@@ -212,3 +212,9 @@ std::string collapsed(const std::string& s) {
 }
 
 }  // namespace merid::test
+
+// Rendering text in the standard PDF fonts makes poppler load fontconfig's configuration, which
+// it keeps for the life of the process (fontconfig is never finalised): not a leak of this code.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

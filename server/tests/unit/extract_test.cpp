@@ -223,8 +223,9 @@ TEST(DocTest, ReadsACommittedWordDocument) {
               std::string::npos);
     EXPECT_NE(all.find("Second page: the hoist was inspected"), std::string::npos);
 
-    EXPECT_THROW(read_doc(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not a document", 30)),
-                 Unreadable);
+    const std::string not_a_document =
+        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + " not a document";
+    EXPECT_THROW(read_doc(not_a_document), Unreadable);
 }
 
 TEST(SpawnTest, AHelperIsBoundedInTimeAndOutput) {

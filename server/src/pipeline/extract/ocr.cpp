@@ -34,14 +34,6 @@ std::mutex& ocr_mutex() {
     return m;
 }
 
-void prepare_environment() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::setenv("OMP_THREAD_LIMIT", "1", 1);
-        setMsgSeverity(L_SEVERITY_ERROR);
-    });
-}
-
 struct TextDelete {
     void operator()(char* p) const { delete[] p; }
 };
@@ -158,6 +150,14 @@ private:
 
 }  // namespace
 
+void prepare_ocr_environment() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::setenv("OMP_THREAD_LIMIT", "1", 1);
+        setMsgSeverity(L_SEVERITY_ERROR);
+    });
+}
+
 bool is_blank_image(Pix* pix) {
     if (!pix) return true;
     PixPtr gray(pixConvertTo8(pix, 0));
@@ -171,7 +171,7 @@ bool is_blank_image(Pix* pix) {
 }
 
 OcrRun ocr_pages(int page_count, const std::function<PixPtr(int)>& page_image, bool rendition) {
-    prepare_environment();
+    prepare_ocr_environment();
     std::lock_guard lock(ocr_mutex());
     tesseract::TessBaseAPI reader;
     start(reader, "eng", tesseract::PSM_AUTO);

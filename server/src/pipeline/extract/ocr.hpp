@@ -29,6 +29,10 @@ struct OcrRun {
     std::string rendition;
 };
 
+// Sets OCR's process-wide settings (one OpenMP thread, quiet image library). Call before other
+// threads start; ocr_pages calls it too, to no effect after the first time.
+void prepare_ocr_environment();
+
 // Reads `page_count` pages, asking `page_image(i)` for the i-th (0-based) image in turn so that
 // only one page is held at a time. Throws std::runtime_error when tesseract cannot start (its
 // language data is missing).
