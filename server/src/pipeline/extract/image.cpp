@@ -23,34 +23,45 @@ PixPtr normalised(PixPtr pix) {
     return pix;
 }
 
-std::vector<PixPtr> frames_of(std::string_view bytes, Format format) {
-    std::vector<PixPtr> frames;
-    if (format == Format::Tiff) {
-        std::size_t offset = 0;
-        do {
-            PixPtr frame(pixReadMemFromMultipageTiff(data_of(bytes), bytes.size(), &offset));
-            if (!frame) break;
-            frames.push_back(normalised(std::move(frame)));
-        } while (offset != 0 && static_cast<int>(frames.size()) < kMaxFrames);
-    } else {
-        PixPtr pix(pixReadMem(data_of(bytes), bytes.size()));
-        if (pix) frames.push_back(normalised(std::move(pix)));
-    }
-    return frames;
+// Where each frame starts: TIFF frames are decoded one at a time, so a long fax never sits in
+// memory whole.
+std::vector<std::size_t> tiff_frame_offsets(std::string_view bytes) {
+    std::vector<std::size_t> starts;
+    std::size_t offset = 0;
+    do {
+        const auto start = offset;
+        PixPtr frame(pixReadMemFromMultipageTiff(data_of(bytes), bytes.size(), &offset));
+        if (!frame) break;
+        starts.push_back(start);
+    } while (offset != 0 && static_cast<int>(starts.size()) < kMaxFrames);
+    return starts;
 }
 
 }  // namespace
 
 Extraction read_image(std::string_view bytes, Format format) {
-    auto frames = frames_of(bytes, format);
+    std::vector<std::size_t> frames;
+    PixPtr single;
+    if (format == Format::Tiff) {
+        frames = tiff_frame_offsets(bytes);
+    } else {
+        single = normalised(PixPtr(pixReadMem(data_of(bytes), bytes.size())));
+        if (single) frames.push_back(0);
+    }
     if (frames.empty()) {
         throw Unreadable(
-            "The image is damaged or in an encoding that cannot be read. Save it again "
-            "as PNG, JPEG or TIFF and upload that file.");
+            "The image is damaged or in an encoding that cannot be read. Save it again as PNG, "
+            "JPEG or TIFF and upload that file.");
     }
     auto run = ocr_pages(
         static_cast<int>(frames.size()),
-        [&](int i) { return std::move(frames[static_cast<std::size_t>(i)]); }, true);
+        [&](int i) {
+            if (single) return std::move(single);
+            std::size_t offset = frames[static_cast<std::size_t>(i)];
+            return normalised(
+                PixPtr(pixReadMemFromMultipageTiff(data_of(bytes), bytes.size(), &offset)));
+        },
+        true);
     Extraction out;
     for (std::size_t i = 0; i < run.pages.size(); ++i) {
         const auto& page = run.pages[i];
