@@ -197,6 +197,38 @@ std::string msg_of(const MsgFixture& m) {
     return out;
 }
 
+std::string ole_of(const std::map<std::string, std::string>& streams) {
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* root = gsf_outfile_msole_new(sink);
+    std::map<std::string, GsfOutfile*> storages;
+    for (const auto& [path, bytes] : streams) {
+        GsfOutfile* dir = root;
+        std::size_t start = 0;
+        for (auto slash = path.find('/'); slash != std::string::npos;
+             start = slash + 1, slash = path.find('/', start)) {
+            const auto key = path.substr(0, slash);
+            auto& storage = storages[key];
+            if (!storage) {
+                storage = GSF_OUTFILE(
+                    gsf_outfile_new_child(dir, path.substr(start, slash - start).c_str(), TRUE));
+            }
+            dir = storage;
+        }
+        put(dir, path.substr(start), bytes);
+    }
+    for (auto it = storages.rbegin(); it != storages.rend(); ++it) {
+        gsf_output_close(GSF_OUTPUT(it->second));
+        g_object_unref(it->second);
+    }
+    gsf_output_close(GSF_OUTPUT(root));
+    g_object_unref(root);
+    const auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+    std::string out(reinterpret_cast<const char*>(data),
+                    static_cast<std::size_t>(gsf_output_size(sink)));
+    g_object_unref(sink);
+    return out;
+}
+
 std::string collapsed(const std::string& s) {
     std::string out;
     for (char c : s) {

@@ -36,6 +36,9 @@ struct MsgFixture {
 // An Outlook message (OLE compound file) written with libgsf.
 std::string msg_of(const MsgFixture& m);
 
+// An OLE compound file of the named streams; a name with "/" puts the stream in storages.
+std::string ole_of(const std::map<std::string, std::string>& streams);
+
 // Whitespace runs as one blank, trimmed: how a text search in the viewer compares texts.
 std::string collapsed(const std::string& s);
 

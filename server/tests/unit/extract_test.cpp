@@ -265,6 +265,26 @@ TEST(MsgTest, ReadsHeadersBodyAndAttachments) {
     EXPECT_THROW(read_msg("\xD0\xCF\x11\xE0 truncated"), Unreadable);
 }
 
+TEST(FormatTest, AnOleFileIsToldByTheStreamsAtTheTopOfItsDirectory) {
+    const std::string text(600, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Format format;
+    };
+    const Case cases[] = {
+        {"Word document", merid::test::ole_of({{"WordDocument", text}, {"1Table", text}}),
+         Format::Doc},
+        {"Word document holding an e-mail",
+         merid::test::ole_of(
+             {{"WordDocument", text}, {"ObjectPool/_1234/__substg1.0_0037001F", text}}),
+         Format::Doc},
+        {"Outlook message", merid::test::msg_of({}), Format::Msg},
+        {"workbook", merid::test::ole_of({{"Workbook", text}}), Format::Unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detect_format(c.bytes), c.format) << c.name;
+}
+
 TEST(MailTextTest, HtmlAndCompressedRtfBodiesBecomeText) {
     EXPECT_EQ(html_text("<html><head><style>p{}</style></head><body><p>Hello&nbsp;there,</p>"
                         "<p>see <b>item</b> &amp; &#8220;log&#8221;</p><script>x()</script>"
