@@ -15,6 +15,7 @@
 #include "demo/seed.hpp"
 #include "http/listener.hpp"
 #include "net/outbound.hpp"
+#include "pipeline/extract/ocr.hpp"
 #include "pipeline/jobs.hpp"
 #include "util/crypto.hpp"
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
         lo.worker_threads = std::max(4u, cores * 2);
         lo.body_limit_for = body_limit_for;
 
+        pipeline::extract::prepare_ocr_environment();  // before any thread reads the environment
         auto services = app::open_services(config);
         app::Application application(*services);
         http::Listener listener(lo, http::Handlers{

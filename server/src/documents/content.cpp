@@ -11,8 +11,17 @@ constexpr std::int64_t kBufferedLimit = 8 * 1024 * 1024;
 
 }  // namespace
 
-http::Response content_response(const FileStore& files, const DocumentRef& d,
+ServedFile served_file(const DocumentRef& d) {
+    if (!d.rendition_sha256) return {d.sha256, d.content_type, d.filename};
+    auto name = d.filename;
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return {*d.rendition_sha256, "application/pdf", name + ".pdf"};
+}
+
+http::Response content_response(const FileStore& files, const DocumentRef& doc,
                                 const http::Request& req) {
+    const auto d = served_file(doc);
     const auto stored = files.size_of(d.sha256);
     if (!stored) http::fail(404, "The stored file of this document is missing.");
     const auto size = *stored;

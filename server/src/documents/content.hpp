@@ -8,7 +8,17 @@
 
 namespace merid::server::documents {
 
-// Fails with 404 when the stored file is missing; answers an unsatisfiable range with 416.
+// What a reader is shown of the document: the searchable rendition of a scan (a PDF) when one
+// was made, else the file itself.
+struct ServedFile {
+    std::string sha256;
+    std::string content_type;
+    std::string filename;
+};
+ServedFile served_file(const DocumentRef& d);
+
+// The served file's bytes. Fails with 404 when the stored file is missing; answers an
+// unsatisfiable range with 416.
 http::Response content_response(const FileStore& files, const DocumentRef& d,
                                 const http::Request& req);
 

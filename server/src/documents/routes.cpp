@@ -31,10 +31,11 @@ DocumentRef visible(app::Services& s, const Request& req) {
 
 Response link(app::Services& s, Request& req) {
     const auto d = visible(s, req);
+    const auto served = served_file(d);
     json::object o;
     o["url"] = "/api/pipeline/document/" + std::to_string(d.id) + "/content";
-    o["content_type"] = d.content_type;
-    o["filename"] = d.filename;
+    o["content_type"] = served.content_type;
+    o["filename"] = served.filename;
     return http::json_response(200, json::serialize(o));
 }
 

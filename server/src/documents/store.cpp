@@ -4,26 +4,39 @@
 
 namespace merid::server::documents {
 
-std::int64_t insert_document(store::Connection& c, const NewDocument& d) {
+void record_blob(store::Connection& c, const std::string& sha256, std::int64_t size) {
     c.prepare(
          "INSERT INTO blobs (sha256, size, storage_key, created_at) VALUES (?, ?, ?, ?) "
          "ON CONFLICT(sha256) DO NOTHING")
-        .bind_all(d.sha256, d.size, FileStore::storage_key(d.sha256), store::now_iso())
+        .bind_all(sha256, size, FileStore::storage_key(sha256), store::now_iso())
         .run();
+}
+
+std::int64_t insert_document(store::Connection& c, const NewDocument& d) {
+    record_blob(c, d.sha256, d.size);
     c.prepare(
          "INSERT INTO documents (case_id, filename, original_filename, source, content_type, "
-         "sha256, size, page_count, document_date, document_type, uploaded_by, created_at) "
-         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+         "sha256, size, page_count, document_date, document_type, uploaded_by, attached_to, "
+         "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind_all(d.case_id, d.filename, d.original_filename, d.source, d.content_type, d.sha256,
                   d.size, d.page_count, d.document_date, d.document_type, d.uploaded_by,
-                  store::now_iso())
+                  d.attached_to, store::now_iso())
         .run();
     return c.last_insert_id();
 }
 
+std::optional<std::int64_t> case_document_with_content(store::Connection& c, std::int64_t case_id,
+                                                       const std::string& sha256) {
+    auto st = c.prepare("SELECT id FROM documents WHERE case_id = ? AND sha256 = ? LIMIT 1");
+    st.bind_all(case_id, sha256);
+    if (!st.step()) return std::nullopt;
+    return st.get_int(0);
+}
+
 std::optional<DocumentRef> find_document(store::Connection& c, std::int64_t id) {
-    auto st =
-        c.prepare("SELECT id, case_id, filename, content_type, sha256 FROM documents WHERE id = ?");
+    auto st = c.prepare(
+        "SELECT id, case_id, filename, content_type, sha256, source, rendition_sha256, "
+        "is_dismissed FROM documents WHERE id = ?");
     st.bind(1, id);
     if (!st.step()) return std::nullopt;
     DocumentRef d;
@@ -32,6 +45,9 @@ std::optional<DocumentRef> find_document(store::Connection& c, std::int64_t id) 
     d.filename = st.get_text(2);
     d.content_type = st.get_text(3);
     d.sha256 = st.get_text(4);
+    d.source = st.get_text(5);
+    d.rendition_sha256 = st.get_opt_text(6);
+    d.dismissed = st.get_int(7) != 0;
     return d;
 }
 
@@ -143,10 +159,18 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
          "classification_method = CASE WHEN confirmed_document_type IS NULL THEN ? "
          "ELSE classification_method END, classification_alternatives = ?, "
          "document_type = coalesce(confirmed_document_type, document_type, ?), "
-         "extraction_summary = ?, operational_state = ?, skip_reason = ? WHERE id = ?")
+         "extraction_summary = ?, operational_state = ?, skip_reason = ?, is_junk = ?, "
+         "ocr_confidence = ?, rendition_sha256 = ? WHERE id = ?")
         .bind_all(o.text_extracted, o.has_chunks, o.guessed_type, o.page_count, o.guessed_type,
                   o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
-                  o.operational_state, o.skip_reason, id)
+                  o.operational_state, o.skip_reason, o.is_junk, o.ocr_confidence,
+                  o.rendition_sha256, id)
+        .run();
+}
+
+void set_document_date_if_unset(store::Connection& c, std::int64_t id, const std::string& date) {
+    c.prepare("UPDATE documents SET document_date = ? WHERE id = ? AND document_date IS NULL")
+        .bind_all(date, id)
         .run();
 }
 

@@ -23,6 +23,7 @@ struct NewDocument {
     std::optional<std::string> document_date;
     std::optional<std::string> document_type;
     std::optional<std::int64_t> uploaded_by;
+    std::optional<std::int64_t> attached_to;  // the document that carried this one
 };
 
 // What serving or processing a document needs to know of it.
@@ -32,10 +33,20 @@ struct DocumentRef {
     std::string filename;
     std::string content_type;
     std::string sha256;
+    std::string source;
+    std::optional<std::string> rendition_sha256;  // searchable PDF of a scan, when made
+    bool dismissed = false;
 };
 
 // Records the blob (once) and a document row; returns the document id.
 std::int64_t insert_document(store::Connection& c, const NewDocument& d);
+
+// Records the blob once (its bytes already in the file store).
+void record_blob(store::Connection& c, const std::string& sha256, std::int64_t size);
+
+// A document of the case with these bytes, or nothing.
+std::optional<std::int64_t> case_document_with_content(store::Connection& c, std::int64_t case_id,
+                                                       const std::string& sha256);
 
 // The document, or nothing when no row has this id.
 std::optional<DocumentRef> find_document(store::Connection& c, std::int64_t id);
@@ -78,6 +89,9 @@ struct ExtractionOutcome {
     std::string summary;
     std::string operational_state;
     std::optional<std::string> skip_reason;
+    bool is_junk = false;
+    std::optional<double> ocr_confidence;         // 0..1, for OCR'd documents
+    std::optional<std::string> rendition_sha256;  // its blob already recorded
 };
 
 // Records a processing run on the row. A confirmed type outranks the guess: the guess is kept
@@ -89,6 +103,9 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
 std::optional<std::string> set_person_date(store::Connection& c, std::int64_t id,
                                            std::int64_t case_id, const std::string& date,
                                            std::int64_t by_user);
+
+// Sets the document date unless one is already set (by a person or an earlier run).
+void set_document_date_if_unset(store::Connection& c, std::int64_t id, const std::string& date);
 
 // Marks the document as needing attention after its processing failed for good.
 void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary);

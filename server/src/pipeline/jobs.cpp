@@ -2,8 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "documents/store.hpp"
@@ -60,13 +62,56 @@ void JobRunner::loop() {
     }
 }
 
+namespace {
+
+// Renews a job's lease on its own connection while the job works, every third of the lease, so a
+// long run (OCR of a thick scan) is never taken for abandoned and run twice.
+class LeaseKeeper {
+public:
+    LeaseKeeper(const std::filesystem::path& db, std::int64_t job_id, std::string owner,
+                int lease_seconds)
+        : thread_([this, db, job_id, owner = std::move(owner), lease_seconds] {
+              const auto every = std::chrono::milliseconds(std::max(1, lease_seconds) * 1000 / 3);
+              std::unique_lock lock(mutex_);
+              std::optional<store::Connection> conn;
+              while (!cv_.wait_for(lock, every, [this] { return done_; })) {
+                  try {
+                      if (!conn) conn.emplace(db);
+                      if (!renew_lease(*conn, job_id, owner, lease_seconds)) return;
+                  } catch (const std::exception& e) {
+                      spdlog::warn("job {}: lease renewal failed: {}", job_id, e.what());
+                  }
+              }
+          }) {}
+    ~LeaseKeeper() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    LeaseKeeper(const LeaseKeeper&) = delete;
+    LeaseKeeper& operator=(const LeaseKeeper&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
 bool JobRunner::run_one() {
     auto conn = services_.db->lease();
     const auto job = claim_processing(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
     const auto started = std::chrono::steady_clock::now();
     std::optional<std::string> failure;
+    bool permanent = false;
     try {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
         const auto r = process_document(*conn, *services_.documents, job->document_id);
         if (r) {
             json::object result;
@@ -74,22 +119,28 @@ bool JobRunner::run_one() {
             result["passages"] = r->passages;
             result["document_type"] = r->document_type;
             result["confidence"] = r->confidence;
+            result["outcome"] = r->outcome;
+            if (!r->reason.empty()) result["reason"] = r->reason;
+            result["attachments_filed"] = r->attachments_filed;
             result["millis"] = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - started)
                                    .count();
             complete_job(*conn, job->id, owner_, json::serialize(result));
         } else {
             failure = r.error().detail;
+            // A file that cannot be read, or a document that is gone, fails the same way every
+            // time: no retries.
+            permanent = r.error().code == Errc::Invalid || r.error().code == Errc::NotFound;
         }
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) {
-        const bool final = job->attempts >= job->max_attempts;
+        const bool final = permanent || job->attempts >= job->max_attempts;
         spdlog::warn("job {} (document {}) attempt {} failed: {}", job->id, job->document_id,
                      job->attempts, *failure);
         fail_attempt(*conn, job->id, owner_, final, *failure);
-        if (final && job->document_id > 0) {
+        if (final && !permanent && job->document_id > 0) {
             documents::mark_processing_failed(*conn, job->document_id,
                                               "Processing failed: " + *failure);
         }

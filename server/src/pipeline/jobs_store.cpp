@@ -17,6 +17,18 @@ void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t d
          "VALUES ('document.process', ?, ?, ?, ?)")
         .bind_all(case_id, document_id, payload, store::now_iso())
         .run();
+    c.prepare("UPDATE documents SET operational_state = 'active' WHERE id = ?")
+        .bind_all(document_id)
+        .run();
+}
+
+bool renew_lease(store::Connection& c, std::int64_t job_id, const std::string& owner,
+                 int lease_seconds) {
+    auto st = c.prepare(
+        "UPDATE jobs SET lease_expires = ? WHERE id = ? AND lease_owner = ? AND state = 'running' "
+        "RETURNING id");
+    st.bind_all(store::iso_from_now(lease_seconds), job_id, owner);
+    return st.step();
 }
 
 std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::string& owner,

@@ -12,7 +12,8 @@ namespace merid::server::pipeline {
 // True when a processing run of the document is queued or running.
 bool processing_waiting(store::Connection& c, std::int64_t document_id);
 
-// Queues a processing run of the document with the payload (JSON text).
+// Queues a processing run of the document with the payload (JSON text); the document is
+// `active` from then on until the run records its outcome.
 void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
                       const std::string& payload);
 
@@ -27,6 +28,11 @@ struct ClaimedJob {
 // `lease_seconds`; nothing when none is waiting.
 std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::string& owner,
                                            int lease_seconds);
+
+// Extends the lease `owner` holds on a running job by `lease_seconds` from now; false when it no
+// longer holds it.
+bool renew_lease(store::Connection& c, std::int64_t job_id, const std::string& owner,
+                 int lease_seconds);
 
 // Completes a job `owner` still holds, with its result (JSON text).
 void complete_job(store::Connection& c, std::int64_t job_id, const std::string& owner,

@@ -1,6 +1,7 @@
 #pragma once
-// Processing one document: its text per page, passages with their places, the full-text index
-// and a type guess. Re-running it replaces what an earlier run wrote.
+// Processing one document: its text per page (read by the extractor of its format), passages with
+// their places, the full-text index, a type guess, a date, the searchable rendition of a scan and
+// the attachments it carries. Re-running it replaces what an earlier run wrote.
 
 #include <cstdint>
 #include <string>
@@ -16,11 +17,15 @@ struct ProcessResult {
     int passages = 0;
     std::string document_type;  // the guess
     double confidence = 0;
+    std::string outcome;  // `indexed`, `skipped` or `junk`
+    std::string reason;   // why skipped or junk
+    int attachments_filed = 0;
 };
 
 // Fails with a reader-facing reason when the document is gone (NotFound), its stored file is
-// missing (Unavailable) or its kind has no text extraction (Invalid); a file that cannot be read
-// as its kind throws.
+// missing (Unavailable) or the file cannot be read (Invalid: damaged, encrypted, not convertible;
+// the failure is recorded on the document, and trying again will not help). Passing troubles
+// (OCR could not start, a disk error) throw.
 Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
                                        std::int64_t document_id);
 

@@ -1,7 +1,14 @@
 #include "pipeline/extract/format.hpp"
 
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+
 #include <array>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace merid::server::pipeline::extract {
@@ -95,11 +102,46 @@ private:
     bool docx_ = false, msg_ = false, word_ = false;
 };
 
+struct GUnref {
+    void operator()(void* p) const {
+        if (p) g_object_unref(p);
+    }
+};
+
+// The kind of an OLE compound file told by the streams at the top of its directory (what a .doc
+// holds inside, such as an embedded e-mail, does not count); nothing when the directory cannot be
+// read.
+std::optional<Format> ole_directory_format(std::string_view bytes) {
+    std::unique_ptr<GsfInput, GUnref> input(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                             static_cast<gsf_off_t>(bytes.size()), FALSE));
+    if (!input) return std::nullopt;
+    GError* err = nullptr;
+    std::unique_ptr<GsfInfile, GUnref> ole(gsf_infile_msole_new(input.get(), &err));
+    if (err) g_error_free(err);
+    if (!ole) return std::nullopt;
+    bool word = false, msg = false;
+    const int n = gsf_infile_num_children(ole.get());
+    for (int i = 0; i < n; ++i) {
+        const char* raw = gsf_infile_name_by_index(ole.get(), i);
+        if (!raw) continue;
+        const std::string_view name(raw);
+        word = word || name == "WordDocument";
+        msg = msg || starts_with(name, "__substg1.0_") || name == "__properties_version1.0";
+    }
+    if (word) return Format::Doc;
+    if (msg) return Format::Msg;
+    return Format::Unknown;
+}
+
 }  // namespace
 
 Format detect_format(std::string_view bytes) {
     const auto kind = container_of(bytes);
     if (kind == Container::None) return plain_format(bytes.substr(0, kHead));
+    if (kind == Container::Ole) {
+        if (const auto f = ole_directory_format(bytes)) return *f;
+    }
     ContainerScan scan(kind);
     scan.feed(bytes);
     return scan.result();
@@ -113,6 +155,12 @@ Format detect_format_of_file(const std::filesystem::path& path) {
     const std::string_view head(buf.data(), static_cast<std::size_t>(in.gcount()));
     const auto kind = container_of(head);
     if (kind == Container::None) return plain_format(head);
+    if (kind == Container::Ole) {
+        // The directory is read whole, wherever its sectors lie.
+        std::string whole(head);
+        whole.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return detect_format(whole);
+    }
     ContainerScan scan(kind);
     scan.feed(head);
     std::vector<char> piece(1 << 20);
