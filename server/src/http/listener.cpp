@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/framing.hpp"
 #include "http/uri.hpp"
 
 namespace merid::server::http {
@@ -84,6 +85,13 @@ Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::str
     r.body = msg.body();
     r.remote_address = remote;
     return r;
+}
+
+HeadSoFar head_so_far(const bhttp::request_parser<bhttp::string_body>& parser) {
+    const auto& msg = parser.get();
+    return {!msg.target().empty(), msg.find(bhttp::field::content_length) != msg.end(),
+            msg.find(bhttp::field::transfer_encoding) != msg.end(),
+            parser.is_header_done() && parser.chunked()};
 }
 
 }  // namespace
@@ -264,13 +272,20 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         idle = true;
         if (draining) break;
         bhttp::request_parser<bhttp::string_body> parser;
-        parser.header_limit(32 * 1024);
+        parser.header_limit(kHeaderLimit);
         // The route's own limit is applied once the target is known; until then the parser
         // must not judge the declared length against its built-in default.
         parser.body_limit(boost::none);
         stream.expires_after(options.idle_timeout);
+        // A malformed request is answered, then the connection closes.
+        std::optional<Refusal> refusal;
         auto [hec, hn] = co_await bhttp::async_read_header(stream, buffer, parser, kToken);
-        if (hec) break;  // closed, timed out, cancelled by a drain, or malformed
+        if (hec) {
+            refusal = refusal_for(hec, head_so_far(parser));
+            if (!refusal) break;  // closed, timed out or cancelled by a drain
+        } else {
+            refusal = refusal_for_head(head_so_far(parser));
+        }
         idle = false;
 
         auto limit = options.body_limit_for ? options.body_limit_for(parser.get().target())
@@ -278,24 +293,28 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         parser.body_limit(limit);
         const auto started = Clock::now();
         boost::system::error_code bec;
-        if (auto declared = parser.content_length(); declared && *declared > limit) {
+        if (refusal) {
+            // Answered without reading further.
+        } else if (auto declared = parser.content_length(); declared && *declared > limit) {
             bec = bhttp::error::body_limit;  // refuse before reading a byte of it
         } else {
             stream.expires_after(options.request_timeout);
             auto [ec, bn] = co_await bhttp::async_read(stream, buffer, parser, kToken);
             bec = ec;
         }
-        const unsigned version = parser.get().version();
+        if (bec) {
+            refusal = refusal_for(bec, head_so_far(parser));
+            if (!refusal) break;
+        }
+        const unsigned version = refusal ? 11 : parser.get().version();
 
         Request req = to_request(parser.get(), remote);
         Response res;
         bool keep_alive = parser.get().keep_alive() && !draining;
-        if (bec == bhttp::error::body_limit) {
-            res = error_response(413, "The request body is too large.");
+        if (refusal) {
+            res = error_response(refusal->status, refusal->detail);
             keep_alive = false;
             linger = true;
-        } else if (bec) {
-            break;
         } else if (!parse_target(req.target, req.path, req.query)) {
             res = error_response(400, "The request address is malformed.");
         } else if (!(handlers.inline_handler && handlers.inline_handler(req, res))) {
