@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
         lo.body_limit_for = body_limit_for;
 
         auto services = app::open_services(config);
+        pipeline::reclaim_interrupted_jobs(*services);
         app::Application application(*services);
         http::Listener listener(lo, http::Handlers{
                                         [&](http::Request& q, http::Response& r) {

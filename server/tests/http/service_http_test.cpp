@@ -2,9 +2,15 @@
 #include <sys/stat.h>
 
 #include <boost/json.hpp>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 
+#include "store/database.hpp"
+#include "support/jobs.hpp"
 #include "support/server_process.hpp"
 
 using namespace merid::test;
@@ -57,6 +63,74 @@ TEST(ServiceHttp, TokensSurviveARestartWithTheGeneratedKey) {
     }
     ServerProcess second(false, {}, dir, false);
     EXPECT_EQ(second.get("/api/auth/me", token).status, 200);
+    fs::remove_all(dir);
+}
+
+// The jobs running now, with their lease holder.
+std::map<std::int64_t, std::string> running_jobs(merid::server::store::Connection& c) {
+    std::map<std::int64_t, std::string> out;
+    auto st = c.prepare("SELECT id, coalesce(lease_owner, '') FROM jobs WHERE state = 'running'");
+    while (st.step()) out[st.get_int(0)] = st.get_text(1);
+    return out;
+}
+
+TEST(ServiceHttp, AKilledServiceResumesItsRunningJobsAtOnceOnRestart) {
+    auto dir = make_temp_dir("merid-kill");
+    std::map<std::int64_t, std::string> interrupted;
+    {
+        // Leases long enough that only a restart that takes them over resumes the work in time.
+        ServerProcess first(true, {"--job-lease-seconds", "3600"}, dir);
+        merid::server::store::Connection c(dir / "merid.sqlite3");
+        for (int i = 0; i < 2000 && interrupted.empty(); ++i) {
+            interrupted = running_jobs(c);
+            if (interrupted.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        first.kill();
+        // The kill may land between two jobs; then one is left as a dying worker leaves it.
+        interrupted = running_jobs(c);
+        if (interrupted.empty()) {
+            auto st = c.prepare(
+                "UPDATE jobs SET state = 'running', attempts = attempts + 1, lease_owner = 'gone', "
+                "lease_expires = ? WHERE id = (SELECT min(id) FROM jobs WHERE state = 'queued') "
+                "RETURNING id, lease_owner");
+            st.bind_all(merid::server::store::iso_from_now(3600));
+            ASSERT_TRUE(st.step()) << "no work was left to interrupt";
+            interrupted[st.get_int(0)] = st.get_text(1);
+        }
+    }
+    ASSERT_FALSE(interrupted.empty());
+
+    const auto restarted = std::chrono::steady_clock::now();
+    ServerProcess second(false, {"--job-lease-seconds", "3600"}, dir);
+    merid::server::store::Connection c(dir / "merid.sqlite3");
+    auto resumed = [&] {
+        for (const auto& [id, dead_owner] : interrupted) {
+            auto st = c.prepare("SELECT state, coalesce(lease_owner, '') FROM jobs WHERE id = ?");
+            st.bind(1, id);
+            if (!st.step()) return false;
+            const auto state = st.get_text(0);
+            if (state == "queued" || (state == "running" && st.get_text(1) == dead_owner)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!resumed() && std::chrono::steady_clock::now() - restarted < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
+    ASSERT_TRUE(resumed()) << "the interrupted work still waits for its dead lease";
+    std::printf("restart to interrupted work running again: %.2f s\n", seconds);
+
+    wait_for_jobs(second);
+    for (const auto& [id, owner] : interrupted) {
+        auto st = c.prepare("SELECT state, attempts FROM jobs WHERE id = ?");
+        st.bind(1, id);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.get_text(0), "complete");
+        EXPECT_EQ(st.get_int(1), 2) << "the interrupted attempt and the one that finished";
+    }
     fs::remove_all(dir);
 }
 
