@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <boost/json.hpp>
 #include <chrono>
@@ -63,6 +66,89 @@ TEST(ServiceHttp, TokensSurviveARestartWithTheGeneratedKey) {
     }
     ServerProcess second(false, {}, dir, false);
     EXPECT_EQ(second.get("/api/auth/me", token).status, 200);
+    fs::remove_all(dir);
+}
+
+// Runs the server on `dir` until its output holds `needle` (or 60 seconds pass), stops it and
+// returns what it wrote.
+std::string output_until(const fs::path& dir, const std::vector<std::string>& extra,
+                         const std::string& needle) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return {};
+    std::vector<std::string> args = {server_binary().string(), "--data-dir", dir.string(),
+                                     "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], 1);
+        ::dup2(pipe_fds[1], 2);
+        ::close(pipe_fds[0]);
+        ::unsetenv("MERID_SEED");
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    std::string out;
+    char buf[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.find(needle) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        const auto n = ::read(pipe_fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ::close(pipe_fds[0]);
+    return out;
+}
+
+std::int64_t user_count(const fs::path& dir) {
+    merid::server::store::Connection c(dir / "merid.sqlite3");
+    auto st = c.prepare("SELECT count(*) FROM users");
+    st.step();
+    return st.get_int(0);
+}
+
+TEST(ServiceHttp, TheDemoPasswordsReachTheDiskBeforeTheirAccountsExist) {
+    auto dir = make_temp_dir("merid-seed");
+    // The file cannot be put in place: the seed fails before any account exists.
+    fs::create_directories(dir / "initial-credentials.txt" / "in-the-way");
+    EXPECT_THROW(ServerProcess(true, {"--job-workers", "0"}, dir), std::runtime_error);
+    EXPECT_EQ(user_count(dir), 0) << "accounts whose passwords are written nowhere";
+    fs::remove_all(dir / "initial-credentials.txt");
+
+    // A file left by a seed that never committed is replaced by one whose passwords work.
+    std::ofstream(dir / "initial-credentials.txt") << "# stale\nold@merid.example\tnope\tadmin\n";
+    ServerProcess server(true, {"--job-workers", "0"}, dir);
+    const auto creds = server.credentials();
+    ASSERT_EQ(static_cast<std::int64_t>(creds.size()), user_count(dir));
+    for (const auto& c : creds) EXPECT_FALSE(server.login(c).empty()) << c.email;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "initial-credentials.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename().string().find(".initial-credentials"), std::string::npos)
+            << "a temporary file was left: " << entry.path();
+    }
+    fs::remove_all(dir);
+}
+
+TEST(ServiceHttp, AStoreWithUsersButNoCredentialsFileSaysHowToStartAfresh) {
+    auto dir = make_temp_dir("merid-nocreds");
+    { ServerProcess first(true, {"--job-workers", "0"}, dir); }
+    fs::remove(dir / "initial-credentials.txt");
+    const auto out = output_until(dir, {"--seed", "demo", "--job-workers", "0"}, "listening on");
+    const auto line_at = out.find(" warning ");
+    ASSERT_NE(line_at, std::string::npos) << out;
+    const auto line = out.substr(line_at, out.find('\n', line_at) - line_at);
+    EXPECT_NE(line.find((dir / "initial-credentials.txt").string() + " is missing"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("remove the data directory " + dir.string()), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(dir / "initial-credentials.txt")) << "nothing is made up";
     fs::remove_all(dir);
 }
 
