@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     int seed_cases = 60;
     int job_workers = 1;
     int job_lease_seconds = 120;
+    int drain_seconds = 10;
     bool routes_only = false;
 
     CLI::App cli{"Merid Intelligence service"};
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
                    "arrives (0: none)")
         ->envname("MERID_STREAM_PACE_MS")
         ->check(CLI::Range(0, 1000));
+    cli.add_option("--drain-seconds", drain_seconds,
+                   "On SIGTERM, how long requests and answer streams in flight may take to "
+                   "finish before the service stops")
+        ->envname("MERID_DRAIN_SECONDS")
+        ->check(CLI::Range(1, 600));
     std::vector<std::string> provider_urls, provider_models;
     cli.add_option("--provider-base-url", provider_urls,
                    "A chat-model provider's chat-completions address, provider=url (repeatable)")
@@ -182,6 +188,7 @@ int main(int argc, char** argv) {
         lo.io_threads = config.threads ? config.threads : cores;
         lo.worker_threads = std::max(4u, cores * 2);
         lo.body_limit_for = body_limit_for;
+        lo.drain_timeout = std::chrono::seconds(drain_seconds);
 
         auto services = app::open_services(config);
         pipeline::reclaim_interrupted_jobs(*services);
