@@ -137,6 +137,11 @@ int main(int argc, char** argv) {
                    "arrives (0: none)")
         ->envname("MERID_STREAM_PACE_MS")
         ->check(CLI::Range(0, 1000));
+    cli.add_option("--signin-limit-per-address", config.signin_limit_per_address,
+                   "Failed sign-ins from one client address within 15 minutes before sign-in "
+                   "from it waits (raise it for offices behind one address)")
+        ->envname("MERID_SIGNIN_LIMIT_PER_ADDRESS")
+        ->check(CLI::Range(1, 1000000));
     cli.add_option("--drain-seconds", drain_seconds,
                    "On SIGTERM, how long requests and answer streams in flight may take to "
                    "finish before the service stops")
