@@ -163,6 +163,7 @@ std::map<std::int64_t, std::string> running_jobs(merid::server::store::Connectio
 TEST(ServiceHttp, AKilledServiceResumesItsRunningJobsAtOnceOnRestart) {
     auto dir = make_temp_dir("merid-kill");
     std::map<std::int64_t, std::string> interrupted;
+    bool held_by_killed_worker = false;
     {
         // Leases long enough that only a restart that takes them over resumes the work in time.
         ServerProcess first(true, {"--job-lease-seconds", "3600"}, dir);
@@ -174,6 +175,7 @@ TEST(ServiceHttp, AKilledServiceResumesItsRunningJobsAtOnceOnRestart) {
         first.kill();
         // The kill may land between two jobs; then one is left as a dying worker leaves it.
         interrupted = running_jobs(c);
+        held_by_killed_worker = !interrupted.empty();
         if (interrupted.empty()) {
             auto st = c.prepare(
                 "UPDATE jobs SET state = 'running', attempts = attempts + 1, lease_owner = 'gone', "
@@ -207,7 +209,8 @@ TEST(ServiceHttp, AKilledServiceResumesItsRunningJobsAtOnceOnRestart) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count();
     ASSERT_TRUE(resumed()) << "the interrupted work still waits for its dead lease";
-    std::printf("restart to interrupted work running again: %.2f s\n", seconds);
+    std::printf("restart to the interrupted work running again: %.2f s (%s)\n", seconds,
+                held_by_killed_worker ? "held by the killed worker" : "left as a dying one would");
 
     wait_for_jobs(second);
     for (const auto& [id, owner] : interrupted) {
