@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     int seed_cases = 60;
     int job_workers = 1;
     int job_lease_seconds = 120;
+    int drain_seconds = 10;
     bool routes_only = false;
 
     CLI::App cli{"Merid Intelligence service"};
@@ -137,6 +138,16 @@ int main(int argc, char** argv) {
                    "arrives (0: none)")
         ->envname("MERID_STREAM_PACE_MS")
         ->check(CLI::Range(0, 1000));
+    cli.add_option("--signin-limit-per-address", config.signin_limit_per_address,
+                   "Failed sign-ins from one client address within 15 minutes before sign-in "
+                   "from it waits (raise it for offices behind one address)")
+        ->envname("MERID_SIGNIN_LIMIT_PER_ADDRESS")
+        ->check(CLI::Range(1, 1000000));
+    cli.add_option("--drain-seconds", drain_seconds,
+                   "On SIGTERM, how long requests and answer streams in flight may take to "
+                   "finish before the service stops")
+        ->envname("MERID_DRAIN_SECONDS")
+        ->check(CLI::Range(1, 600));
     std::vector<std::string> provider_urls, provider_models;
     cli.add_option("--provider-base-url", provider_urls,
                    "A chat-model provider's chat-completions address, provider=url (repeatable)")
@@ -183,9 +194,11 @@ int main(int argc, char** argv) {
         lo.io_threads = config.threads ? config.threads : cores;
         lo.worker_threads = std::max(4u, cores * 2);
         lo.body_limit_for = body_limit_for;
+        lo.drain_timeout = std::chrono::seconds(drain_seconds);
 
         pipeline::extract::prepare_ocr_environment();  // before any thread reads the environment
         auto services = app::open_services(config);
+        pipeline::reclaim_interrupted_jobs(*services);
         app::Application application(*services);
         http::Listener listener(lo, http::Handlers{
                                         [&](http::Request& q, http::Response& r) {

@@ -34,7 +34,8 @@ struct Config {
     std::optional<std::filesystem::path> sendmail;
     std::optional<std::filesystem::path> port_file;  // receives the bound port (for --listen :0)
     std::optional<std::string> jwt_secret;           // MERID_JWT_SECRET
-    int stream_pace_ms = 12;  // pause between streamed answer pieces of the local writer
+    int stream_pace_ms = 12;            // pause between streamed answer pieces of the local writer
+    int signin_limit_per_address = 20;  // failed sign-ins from one address within the window
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
 };

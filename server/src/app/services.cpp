@@ -54,6 +54,9 @@ std::string Services::app_url(const std::string& path_and_query) const {
 std::unique_ptr<Services> open_services(const Config& config) {
     auto s = std::make_unique<Services>();
     s->config = config;
+    auth::ThrottleLimits limits;
+    limits.per_address = config.signin_limit_per_address;
+    s->throttle = auth::SignInThrottle(limits);
     std::error_code ec;
     fs::create_directories(config.data_dir, ec);
     if (ec)

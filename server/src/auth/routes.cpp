@@ -83,8 +83,10 @@ Response login(app::Services& s, Request& req) {
     std::string account_key = email.empty() ? raw_email.substr(0, 254) : email;
 
     auto conn = s.db->lease();
-    if (s.throttle.blocked(*conn, account_key, req.remote_address)) {
-        fail(429, "Too many failed sign-in attempts. Wait a few minutes and try again.");
+    if (const auto wait = s.throttle.retry_after(*conn, account_key, req.remote_address)) {
+        auto res = http::error_response(429, blocked_detail(*wait));
+        res.set_header("Retry-After", std::to_string(*wait));
+        return res;
     }
     std::optional<UserRow> user;
     if (!email.empty()) user = find_user_by_email(*conn, email);

@@ -3,6 +3,7 @@
 // the store so every instance of the service sees the same counts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "store/database.hpp"
@@ -19,17 +20,27 @@ class SignInThrottle {
 public:
     explicit SignInThrottle(ThrottleLimits limits = {}) : limits_(limits) {}
 
+    // Seconds until the account and the address are both below their limits again (the
+    // failures that hold them there have left the window); nothing when neither has reached it.
+    std::optional<std::int64_t> retry_after(store::Connection& c, const std::string& account,
+                                            const std::string& address) const;
     // True when either the account or the address has reached its limit within the window.
     bool blocked(store::Connection& c, const std::string& account,
-                 const std::string& address) const;
+                 const std::string& address) const {
+        return retry_after(c, account, address).has_value();
+    }
     void record_failure(store::Connection& c, const std::string& account,
                         const std::string& address) const;
     // A successful sign-in clears the account's failures (not the address's).
     void clear_account(store::Connection& c, const std::string& account) const;
 
 private:
-    int count(store::Connection& c, const char* scope, const std::string& subject) const;
+    std::optional<std::int64_t> wait_for(store::Connection& c, const char* scope,
+                                         const std::string& subject, int limit) const;
     ThrottleLimits limits_;
 };
+
+// The refusal's words: when to try again, to the minute (to the second under one).
+std::string blocked_detail(std::int64_t retry_seconds);
 
 }  // namespace merid::server::auth

@@ -11,6 +11,17 @@ std::int64_t count_failures(store::Connection& c, const std::string& scope,
     return st.get_int(0);
 }
 
+std::optional<std::string> failure_at(store::Connection& c, const std::string& scope,
+                                      const std::string& subject, const std::string& since,
+                                      std::int64_t n) {
+    auto st = c.prepare(
+        "SELECT at FROM sign_in_failures WHERE scope = ? AND subject = ? AND at > ? "
+        "ORDER BY at LIMIT 1 OFFSET ?");
+    st.bind_all(scope, subject, since, n);
+    if (!st.step()) return std::nullopt;
+    return st.get_text(0);
+}
+
 void record_failures(store::Connection& c, const std::string& account, const std::string& address,
                      const std::string& forget_up_to) {
     store::Transaction tx(c);

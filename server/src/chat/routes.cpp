@@ -19,17 +19,33 @@ using http::Role;
 
 namespace {
 
-// Server-sent events: "event: <name>\ndata: <one-line JSON>\n\n", flushed one by one.
+// Server-sent events: "event: <name>\ndata: <one-line JSON>\n\n", flushed one by one. When the
+// service stops before the answer is done, the stream ends with an `error` event instead of
+// whatever came next, and the work stops before anything is stored; a `done` (the answer is
+// stored by then) still goes out.
 class SseSink final : public EventSink {
 public:
     explicit SseSink(http::BodySink& body) : body_(body) {}
     bool emit(const std::string& event, const json::object& data) override {
         if (!body_.client_connected()) return false;
-        return body_.write("event: " + event + "\ndata: " + json::serialize(data) + "\n\n");
+        if (event != "done" && body_.service_stopping()) {
+            if (!ended_) {
+                ended_ = true;
+                json::object err;
+                err["message"] = "The service is restarting. Please ask again.";
+                send("error", err);
+            }
+            return false;
+        }
+        return send(event, data);
     }
 
 private:
+    bool send(const std::string& event, const json::object& data) {
+        return body_.write("event: " + event + "\ndata: " + json::serialize(data) + "\n\n");
+    }
     http::BodySink& body_;
+    bool ended_ = false;
 };
 
 Response stream(app::Services& s, Request& req) {

@@ -1,6 +1,6 @@
 #pragma once
 // initial-credentials.txt: one line per user, "email<TAB>password<TAB>role", after a comment
-// line. The file is created with mode 0600 and never overwritten.
+// line, mode 0600.
 
 #include <filesystem>
 #include <string>
@@ -14,6 +14,8 @@ struct Credential {
     std::string role;
 };
 
+// Writes the file whole or not at all: a temporary file beside it, flushed to disk, then renamed
+// over `file` (a file left by a seed that never committed is replaced). Throws when it cannot.
 void write_credentials(const std::filesystem::path& file, const std::vector<Credential>& creds);
 std::vector<Credential> read_credentials(const std::filesystem::path& file);
 

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "auth/users_store.hpp"
@@ -93,7 +94,17 @@ struct RenderedDoc {
 SeedReport seed_demo(app::Services& s, int case_count) {
     SeedReport report;
     auto conn = s.db->lease();
-    if (!store_is_empty(*conn)) return report;
+    const auto credentials_file = s.config.data_dir / "initial-credentials.txt";
+    if (!store_is_empty(*conn)) {
+        if (!std::filesystem::exists(credentials_file)) {
+            spdlog::warn(
+                "the store holds users but {} is missing, so the demo passwords are kept nowhere; "
+                "to seed afresh with new passwords, stop the service and remove the data "
+                "directory {}",
+                credentials_file.string(), s.config.data_dir.string());
+        }
+        return report;
+    }
     const auto started = std::chrono::steady_clock::now();
     const auto cases = content::generate_portfolio(20261215, case_count);
 
@@ -191,9 +202,16 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         ++report.documents;
     }
     const auto activity = seed_activity(*conn, seeded_cases, seeded_docs, user_names, user_colors);
-    tx.commit();
-
-    write_credentials(s.config.data_dir / "initial-credentials.txt", creds);
+    // The passwords reach the disk before the accounts exist: a seed cut short leaves no account
+    // whose password is written nowhere, and the next start seeds again over the file.
+    write_credentials(credentials_file, creds);
+    try {
+        tx.commit();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(credentials_file, ec);
+        throw;
+    }
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

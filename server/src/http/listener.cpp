@@ -8,12 +8,14 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "http/framing.hpp"
 #include "http/uri.hpp"
 
 namespace merid::server::http {
@@ -36,25 +38,43 @@ struct StreamState {
     std::atomic<bool> connected{true};
 };
 
+// How far a drain has gone, as the producers of streamed bodies see it.
+struct DrainStage {
+    std::atomic<bool> streams_must_end{false};  // the drain time is nearly over
+    std::atomic<bool> cut_off{false};           // it is over: nobody reads the streams any more
+};
+
+// Hands a chunk (or, with an error code, the end) to the session; false once the session has
+// closed the stream or the drain has cut it off.
+bool deliver(StreamState& state, const DrainStage& drain, boost::system::error_code ec,
+             std::string chunk) {
+    auto sent = state.channel.async_send(ec, std::move(chunk), net::use_future);
+    while (sent.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (drain.cut_off) return false;
+    }
+    try {
+        sent.get();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 class ChannelSink : public BodySink {
 public:
-    explicit ChannelSink(std::shared_ptr<StreamState> s) : state_(std::move(s)) {}
+    ChannelSink(std::shared_ptr<StreamState> s, const DrainStage& drain)
+        : state_(std::move(s)), drain_(drain) {}
     bool write(std::string chunk) override {
-        if (!state_->connected || chunk.empty()) return state_->connected;
-        try {
-            state_->channel
-                .async_send(boost::system::error_code{}, std::move(chunk), net::use_future)
-                .get();
-            return true;
-        } catch (...) {
-            state_->connected = false;
-            return false;
-        }
+        if (!client_connected() || chunk.empty()) return client_connected();
+        if (!deliver(*state_, drain_, {}, std::move(chunk))) state_->connected = false;
+        return state_->connected;
     }
-    bool client_connected() const override { return state_->connected; }
+    bool client_connected() const override { return state_->connected && !drain_.cut_off; }
+    bool service_stopping() const override { return drain_.streams_must_end; }
 
 private:
     std::shared_ptr<StreamState> state_;
+    const DrainStage& drain_;
 };
 
 // The completion of a detached session: an exception that escaped it is logged (its message
@@ -86,6 +106,13 @@ Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::str
     return r;
 }
 
+HeadSoFar head_so_far(const bhttp::request_parser<bhttp::string_body>& parser) {
+    const auto& msg = parser.get();
+    return {!msg.target().empty(), msg.find(bhttp::field::content_length) != msg.end(),
+            msg.find(bhttp::field::transfer_encoding) != msg.end(),
+            parser.is_header_done() && parser.chunked()};
+}
+
 }  // namespace
 
 struct Listener::Impl {
@@ -93,7 +120,6 @@ struct Listener::Impl {
         net::strand<net::io_context::executor_type> strand;
         beast::tcp_stream* stream;
         std::atomic<bool>* idle;
-        std::shared_ptr<StreamState>* streaming;
     };
 
     ListenerOptions options;
@@ -110,6 +136,7 @@ struct Listener::Impl {
     net::thread_pool streamers;
     net::signal_set signals{ioc, SIGINT, SIGTERM};
     std::atomic<bool> draining{false};
+    DrainStage drain_stage;
 
     // A session's place in the registry and the count, held for as long as the session runs and
     // given up however it ends. A session declares its slot after the locals the entry points
@@ -147,8 +174,7 @@ struct Listener::Impl {
     net::awaitable<void> session(tcp::socket socket,
                                  net::strand<net::io_context::executor_type> strand);
     net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req,
-                                        Response& res, bool keep_alive, unsigned version,
-                                        std::shared_ptr<StreamState>& streaming);
+                                        Response& res, bool keep_alive, unsigned version);
     void quiet_session(std::uint64_t id);
     void begin_drain();
     net::awaitable<void> wait_for_drain();
@@ -169,8 +195,7 @@ net::awaitable<void> Listener::Impl::accept_loop() {
 
 net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, const Request& req,
                                                     Response& res, bool keep_alive,
-                                                    unsigned version,
-                                                    std::shared_ptr<StreamState>& streaming) {
+                                                    unsigned version) {
     auto fill_headers = [&](auto& msg) {
         msg.version(version);
         msg.result(static_cast<unsigned>(res.status));
@@ -191,9 +216,8 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
         if (ec) co_return false;
 
         auto state = std::make_shared<StreamState>(stream.get_executor());
-        streaming = state;
-        net::post(streamers, [state, producer = std::move(res.stream)]() mutable {
-            ChannelSink sink(state);
+        net::post(streamers, [this, state, producer = std::move(res.stream)]() mutable {
+            ChannelSink sink(state, drain_stage);
             try {
                 producer(sink);
             } catch (const std::exception& e) {
@@ -201,11 +225,7 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
             }
             // The end travels in band, behind the last chunk: closing the channel here would
             // discard chunks the session has not received yet. The session closes it.
-            try {
-                state->channel.async_send(net::error::eof, std::string(), net::use_future).get();
-            } catch (...) {
-                // The session has gone and closed the channel.
-            }
+            deliver(*state, drain_stage, net::error::eof, std::string());
         });
         bool ok = true;
         for (;;) {
@@ -221,7 +241,6 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
         }
         state->connected = false;
         state->channel.close();
-        streaming.reset();
         if (!ok) co_return false;
         stream.expires_after(options.write_timeout);
         auto [lec, ln] = co_await net::async_write(stream, bhttp::make_chunk_last(), kToken);
@@ -255,8 +274,7 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         if (!ec) remote = ep.address().to_string();
     }
     std::atomic<bool> idle{true};
-    std::shared_ptr<StreamState> streaming;
-    SessionSlot slot(*this, SessionEntry{strand, &stream, &idle, &streaming});
+    SessionSlot slot(*this, SessionEntry{strand, &stream, &idle});
     beast::flat_buffer buffer;
     bool linger = false;
 
@@ -264,13 +282,20 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         idle = true;
         if (draining) break;
         bhttp::request_parser<bhttp::string_body> parser;
-        parser.header_limit(32 * 1024);
+        parser.header_limit(kHeaderLimit);
         // The route's own limit is applied once the target is known; until then the parser
         // must not judge the declared length against its built-in default.
         parser.body_limit(boost::none);
         stream.expires_after(options.idle_timeout);
+        // A malformed request is answered, then the connection closes.
+        std::optional<Refusal> refusal;
         auto [hec, hn] = co_await bhttp::async_read_header(stream, buffer, parser, kToken);
-        if (hec) break;  // closed, timed out, cancelled by a drain, or malformed
+        if (hec) {
+            refusal = refusal_for(hec, head_so_far(parser));
+            if (!refusal) break;  // closed, timed out or cancelled by a drain
+        } else {
+            refusal = refusal_for_head(head_so_far(parser));
+        }
         idle = false;
 
         auto limit = options.body_limit_for ? options.body_limit_for(parser.get().target())
@@ -278,24 +303,28 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
         parser.body_limit(limit);
         const auto started = Clock::now();
         boost::system::error_code bec;
-        if (auto declared = parser.content_length(); declared && *declared > limit) {
+        if (refusal) {
+            // Answered without reading further.
+        } else if (auto declared = parser.content_length(); declared && *declared > limit) {
             bec = bhttp::error::body_limit;  // refuse before reading a byte of it
         } else {
             stream.expires_after(options.request_timeout);
             auto [ec, bn] = co_await bhttp::async_read(stream, buffer, parser, kToken);
             bec = ec;
         }
-        const unsigned version = parser.get().version();
+        if (bec) {
+            refusal = refusal_for(bec, head_so_far(parser));
+            if (!refusal) break;
+        }
+        const unsigned version = refusal ? 11 : parser.get().version();
 
         Request req = to_request(parser.get(), remote);
         Response res;
         bool keep_alive = parser.get().keep_alive() && !draining;
-        if (bec == bhttp::error::body_limit) {
-            res = error_response(413, "The request body is too large.");
+        if (refusal) {
+            res = error_response(refusal->status, refusal->detail);
             keep_alive = false;
             linger = true;
-        } else if (bec) {
-            break;
         } else if (!parse_target(req.target, req.path, req.query)) {
             res = error_response(400, "The request address is malformed.");
         } else if (!(handlers.inline_handler && handlers.inline_handler(req, res))) {
@@ -305,7 +334,7 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
                 net::use_awaitable);
         }
         if (res.stream) keep_alive = false;
-        bool ok = co_await write_response(stream, req, res, keep_alive, version, streaming);
+        bool ok = co_await write_response(stream, req, res, keep_alive, version);
         if (handlers.on_complete) {
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             handlers.on_complete(req, res, ms);
@@ -336,7 +365,6 @@ void Listener::Impl::quiet_session(std::uint64_t id) {
     auto it = registry.find(id);
     if (it == registry.end()) return;
     const auto& entry = it->second;
-    if (*entry.streaming) (*entry.streaming)->connected = false;
     if (*entry.idle) entry.stream->cancel();
 }
 
@@ -355,14 +383,20 @@ void Listener::Impl::begin_drain() {
     net::co_spawn(ioc, wait_for_drain(), net::detached);
 }
 
+// Streamed answers go on while the drain lasts; near its end their producers are told to end
+// them (they say so in band), and at its end whatever is left is cut off.
 net::awaitable<void> Listener::Impl::wait_for_drain() {
     const auto deadline = Clock::now() + options.drain_timeout;
+    const auto wrap_up =
+        deadline - std::min<Clock::duration>(std::chrono::seconds(2), options.drain_timeout / 2);
     net::steady_timer timer(ioc);
     while (sessions > 0 && Clock::now() < deadline) {
+        if (Clock::now() >= wrap_up) drain_stage.streams_must_end = true;
         timer.expires_after(std::chrono::milliseconds(50));
         co_await timer.async_wait(kToken);
     }
     if (sessions > 0) spdlog::warn("drain time over; closing {} connection(s)", sessions.load());
+    drain_stage.cut_off = true;
     ioc.stop();
 }
 

@@ -57,6 +57,9 @@ public:
     virtual ~BodySink() = default;
     virtual bool write(std::string chunk) = 0;
     virtual bool client_connected() const = 0;
+    // True once the service is stopping and its drain time nearly over: a producer still at work
+    // should end its body now, in words the client understands, rather than be cut off.
+    virtual bool service_stopping() const { return false; }
 };
 
 // A body of unknown length produced after the headers are sent (chunked transfer).

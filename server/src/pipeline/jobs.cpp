@@ -17,6 +17,20 @@ namespace merid::server::pipeline {
 
 namespace json = boost::json;
 
+void reclaim_interrupted_jobs(app::Services& services) {
+    auto conn = services.db->lease();
+    const auto r = reclaim_leases(*conn);
+    for (const auto document_id : r.failed_documents) {
+        documents::mark_processing_failed(
+            *conn, document_id, "Processing failed: the service stopped during every attempt.");
+    }
+    if (r.requeued > 0) spdlog::info("resuming {} job(s) a stopped service held", r.requeued);
+    if (r.failed > 0) {
+        spdlog::warn("{} job(s) failed for good: the service stopped during every attempt",
+                     r.failed);
+    }
+}
+
 JobRunner::JobRunner(app::Services& services, RunnerOptions options)
     : services_(services), options_(options), owner_("worker-" + util::random_token(8)) {}
 

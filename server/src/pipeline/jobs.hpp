@@ -20,6 +20,10 @@ struct RunnerOptions {
     int lease_seconds = 120;
 };
 
+// Makes the work a stopped or killed service held claimable at once. Called at start, while
+// the service holds the data directory's lock and before any worker starts.
+void reclaim_interrupted_jobs(app::Services& services);
+
 class JobRunner {
 public:
     JobRunner(app::Services& services, RunnerOptions options);

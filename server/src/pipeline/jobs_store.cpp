@@ -68,4 +68,27 @@ void fail_attempt(store::Connection& c, std::int64_t job_id, const std::string& 
         .run();
 }
 
+ReclaimedLeases reclaim_leases(store::Connection& c) {
+    ReclaimedLeases out;
+    store::Transaction tx(c);
+    const auto now = store::now_iso();
+    auto failed = c.prepare(
+        "UPDATE jobs SET state = 'failed', lease_owner = NULL, lease_expires = NULL, "
+        "finished_at = ?, error = 'The service stopped during every attempt.' "
+        "WHERE state = 'running' AND attempts >= max_attempts RETURNING document_id");
+    failed.bind_all(now);
+    while (failed.step()) {
+        ++out.failed;
+        if (!failed.is_null(0)) out.failed_documents.push_back(failed.get_int(0));
+    }
+    failed.reset();
+    auto requeued = c.prepare(
+        "UPDATE jobs SET state = 'queued', lease_owner = NULL, lease_expires = NULL, "
+        "error = 'The service stopped during an attempt.' WHERE state = 'running' RETURNING id");
+    while (requeued.step()) ++out.requeued;
+    requeued.reset();
+    tx.commit();
+    return out;
+}
+
 }  // namespace merid::server::pipeline

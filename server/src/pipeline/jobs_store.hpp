@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/database.hpp"
 
@@ -42,5 +43,17 @@ void complete_job(store::Connection& c, std::int64_t job_id, const std::string& 
 // `final`.
 void fail_attempt(store::Connection& c, std::int64_t job_id, const std::string& owner, bool final,
                   const std::string& error);
+
+struct ReclaimedLeases {
+    int requeued = 0;                            // claimable again at once
+    int failed = 0;                              // no attempt was left
+    std::vector<std::int64_t> failed_documents;  // the documents of the failed jobs
+};
+
+// Ends every lease of every running job at once, for a service starting on a store no other
+// service may use (it holds the data directory's lock, so no lease has a live holder). The
+// interrupted attempt counts: a job with attempts left is queued again, one without fails for
+// good.
+ReclaimedLeases reclaim_leases(store::Connection& c);
 
 }  // namespace merid::server::pipeline

@@ -98,11 +98,54 @@ TEST(AuthHttp, WrongPasswordsAreRefusedThenThrottled) {
     auto blocked = server.send("POST", "/api/auth/login", login_body(c.email, c.password));
     EXPECT_EQ(blocked.status, 429);
     EXPECT_FALSE(str(parse(blocked.body), "detail").empty());
+    const auto retry = blocked.header("retry-after");
+    ASSERT_FALSE(retry.empty()) << "a 429 says when to come back";
+    EXPECT_GT(std::stoi(retry), 880);
+    EXPECT_LE(std::stoi(retry), 900);
+    EXPECT_EQ(str(parse(blocked.body), "detail"),
+              "Too many failed sign-in attempts. Try again in 15 minutes.");
     // Another account from the same address is not blocked yet.
     auto other = server.user_with_role("viewer");
     EXPECT_EQ(
         server.send("POST", "/api/auth/login", login_body(other.email, other.password)).status,
         200);
+}
+
+TEST(AuthHttp, ThePerAddressLimitIsASetting) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args, env;
+        int limit;
+    };
+    const Case cases[] = {
+        {"flag", {"--signin-limit-per-address", "7"}, {}, 7},
+        {"environment", {}, {"MERID_SIGNIN_LIMIT_PER_ADDRESS=6"}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerProcess server(true, c.args, {}, true, c.env);
+        const auto user = server.user_with_role("attorney");
+        // Failures spread over accounts, so only the address limit can refuse.
+        for (int i = 0; i < c.limit; ++i) {
+            const auto r =
+                server.send("POST", "/api/auth/login",
+                            login_body("nobody" + std::to_string(i) + "@firm.example", "wrong"));
+            ASSERT_EQ(r.status, 401) << "failure " << i + 1 << " of " << c.limit;
+        }
+        const auto blocked =
+            server.send("POST", "/api/auth/login", login_body(user.email, user.password));
+        EXPECT_EQ(blocked.status, 429);
+        EXPECT_FALSE(blocked.header("retry-after").empty());
+    }
+    // The default lets more than either through.
+    ServerProcess server;
+    for (int i = 0; i < 8; ++i) {
+        server.send("POST", "/api/auth/login",
+                    login_body("nobody" + std::to_string(i) + "@firm.example", "wrong"));
+    }
+    const auto user = server.user_with_role("attorney");
+    EXPECT_EQ(server.send("POST", "/api/auth/login", login_body(user.email, user.password)).status,
+              200);
 }
 
 TEST(AuthHttp, RefreshRotatesAndReuseEndsTheSignIn) {

@@ -1,7 +1,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
@@ -366,6 +368,96 @@ TEST(ChatHttp, AnAskerWhoLeavesStopsTheAnswerBeforeItIsStored) {
     EXPECT_EQ(st.get_int(0), 0);
     // The service goes on answering others.
     EXPECT_NE(f.ask(kEleanor, question("ladder", "within_case", f.own)).find("done"), nullptr);
+}
+
+struct Stream {
+    Events events;
+    bool ended = false;  // the last chunk arrived: the body ended rather than broke off
+};
+
+// Asks on a raw connection and sends the server SIGTERM once the first token has arrived, then
+// reads the answer to its end.
+Stream ask_then_stop(Fixture& f, const json::object& question_body) {
+    const auto body = json::serialize(question_body);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(f.server.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Stream out;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return out;
+    const std::string request =
+        "POST /api/chat/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+        f.tokens.at(kEleanor) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string raw;
+    char buf[4096];
+    bool signalled = false;
+    for (;;) {
+        const auto n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        raw.append(buf, static_cast<std::size_t>(n));
+        if (!signalled && raw.find("event: token") != std::string::npos) {
+            f.server.signal(SIGTERM);
+            signalled = true;
+        }
+    }
+    ::close(fd);
+    const auto head_end = raw.find("\r\n\r\n");
+    if (head_end == std::string::npos) return out;
+    std::string sse;
+    for (std::size_t pos = head_end + 4; pos < raw.size();) {
+        const auto eol = raw.find("\r\n", pos);
+        if (eol == std::string::npos) break;
+        const auto size = std::stoul(raw.substr(pos, eol - pos), nullptr, 16);
+        if (size == 0) {
+            out.ended = true;
+            break;
+        }
+        sse.append(raw, eol + 2, size);
+        pos = eol + 2 + size + 2;
+    }
+    out.events = parse_sse(sse);
+    return out;
+}
+
+std::int64_t stored_chat_messages(const ServerProcess& server) {
+    merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
+    auto st = c.prepare("SELECT count(*) FROM chat_messages");
+    st.step();
+    return st.get_int(0);
+}
+
+TEST(ChatHttp, AnAnswerTheDrainCannotWaitForEndsSayingTheServiceRestartsAndIsNotStored) {
+    // Each piece waits 400 ms: the answer needs far longer than the two-second drain.
+    Fixture f({"--stream-pace-ms", "400", "--drain-seconds", "2"});
+    const auto got = ask_then_stop(
+        f, question("What happened on the day of the accident?", "within_case", f.own));
+    EXPECT_EQ(f.server.wait(), 0) << "a graceful stop";
+    ASSERT_FALSE(got.events.all.empty());
+    EXPECT_TRUE(got.ended) << "the stream was cut off instead of ended";
+    EXPECT_EQ(got.events.find("done"), nullptr);
+    ASSERT_EQ(got.events.all.back().first, "error");
+    EXPECT_EQ(got.events.all.back().second.at("message").as_string(),
+              "The service is restarting. Please ask again.");
+    EXPECT_EQ(got.events.count("error"), 1u);
+    EXPECT_EQ(stored_chat_messages(f.server), 0) << "nothing partial is kept";
+}
+
+TEST(ChatHttp, AnAnswerThatFinishesWithinTheDrainIsDoneAndStored) {
+    Fixture f({"--stream-pace-ms", "20", "--drain-seconds", "60"});
+    const auto got = ask_then_stop(
+        f, question("What happened on the day of the accident?", "within_case", f.own));
+    EXPECT_EQ(f.server.wait(), 0);
+    EXPECT_TRUE(got.ended);
+    ASSERT_FALSE(got.events.all.empty());
+    EXPECT_EQ(got.events.all.back().first, "done");
+    EXPECT_EQ(got.events.find("error"), nullptr);
+    EXPECT_EQ(stored_chat_messages(f.server), 2) << "the question and its answer";
 }
 
 TEST(ChatHttp, DocumentTextOpensInAPlainWindowThroughItsOwnCookieOnly) {

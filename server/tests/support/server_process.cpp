@@ -106,13 +106,26 @@ ServerProcess::ServerProcess(bool seed, std::vector<std::string> extra_args, fs:
     throw std::runtime_error("the server did not start in time");
 }
 
-int ServerProcess::stop() {
+void ServerProcess::signal(int sig) const {
+    if (pid_ > 0) ::kill(pid_, sig);
+}
+
+int ServerProcess::wait() {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ServerProcess::stop() {
+    signal(SIGTERM);
+    return wait();
+}
+
+void ServerProcess::kill() {
+    signal(SIGKILL);
+    wait();
 }
 
 ServerProcess::~ServerProcess() {

@@ -34,6 +34,12 @@ public:
 
     // SIGTERM and wait; returns the exit status.
     int stop();
+    // Sends `sig` and returns at once (SIGTERM starts the drain).
+    void signal(int sig) const;
+    // Waits for the process to end; returns its exit status, or 128 + the signal that ended it.
+    int wait();
+    // SIGKILL and wait: the process dies as in a crash.
+    void kill();
 
     std::uint16_t port() const { return port_; }
     const std::filesystem::path& data_dir() const { return data_dir_; }

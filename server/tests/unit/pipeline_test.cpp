@@ -138,4 +138,35 @@ TEST_F(PipelineTest, AJobIsHeldByOneWorkerUntilItsLeaseEnds) {
     EXPECT_FALSE(pipeline::claim_processing(*conn_, "a", 120)) << "a failed job stays failed";
 }
 
+TEST_F(PipelineTest, AtStartEveryLeaseEndsAndOnlyJobsWithAttemptsLeftGoBack) {
+    const auto doc = add_text_document("Note.txt", "a short note");
+    for (int i = 0; i < 4; ++i) pipeline::queue_processing(*conn_, 1, doc, "{}");
+    const auto held = pipeline::claim_processing(*conn_, "dead", 3600);
+    const auto spent = pipeline::claim_processing(*conn_, "dead", 3600);
+    const auto done = pipeline::claim_processing(*conn_, "dead", 3600);
+    ASSERT_TRUE(held && spent && done);
+    pipeline::complete_job(*conn_, done->id, "dead", "{}");
+    conn_->prepare("UPDATE jobs SET attempts = max_attempts WHERE id = ?")
+        .bind_all(spent->id)
+        .run();
+
+    const auto r = pipeline::reclaim_leases(*conn_);
+    EXPECT_EQ(r.requeued, 1);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.failed_documents, std::vector<std::int64_t>{doc});
+
+    // Claimable at once, in queue order, with the interrupted attempt counted.
+    const auto again = pipeline::claim_processing(*conn_, "new", 120);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, held->id);
+    EXPECT_EQ(again->attempts, 2);
+    const auto queued = pipeline::claim_processing(*conn_, "new", 120);
+    ASSERT_TRUE(queued);
+    EXPECT_NE(queued->id, spent->id);
+    EXPECT_EQ(queued->attempts, 1);
+    EXPECT_FALSE(pipeline::claim_processing(*conn_, "new", 120)) << "the spent job failed";
+    EXPECT_EQ(count("SELECT count(*) FROM jobs WHERE id = ? AND state = 'failed'", spent->id), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM jobs WHERE id = ? AND state = 'complete'", done->id), 1);
+}
+
 }  // namespace

@@ -123,6 +123,43 @@ TEST_F(StoreTest, ThrottleCountsPerAccountAndPerAddress) {
     EXPECT_FALSE(throttle.blocked(*conn_, "ann@firm.example", "10.0.0.3"));
 }
 
+TEST_F(StoreTest, ThrottleWaitsUntilTheFailureThatHoldsTheLimitLeavesTheWindow) {
+    auth::SignInThrottle throttle({3, 50, 900});
+    auto failed_ago = [&](std::int64_t seconds) {
+        conn_->prepare("INSERT INTO sign_in_failures (scope, subject, at) VALUES (?, ?, ?)")
+            .bind_all("account", "ann@firm.example", store::iso_from_now(-seconds))
+            .run();
+    };
+    failed_ago(1000);  // already outside the window
+    failed_ago(600);
+    failed_ago(300);
+    EXPECT_FALSE(throttle.retry_after(*conn_, "ann@firm.example", "10.0.0.1"));
+    failed_ago(10);
+    // The oldest failure in the window leaves it 300 seconds from now.
+    const auto wait = throttle.retry_after(*conn_, "ann@firm.example", "10.0.0.1");
+    ASSERT_TRUE(wait);
+    EXPECT_GE(*wait, 299);
+    EXPECT_LE(*wait, 300);
+    failed_ago(5);
+    // One more over the limit: two must leave, the second of them at 600 seconds from now.
+    const auto longer = throttle.retry_after(*conn_, "ann@firm.example", "10.0.0.1");
+    ASSERT_TRUE(longer);
+    EXPECT_GE(*longer, 599);
+    EXPECT_LE(*longer, 600);
+}
+
+TEST(Throttle, TheRefusalSaysWhenToTryAgain) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {1, "Try again in 1 second."},    {45, "Try again in 45 seconds."},
+        {60, "Try again in 1 minute."},   {61, "Try again in 2 minutes."},
+        {240, "Try again in 4 minutes."}, {899, "Try again in 15 minutes."},
+    };
+    for (const auto& [seconds, tail] : cases) {
+        EXPECT_EQ(auth::blocked_detail(seconds),
+                  std::string("Too many failed sign-in attempts. ") + tail);
+    }
+}
+
 TEST_F(StoreTest, EmailNormalisation) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"  Ann@Firm.Example ", "ann@firm.example"},
