@@ -130,7 +130,7 @@ std::string safe_file_name(std::string_view sent) {
         out += c;
     }
     while (!out.empty() && out.front() == ' ') out.erase(0, 1);
-    while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     if (out.size() > 255) {
         std::size_t cut = 255;
         // Never end inside a UTF-8 sequence.

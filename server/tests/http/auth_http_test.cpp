@@ -148,7 +148,8 @@ TEST(AuthHttp, ASignedOutSessionStaysEndedAcrossARestart) {
     {
         ServerProcess server(true, {}, dir);
         auto c = server.user_with_role("viewer");
-        auto s = parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
+        auto s =
+            parse(server.send("POST", "/api/auth/login", login_body(c.email, c.password)).body);
         access = str(s, "access_token");
         json::object out;
         out["refresh_token"] = s.at("refresh_token");
