@@ -39,6 +39,7 @@ void print_routes(const http::Router& router) {
             }
         }
         o["roles"] = std::move(roles);
+        if (r.streamed_body_limit > 0) o["streamed_body_limit"] = r.streamed_body_limit;
         routes.emplace_back(std::move(o));
     }
     std::cout << boost::json::serialize(routes) << "\n";
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
         auto services = app::open_services(config);
         pipeline::reclaim_interrupted_jobs(*services);
         app::Application application(*services);
+        lo.streamed_body_for = [&application](http::Method m, std::string_view path) {
+            return application.router().streamed_body_limit(m, path);
+        };
         http::Listener listener(lo, http::Handlers{
                                         [&](http::Request& q, http::Response& r) {
                                             return application.handle_inline(q, r);

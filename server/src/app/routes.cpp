@@ -9,6 +9,7 @@
 #include "documents/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
+#include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
@@ -29,6 +30,7 @@ void register_all_routes(http::Router& r, Services& s) {
     admin::register_user_directory_routes(r, s);
     chat::register_chat_routes(r, s);
     documents::register_document_routes(r, s);
+    pipeline::register_upload_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
 }
 

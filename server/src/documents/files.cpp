@@ -23,6 +23,30 @@ FileStore::FileStore(fs::path root) : root_(std::move(root)) {
     fs::create_directories(root_);
 }
 
+fs::path FileStore::incoming_dir() const {
+    return root_ / "incoming";
+}
+
+int FileStore::clear_incoming() const {
+    std::error_code ec;
+    if (!fs::exists(incoming_dir(), ec)) return 0;
+    int removed = 0;
+    for (const auto& entry : fs::directory_iterator(incoming_dir(), ec)) {
+        if (fs::remove_all(entry.path(), ec) > 0) ++removed;
+    }
+    return removed;
+}
+
+void FileStore::put_file(const fs::path& file, const std::string& sha256) const {
+    const fs::path target = path_of(sha256);
+    if (fs::exists(target)) {
+        fs::remove(file);
+        return;
+    }
+    fs::create_directories(target.parent_path());
+    fs::rename(file, target);
+}
+
 std::string FileStore::storage_key(const std::string& sha256) {
     return sha256.substr(0, 2) + "/" + sha256;
 }

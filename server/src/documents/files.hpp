@@ -16,6 +16,14 @@ public:
 
     // Writes the bytes unless an identical copy is already stored; returns their SHA-256 (hex).
     std::string put(std::string_view bytes) const;
+    // Takes in a file already written under incoming_dir() whose SHA-256 is known, by renaming
+    // it into place (never reading it); when an identical copy is stored, the file is removed.
+    void put_file(const std::filesystem::path& file, const std::string& sha256) const;
+    // Where uploads are written while they arrive: under the root, so that a finished one
+    // moves into place by a rename.
+    std::filesystem::path incoming_dir() const;
+    // Removes what interrupted uploads left in incoming_dir(); returns how many files.
+    int clear_incoming() const;
     std::filesystem::path path_of(const std::string& sha256) const;
     // The whole file, or nothing when it is missing.
     std::optional<std::string> read(const std::string& sha256) const;

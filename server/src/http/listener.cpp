@@ -11,10 +11,12 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "http/body_source.hpp"
 #include "http/framing.hpp"
 #include "http/uri.hpp"
 
@@ -90,7 +92,7 @@ void log_escaped_exception(std::exception_ptr e) {
     }
 }
 
-Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::string& remote) {
+Request to_request_head(const bhttp::request_header<>& msg, const std::string& remote) {
     Request r;
     r.method =
         parse_method(std::string_view(msg.method_string().data(), msg.method_string().size()));
@@ -101,10 +103,91 @@ Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::str
         auto [it, inserted] = r.headers.emplace(name, std::string(f.value()));
         if (!inserted) it->second += ", " + std::string(f.value());
     }
-    r.body = msg.body();
     r.remote_address = remote;
     return r;
 }
+
+Request to_request(const bhttp::request<bhttp::string_body>& msg, const std::string& remote) {
+    Request r = to_request_head(msg, remote);
+    r.body = msg.body();
+    return r;
+}
+
+using Strand = net::strand<net::io_context::executor_type>;
+using ReadOutcome = std::pair<boost::system::error_code, std::size_t>;
+
+// The body of a streamed route, read from the connection one piece at a time on the session's
+// strand while the handler waits on its worker thread. Each read has its own time-out.
+class SocketBodySource : public BodySource {
+public:
+    SocketBodySource(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                     bhttp::request_parser<bhttp::buffer_body>& parser, Strand strand,
+                     const net::io_context& ioc, std::chrono::seconds timeout)
+        : stream_(stream),
+          buffer_(buffer),
+          parser_(parser),
+          strand_(std::move(strand)),
+          ioc_(ioc),
+          timeout_(timeout) {
+        const auto& head = parser_.get();
+        send_continue_ =
+            head.version() >= 11 && beast::iequals(head[bhttp::field::expect], "100-continue");
+    }
+
+    std::size_t read(char* into, std::size_t capacity) override {
+        if (failure_) throw *failure_;
+        while (!parser_.is_done()) {
+            auto done = net::co_spawn(strand_, read_piece(into, capacity), net::use_future);
+            while (done.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+                if (ioc_.stopped()) fail(ApiError{503, "The service is shutting down."});
+            }
+            const auto [ec, n] = done.get();
+            if (ec == bhttp::error::body_limit) {
+                fail(ApiError{413, "The request body is too large."});
+            } else if (ec == beast::error::timeout) {
+                fail(ApiError{408, "The request body stopped arriving."});
+            } else if (ec) {
+                fail(ApiError{400, "The request body ended before it was complete."});
+            }
+            if (n > 0) return n;
+        }
+        return 0;
+    }
+
+private:
+    [[noreturn]] void fail(ApiError e) {
+        failure_ = e;
+        throw e;
+    }
+
+    net::awaitable<ReadOutcome> read_piece(char* into, std::size_t capacity) {
+        if (send_continue_) {
+            send_continue_ = false;
+            bhttp::response<bhttp::empty_body> go_on{bhttp::status::continue_,
+                                                     parser_.get().version()};
+            stream_.expires_after(timeout_);
+            auto [wec, wn] = co_await bhttp::async_write(stream_, go_on, kToken);
+            if (wec) co_return ReadOutcome{wec, 0};
+        }
+        auto& body = parser_.get().body();
+        body.data = into;
+        body.size = capacity;
+        body.more = true;
+        stream_.expires_after(timeout_);
+        auto [ec, n] = co_await bhttp::async_read_some(stream_, buffer_, parser_, kToken);
+        if (ec == bhttp::error::need_buffer) ec = {};
+        co_return ReadOutcome{ec, capacity - body.size};
+    }
+
+    beast::tcp_stream& stream_;
+    beast::flat_buffer& buffer_;
+    bhttp::request_parser<bhttp::buffer_body>& parser_;
+    Strand strand_;
+    const net::io_context& ioc_;
+    std::chrono::seconds timeout_;
+    bool send_continue_ = false;
+    std::optional<ApiError> failure_;
+};
 
 HeadSoFar head_so_far(const bhttp::request_parser<bhttp::string_body>& parser) {
     const auto& msg = parser.get();
@@ -173,6 +256,11 @@ struct Listener::Impl {
     net::awaitable<void> accept_loop();
     net::awaitable<void> session(tcp::socket socket,
                                  net::strand<net::io_context::executor_type> strand);
+    std::optional<std::uint64_t> streamed_limit(const bhttp::request_header<>& head) const;
+    net::awaitable<bool> serve_streamed(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                        bhttp::request_parser<bhttp::string_body>& head_parser,
+                                        std::uint64_t limit, const std::string& remote,
+                                        Strand strand, bool& linger);
     net::awaitable<bool> write_response(beast::tcp_stream& stream, const Request& req,
                                         Response& res, bool keep_alive, unsigned version);
     void quiet_session(std::uint64_t id);
@@ -264,6 +352,56 @@ net::awaitable<bool> Listener::Impl::write_response(beast::tcp_stream& stream, c
     co_return !ec;
 }
 
+std::optional<std::uint64_t> Listener::Impl::streamed_limit(
+    const bhttp::request_header<>& head) const {
+    if (!options.streamed_body_for) return std::nullopt;
+    std::string path;
+    std::multimap<std::string, std::string> query;
+    if (!parse_target(std::string(head.target()), path, query)) return std::nullopt;
+    const auto method = head.method_string();
+    return options.streamed_body_for(parse_method(std::string_view(method.data(), method.size())),
+                                     path);
+}
+
+// One request of a route that reads its body as it arrives. Returns whether the connection
+// may serve another request: not when the handler left part of the body unread.
+net::awaitable<bool> Listener::Impl::serve_streamed(
+    beast::tcp_stream& stream, beast::flat_buffer& buffer,
+    bhttp::request_parser<bhttp::string_body>& head_parser, std::uint64_t limit,
+    const std::string& remote, Strand strand, bool& linger) {
+    bhttp::request_parser<bhttp::buffer_body> parser(std::move(head_parser));
+    parser.body_limit(limit);
+    const auto started = Clock::now();
+    const unsigned version = parser.get().version();
+    Request req = to_request_head(parser.get(), remote);
+    parse_target(req.target, req.path, req.query);
+    bool keep_alive = parser.get().keep_alive() && !draining;
+    Response res;
+    if (auto declared = parser.content_length(); declared && *declared > limit) {
+        res = error_response(413, "The request body is too large.");
+    } else if (!(handlers.inline_handler && handlers.inline_handler(req, res))) {
+        // Beast reads as much as the buffer has room for: room for large pieces.
+        buffer.reserve(256 * 1024);
+        SocketBodySource source(stream, buffer, parser, strand, ioc, options.body_read_timeout);
+        req.body_source = &source;
+        res = co_await net::co_spawn(
+            workers, [&]() -> net::awaitable<Response> { co_return handlers.handler(req); },
+            net::use_awaitable);
+        req.body_source = nullptr;
+    }
+    if (!parser.is_done()) {
+        keep_alive = false;
+        linger = true;
+    }
+    if (res.stream) keep_alive = false;
+    const bool ok = co_await write_response(stream, req, res, keep_alive, version);
+    if (handlers.on_complete) {
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        handlers.on_complete(req, res, ms);
+    }
+    co_return ok&& keep_alive;
+}
+
 net::awaitable<void> Listener::Impl::session(tcp::socket socket,
                                              net::strand<net::io_context::executor_type> strand) {
     beast::tcp_stream stream(std::move(socket));
@@ -297,6 +435,11 @@ net::awaitable<void> Listener::Impl::session(tcp::socket socket,
             refusal = refusal_for_head(head_so_far(parser));
         }
         idle = false;
+        if (const auto streamed = refusal ? std::nullopt : streamed_limit(parser.get())) {
+            if (!co_await serve_streamed(stream, buffer, parser, *streamed, remote, strand, linger))
+                break;
+            continue;
+        }
 
         auto limit = options.body_limit_for ? options.body_limit_for(parser.get().target())
                                             : std::uint64_t{1024 * 1024};

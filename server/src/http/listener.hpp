@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "http/message.hpp"
@@ -20,6 +21,11 @@ struct ListenerOptions {
     unsigned worker_threads = 4;  // handlers run here, off the network threads
     unsigned stream_threads = 8;  // producers of streamed bodies
     std::function<std::uint64_t(std::string_view target)> body_limit_for;
+    // The body limit of a route that reads its body as it arrives (Request::body_source), or
+    // nothing for a route that receives its body whole. Such a body is not bound by
+    // request_timeout: each read waits at most body_read_timeout.
+    std::function<std::optional<std::uint64_t>(Method, std::string_view path)> streamed_body_for;
+    std::chrono::seconds body_read_timeout{30};
     std::chrono::seconds idle_timeout{30};
     std::chrono::seconds request_timeout{60};
     std::chrono::seconds write_timeout{60};

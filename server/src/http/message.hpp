@@ -19,6 +19,8 @@ enum class Method { Get, Head, Post, Put, Patch, Delete, Options, Other };
 std::string_view method_name(Method m);
 Method parse_method(std::string_view name);
 
+class BodySource;
+
 // Header names are stored lower-cased.
 using Headers = std::map<std::string, std::string>;
 
@@ -40,6 +42,9 @@ struct Request {
     std::multimap<std::string, std::string> query;  // decoded
     Headers headers;
     std::string body;
+    // Set instead of `body` for a route that streams its body; owned by the listener and valid
+    // only while the handler runs.
+    BodySource* body_source = nullptr;
     std::string remote_address;
     std::map<std::string, std::string> params;  // path template parameters
     std::optional<Principal> principal;         // set by the router for authenticated routes

@@ -133,6 +133,23 @@ void Router::add(Method method, std::string pattern, Access access, Handler hand
     routes_.push_back(Route{method, std::move(pattern), access, std::move(handler)});
 }
 
+void Router::add_streamed(Method method, std::string pattern, Access access,
+                          std::uint64_t body_limit, Handler handler) {
+    routes_.push_back(Route{method, std::move(pattern), access, std::move(handler), body_limit});
+}
+
+std::optional<std::uint64_t> Router::streamed_body_limit(Method method,
+                                                         std::string_view path) const {
+    std::map<std::string, std::string> unused;
+    for (const auto& route : routes_) {
+        if (route.method == method && match_pattern(route.pattern, path, unused)) {
+            if (route.streamed_body_limit == 0) return std::nullopt;
+            return route.streamed_body_limit;
+        }
+    }
+    return std::nullopt;
+}
+
 Response Router::dispatch(Request& req, const TokenVerifier& verifier,
                           std::string& matched_pattern) const {
     const Route* found = nullptr;

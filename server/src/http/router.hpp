@@ -2,6 +2,7 @@
 // The route table: (method, path template, who may call, handler). Authorization is declared
 // here per route, so one walk over the table can check every route against every caller.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -21,7 +22,8 @@ enum class Scope {
     Public,        // no caller; nothing of a firm
     Caller,        // only the caller's own records (profile, preferences, telemetry)
     Visible,       // lists and counts over the cases the caller may see
-    Case,          // the `{case_id}` of the path: a case the caller may not see is 404
+    Case,          // the `{case_id}` of the path (of an upload, its form's `case_id`): a case
+                   // the caller may not see is 404
     Document,      // the `{document_id}` of the path: a document of an invisible case is 404
     Conversation,  // the `{conversation_id}` of the path: the caller's own conversations only
     Firm,          // the people of the caller's firm (all firms for the enterprise admin)
@@ -59,6 +61,9 @@ struct Route {
     std::string pattern;  // "/api/cases/{id}"
     Access access;
     Handler handler;
+    // Non-zero for a route that reads its body as a stream (Request::body_source) instead of
+    // receiving it whole: the most bytes that body may hold.
+    std::uint64_t streamed_body_limit = 0;
 };
 
 // Verifies a bearer token and yields the caller, or nothing when the token is missing,
@@ -72,7 +77,13 @@ public:
 class Router {
 public:
     void add(Method method, std::string pattern, Access access, Handler handler);
+    // A route whose handler reads its body of up to `body_limit` bytes as it arrives.
+    void add_streamed(Method method, std::string pattern, Access access, std::uint64_t body_limit,
+                      Handler handler);
     const std::vector<Route>& routes() const { return routes_; }
+    // The body limit of the route a request would reach when that route streams its body;
+    // nothing for every other request.
+    std::optional<std::uint64_t> streamed_body_limit(Method method, std::string_view path) const;
 
     // Runs the matching route: 404 for an unknown path, 405 (with Allow) for a known path and
     // another method, 401/403 per the route's access, the handler otherwise. Expected failures

@@ -11,6 +11,7 @@
 #include "documents/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
+#include "pipeline/upload_store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::pipeline {
@@ -140,6 +141,7 @@ bool JobRunner::run_one() {
                                    std::chrono::steady_clock::now() - started)
                                    .count();
             complete_job(*conn, job->id, owner_, json::serialize(result));
+            settle_supersession(*conn, job->document_id, std::nullopt);
         } else {
             failure = r.error().detail;
             // A file that cannot be read, or a document that is gone, fails the same way every
@@ -157,6 +159,7 @@ bool JobRunner::run_one() {
         if (final && !permanent && job->document_id > 0) {
             documents::mark_processing_failed(*conn, job->document_id,
                                               "Processing failed: " + *failure);
+            settle_supersession(*conn, job->document_id, "Processing failed: " + *failure);
         }
     }
     return true;

@@ -54,6 +54,29 @@ std::string sha256_hex(std::string_view data) {
     return hex;
 }
 
+struct Sha256::State {
+    crypto_hash_sha256_state s;
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+    crypto_hash_sha256_init(&state_->s);
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::string_view piece) {
+    crypto_hash_sha256_update(&state_->s, reinterpret_cast<const unsigned char*>(piece.data()),
+                              piece.size());
+}
+
+std::string Sha256::hex_digest() {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state_->s, digest);
+    char hex[crypto_hash_sha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
 std::string hmac_sha256(std::string_view key, std::string_view message) {
     crypto_auth_hmacsha256_state state;
     crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.data()),

@@ -2,6 +2,7 @@
 // Cryptographic primitives on libsodium: password hashes, random tokens, digests, HMAC and
 // base64url. Call crypto_init() once before any of them.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,22 @@ bool verify_password(std::string_view password, const std::string& stored_hash);
 std::string random_token(size_t bytes = 32);
 
 std::string sha256_hex(std::string_view data);
+
+// SHA-256 over data that arrives in pieces (a file streamed to disk).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void update(std::string_view piece);
+    // The digest (hex) of everything given; the hasher is spent afterwards.
+    std::string hex_digest();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 // A random version-4 UUID in lower case.
 std::string uuid_v4();
 std::string hmac_sha256(std::string_view key, std::string_view message);  // raw 32 bytes

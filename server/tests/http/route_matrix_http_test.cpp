@@ -96,6 +96,7 @@ const char* outcome_name(Outcome o) {
 }
 
 const std::string kRoleRefusal = "Your role does not allow this.";
+const std::string kUploadBoundary = "----routeWalkBoundary";
 
 // The not-found detail of a record the scope hides.
 const std::map<std::string, std::string> kHiddenDetail = {
@@ -216,9 +217,33 @@ struct World {
                  R"(,"model":"fast","response_mode":"targeted","include_brevholt":false})"},
             {"POST /api/telemetry/perf", R"({"events":[]})"},
         };
+        if (route.method + " " + route.path == "POST /api/pipeline/upload") {
+            // A readable file for the case: the first caller files it, later ones are told it
+            // is on file already; either way only a caller who may see the case gets that far.
+            return "--" + kUploadBoundary +
+                   "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"walk.pdf\"\r\n"
+                   "Content-Type: application/pdf\r\n\r\n%PDF-1.4\n%%EOF\n\r\n--" +
+                   kUploadBoundary +
+                   "\r\nContent-Disposition: form-data; name=\"case_id\"\r\n\r\n" +
+                   std::to_string(case_id) + "\r\n--" + kUploadBoundary + "--\r\n";
+        }
         const auto it = bodies.find(route.method + " " + route.path);
         if (it != bodies.end()) return it->second;
         return route.method == "GET" || route.method == "DELETE" ? "" : "{}";
+    }
+
+    // The body's type, where it is not JSON.
+    static std::map<std::string, std::string> headers_for(const RouteRow& route) {
+        if (route.method + " " + route.path == "POST /api/pipeline/upload")
+            return {{"Content-Type", "multipart/form-data; boundary=" + kUploadBoundary}};
+        return {};
+    }
+
+    HttpResult call(const RouteRow& route, const std::string& token) const {
+        auto headers = headers_for(route);
+        if (!token.empty()) headers["Authorization"] = "Bearer " + token;
+        return http_request(server.port(), route.method, target(route.path), body_for(route),
+                            headers);
     }
 };
 
@@ -252,8 +277,7 @@ TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
         for (const Caller* who : order) {
             const auto want = expected(route, *who, who->email == kEleanor);
             ASSERT_TRUE(want.has_value()) << label << ": the walk has no rule for this scope";
-            const auto r = w.server.send(route.method, w.target(route.path), w.body_for(route),
-                                         route.is_public ? "" : w.tokens.at(who->email));
+            const auto r = w.call(route, route.is_public ? "" : w.tokens.at(who->email));
             ++cells;
             const std::string cell = label + " as " + who->email + ", expected " +
                                      outcome_name(*want) + ", got " + std::to_string(r.status) +
