@@ -3,4 +3,3 @@
 -- (an e-mail's attachment), the document that carried it.
 ALTER TABLE documents ADD COLUMN rendition_sha256 TEXT REFERENCES blobs(sha256);
 ALTER TABLE documents ADD COLUMN attached_to INTEGER REFERENCES documents(id) ON DELETE SET NULL;
-CREATE INDEX documents_case_sha ON documents(case_id, sha256);
