@@ -156,9 +156,13 @@ bool JobRunner::run_one() {
         spdlog::warn("job {} (document {}) attempt {} failed: {}", job->id, job->document_id,
                      job->attempts, *failure);
         fail_attempt(*conn, job->id, owner_, final, *failure);
-        if (final && !permanent && job->document_id > 0) {
-            documents::mark_processing_failed(*conn, job->document_id,
-                                              "Processing failed: " + *failure);
+        if (final && job->document_id > 0) {
+            // A permanent failure was recorded on the document by processing itself.
+            if (!permanent) {
+                documents::mark_processing_failed(*conn, job->document_id,
+                                                  "Processing failed: " + *failure);
+            }
+            // An updated version that failed for good leaves its predecessor operative.
             settle_supersession(*conn, job->document_id, "Processing failed: " + *failure);
         }
     }

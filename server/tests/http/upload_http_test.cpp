@@ -339,7 +339,7 @@ TEST(UploadHttp, TypeFromTheBytesDuplicatesAndUpdatedVersions) {
     EXPECT_EQ(refused.at("supersession").at("status").as_string(), "refused");
     EXPECT_EQ(refused.at("indexing").at("status").as_string(), "supersession_refused");
     EXPECT_FALSE(refused.at("error").as_string().empty());
-    EXPECT_GT(refused.at("retry_count").as_int64(), 0);
+    EXPECT_EQ(refused.at("retry_count").as_int64(), 0) << "an unreadable file is not retried";
     const auto kept = f.trace(ids[1]);
     EXPECT_TRUE(kept.at("superseded_by").is_null()) << "the old version stays operative";
     EXPECT_TRUE(kept.at("queryable").as_bool());

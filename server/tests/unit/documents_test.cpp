@@ -113,13 +113,14 @@ TEST_F(DocumentStoreTest, RecordsKeepEveryMemberWithNullForWhatIsUnknown) {
                                       R"(, "document_id": )" + std::to_string(bare) + R"(,
         "case_id": 1, "filename": "Bare.pdf", "original_filename": "Bare.pdf",
         "source": "Manual_Upload", "content_type": "application/pdf", "size": 10,
-        "page_count": null, "document_date": null, "document_type": null, "ai_doc_class": null,
+        "page_count": null, "skip_reason": null, "document_date": null,
+        "document_date_source": null, "document_type": null, "ai_doc_class": null,
         "confirmed_document_type": null, "classification_confidence": null,
         "classification_method": null, "classification_alternatives": [],
         "text_extracted": false, "has_chunks": false, "has_intelligence": false,
         "operational_state": "pending_runnable", "ocr_confidence": null,
         "extraction_summary": null, "needs_review": false, "review_decision": null,
-        "superseded_by": null, "is_dismissed": false, "is_junk": false, "skip_reason": null})");
+        "superseded_by": null, "is_dismissed": false, "is_junk": false})");
     EXPECT_EQ(json::value(first), expected);
 
     const auto second = json::value_from(records[0]);
