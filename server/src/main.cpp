@@ -17,6 +17,7 @@
 #include "net/outbound.hpp"
 #include "pipeline/extract/ocr.hpp"
 #include "pipeline/jobs.hpp"
+#include "pipeline/recovery_jobs.hpp"
 #include "util/crypto.hpp"
 
 using namespace merid::server;
@@ -225,6 +226,10 @@ int main(int argc, char** argv) {
         }
         if (config.port_file) {
             std::ofstream(*config.port_file) << port << "\n";
+        }
+        if (const auto audited = pipeline::queue_unworked_documents(*services->db->lease());
+            audited > 0) {
+            spdlog::info("queued processing for {} document(s) left without an outcome", audited);
         }
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();

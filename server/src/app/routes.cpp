@@ -10,6 +10,7 @@
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
 #include "pipeline/upload_routes.hpp"
+#include "pipeline/recovery_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
@@ -32,6 +33,7 @@ void register_all_routes(http::Router& r, Services& s) {
     documents::register_document_routes(r, s);
     pipeline::register_upload_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
+    pipeline::register_recovery_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -12,6 +12,8 @@
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
 #include "pipeline/upload_store.hpp"
+#include "pipeline/recovery_jobs.hpp"
+#include "pipeline/recovery_store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::pipeline {
@@ -120,8 +122,12 @@ private:
 
 bool JobRunner::run_one() {
     auto conn = services_.db->lease();
-    const auto job = claim_processing(*conn, owner_, options_.lease_seconds);
+    const auto job = claim_next_job(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
+    if (job->kind != kProcessKind) {
+        run_recovery_job(*conn, *job, owner_);
+        return true;
+    }
     const auto started = std::chrono::steady_clock::now();
     std::optional<std::string> failure;
     bool permanent = false;

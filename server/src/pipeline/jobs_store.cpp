@@ -91,4 +91,35 @@ ReclaimedLeases reclaim_leases(store::Connection& c) {
     return out;
 }
 
+std::optional<ClaimedJob> claim_next_job(store::Connection& c, const std::string& owner,
+                                         int lease_seconds) {
+    const auto now = store::now_iso();
+    auto claim = c.prepare(
+        "UPDATE jobs SET state = 'running', lease_owner = ?, lease_expires = ?, "
+        "attempts = attempts + 1, started_at = coalesce(started_at, ?) "
+        "WHERE id = (SELECT id FROM jobs WHERE (state = 'queued' AND (not_before IS NULL OR "
+        "not_before <= ?)) OR (state = 'running' AND lease_expires < ?) ORDER BY id LIMIT 1) "
+        "RETURNING id, document_id, attempts, max_attempts, kind, case_id, payload");
+    claim.bind_all(owner, store::iso_from_now(lease_seconds), now, now, now);
+    if (!claim.step()) return std::nullopt;
+    ClaimedJob job;
+    job.id = claim.get_int(0);
+    job.document_id = claim.is_null(1) ? 0 : claim.get_int(1);
+    job.attempts = claim.get_int(2);
+    job.max_attempts = claim.get_int(3);
+    job.kind = claim.get_text(4);
+    job.case_id = claim.get_opt_int(5);
+    job.payload = claim.get_text(6);
+    return job;
+}
+
+void defer_job(store::Connection& c, std::int64_t job_id, const std::string& owner, int seconds,
+               const std::string& payload) {
+    c.prepare(
+         "UPDATE jobs SET state = 'queued', lease_owner = NULL, lease_expires = NULL, "
+         "attempts = attempts - 1, not_before = ?, payload = ? WHERE id = ? AND lease_owner = ?")
+        .bind_all(store::iso_from_now(seconds), payload, job_id, owner)
+        .run();
+}
+
 }  // namespace merid::server::pipeline

@@ -23,6 +23,9 @@ struct ClaimedJob {
     std::int64_t document_id = 0;  // 0 when the job names no document
     std::int64_t attempts = 0;     // this one included
     std::int64_t max_attempts = 0;
+    std::string kind;                     // set by claim_next_job
+    std::optional<std::int64_t> case_id;  // set by claim_next_job
+    std::string payload;                  // set by claim_next_job (JSON text)
 };
 
 // Leases the oldest queued processing job, or one whose lease ran out, to `owner` for
@@ -55,5 +58,15 @@ struct ReclaimedLeases {
 // interrupted attempt counts: a job with attempts left is queued again, one without fails for
 // good.
 ReclaimedLeases reclaim_leases(store::Connection& c);
+
+// Leases the oldest claimable job of any kind (queued and due, or with a lease run out) to
+// `owner`; nothing when none is. A job whose not-before time lies ahead is not due.
+std::optional<ClaimedJob> claim_next_job(store::Connection& c, const std::string& owner,
+                                         int lease_seconds);
+
+// Puts a job `owner` holds back in the queue, due in `seconds`, with a new payload; the wait is
+// not counted as an attempt.
+void defer_job(store::Connection& c, std::int64_t job_id, const std::string& owner, int seconds,
+               const std::string& payload);
 
 }  // namespace merid::server::pipeline
