@@ -216,6 +216,10 @@ struct World {
                  std::to_string(case_id) +
                  R"(,"model":"fast","response_mode":"targeted","include_brevholt":false})"},
             {"POST /api/telemetry/perf", R"({"events":[]})"},
+            {"POST /api/pipeline/queue/{document_id}/retry", ""},
+            {"POST /api/pipeline/queue/{document_id}/dismiss", ""},
+            {"POST /api/pipeline/case/{case_id}/retry-failed", ""},
+            {"POST /api/pipeline/portfolio/retry-failed", R"({"include_empty_ocr":true})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it
