@@ -216,6 +216,28 @@ TEST_F(RecoveryStoreTest, DismissKeepsTheRowCancelsOpenWorkAndIsIdempotent) {
     EXPECT_EQ(refused.status, "dismissed");
 }
 
+TEST_F(RecoveryStoreTest, KeepingJunkSendsItThroughThePipelineAgain) {
+    conn_->exec(
+        "UPDATE documents SET is_junk = 1, skip_reason = 'no_text_recoverable: marks only', "
+        "extraction_summary = 'No readable text: marks only' WHERE id = 11");
+    const auto lists = failure_lists(case_outcomes(*conn_, 1));
+    ASSERT_EQ(lists.junk.size(), 1u);
+    EXPECT_EQ(lists.junk[0].reason, "no_text_recoverable: marks only");
+    EXPECT_EQ(lists.junk[0].detail, "No readable text: marks only");
+    EXPECT_TRUE(lists.junk[0].retryable);
+
+    const auto kept = retry_document(*conn_, 11);
+    EXPECT_TRUE(kept.ok);
+    EXPECT_EQ(kept.retry_count, 1);
+    const auto d = document_outcome(*conn_, 11);
+    EXPECT_FALSE(d->junk) << "the new run decides again";
+    EXPECT_EQ(bucket_of(*d), Bucket::Processing);
+    const auto twice = retry_document(*conn_, 11);
+    EXPECT_TRUE(twice.ok);
+    EXPECT_EQ(twice.retry_count, 1) << "an open run is reported, not doubled";
+    EXPECT_EQ(scalar("SELECT count(*) FROM jobs WHERE document_id = 11"), 1);
+}
+
 TEST_F(RecoveryStoreTest, ADeferredJobWaitsWithoutSpendingAnAttempt) {
     const auto id = queue_job(*conn_, kPortfolioRetryKind, std::nullopt, "{}");
     auto job = claim_next_job(*conn_, "w", 60);
