@@ -198,7 +198,7 @@ std::optional<std::string> set_person_date(store::Connection& c, std::int64_t id
 void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary) {
     c.prepare(
          "UPDATE documents SET operational_state = 'attention_required', "
-         "extraction_summary = ? WHERE id = ?")
+         "extraction_summary = ?, skip_reason = NULL WHERE id = ?")
         .bind_all(summary, id)
         .run();
 }

@@ -107,7 +107,8 @@ std::optional<std::string> set_person_date(store::Connection& c, std::int64_t id
 // Sets the document date unless one is already set (by a person or an earlier run).
 void set_document_date_if_unset(store::Connection& c, std::int64_t id, const std::string& date);
 
-// Marks the document as needing attention after its processing failed for good.
+// Marks the document as needing attention after its processing failed for good; the failure
+// replaces the skip reason of an earlier run.
 void mark_processing_failed(store::Connection& c, std::int64_t id, const std::string& summary);
 
 }  // namespace merid::server::documents

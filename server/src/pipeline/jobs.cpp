@@ -11,9 +11,9 @@
 #include "documents/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
-#include "pipeline/upload_store.hpp"
 #include "pipeline/recovery_jobs.hpp"
 #include "pipeline/recovery_store.hpp"
+#include "pipeline/upload_store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::pipeline {

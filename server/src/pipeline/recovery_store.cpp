@@ -105,7 +105,7 @@ std::optional<std::string> last_activity(store::Connection& c, std::int64_t case
 QueuedRetry queue_retry(store::Connection& c, const DocumentOutcome& d,
                         std::optional<std::int64_t> parent_id, const std::string& payload) {
     auto bump = c.prepare(
-        "UPDATE documents SET retry_count = retry_count + 1, is_junk = 0, "
+        "UPDATE documents SET retry_count = retry_count + 1, is_junk = 0, staged_at = NULL, "
         "operational_state = 'active' WHERE id = ? RETURNING retry_count");
     bump.bind(1, d.id);
     QueuedRetry q;

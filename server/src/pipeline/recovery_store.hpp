@@ -40,8 +40,8 @@ struct QueuedRetry {
 };
 
 // Counts one visible retry of the document, clears a junk verdict (the new run decides again),
-// marks it active and queues a processing run with `payload`, queued by `parent_id` when a
-// bulk job asked.
+// takes it out of staging, marks it active and queues a processing run with `payload`, queued
+// by `parent_id` when a bulk job asked.
 QueuedRetry queue_retry(store::Connection& c, const DocumentOutcome& d,
                         std::optional<std::int64_t> parent_id, const std::string& payload);
 

@@ -318,17 +318,25 @@ TEST_F(RecoveryStoreTest, TheStartUpAuditQueuesOnlyDocumentsWithoutAnOutcome) {
                                size, created_at, is_dismissed)
         VALUES (12, 1, 'new.pdf', 'new.pdf', 'application/pdf', 's', 1, 't', 0),
                (13, 1, 'gone.pdf', 'gone.pdf', 'application/pdf', 's', 1, 't', 1),
-               (14, 1, 'waiting.pdf', 'waiting.pdf', 'application/pdf', 's', 1, 't', 0);
+               (14, 1, 'waiting.pdf', 'waiting.pdf', 'application/pdf', 's', 1, 't', 0),
+               (15, 1, 'staged.pdf', 'staged.pdf', 'application/pdf', 's', 1, 't', 0);
         INSERT INTO jobs (kind, case_id, document_id, created_at)
         VALUES ('document.process', 1, 14, 't');
+        UPDATE documents SET staged_at = 't' WHERE id = 15;
     )SQL");
     EXPECT_EQ(queue_unworked_documents(*conn_), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM jobs WHERE document_id = 12 AND state = 'queued'"), 1);
     EXPECT_EQ(scalar("SELECT count(*) FROM jobs WHERE document_id = 14"), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM jobs WHERE document_id = 15"), 0)
+        << "a staged document waits for its batch run";
     EXPECT_EQ(queue_unworked_documents(*conn_), 0) << "a second start finds the work queued";
     const auto n = count_outcomes(case_outcomes(*conn_, 1));
     EXPECT_EQ(n.unaccounted, 0);
-    EXPECT_EQ(n.processing, 2);
+    EXPECT_EQ(n.processing, 3) << "queued, running and staged documents are in processing";
+
+    EXPECT_TRUE(retry_document(*conn_, 15).ok) << "processing a staged document now";
+    EXPECT_EQ(scalar("SELECT staged_at IS NULL FROM documents WHERE id = 15"), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM jobs WHERE document_id = 15 AND state = 'queued'"), 1);
 }
 
 }  // namespace
