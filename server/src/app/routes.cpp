@@ -9,8 +9,8 @@
 #include "documents/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
-#include "pipeline/upload_routes.hpp"
 #include "pipeline/recovery_routes.hpp"
+#include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
 
