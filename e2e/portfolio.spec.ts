@@ -122,9 +122,12 @@ test("raising a case persists across a reload", async ({ page }) => {
   const row = grid(page).getByRole("row").filter({ hasText: index });
 
   await search.fill(index);
-  await grid(page)
-    .getByRole("button", { name: new RegExp(`^${expectedGroup(target)}`) })
-    .click();
+  // While the quick filter holds, the group of a matching case opens by itself.
+  await expect(groupRows(page).first()).toHaveAttribute(
+    "aria-expanded",
+    "true",
+  );
+  await expect(row).toBeVisible();
   const patched = page.waitForResponse(
     (r) =>
       r.url().endsWith(`/api/cases/${target.id}`) &&
