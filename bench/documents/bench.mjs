@@ -213,18 +213,23 @@ async function measure(page, cdp, action, done = null) {
 }
 
 /**
- * True in the page when the view shows what `want` says: while searching, the "<n> of <total>"
- * status and n rows (every folder opens); after clearing, no status and `rows` rows.
+ * True in the page once the view shows the outcome: the "<n> of <total>" status while searching
+ * (none after clearing), and a number of rows that has not changed for five frames (long lists
+ * enter a slice per frame; the table adds slices only as its end nears the visible area).
  */
-function viewShows({ view, searching, rows }) {
-  const status = [...document.querySelectorAll('[role="status"]')].find((e) =>
+function viewShows({ view, searching }) {
+  const status = [...document.querySelectorAll('[role="status"]')].some((e) =>
     / of \d+$/.test(e.textContent ?? ""),
   );
   const shown = document.querySelectorAll(
     view === "list" ? "table tbody tr" : "[data-document-row]",
   ).length;
-  if (!searching) return !status && shown === rows;
-  return !!status && shown === Number(status.textContent.split(" of ")[0]);
+  const probe = (window.__rowsProbe ??= { shown: -1, frames: 0 });
+  if (shown !== probe.shown) Object.assign(probe, { shown, frames: 0 });
+  else probe.frames += 1;
+  if (status !== searching || probe.frames < 5) return false;
+  probe.shown = -1;
+  return true;
 }
 
 function stats(values) {
@@ -258,13 +263,14 @@ async function measureView(page, cdp, size, view) {
   process.stderr.write(`bench: ${size} documents, ${VIEW_LABEL[view]} view: type and clear ×${RUNS}\n`);
   const search = await openView(page, view);
   await search.click();
+  await page.waitForFunction(viewShows, { view, searching: false }, { polling: "raf", timeout: 60_000 });
   const shownBefore = await rowCount(page, view);
   // Warm-up: the first search builds whatever the page caches.
   for (let i = 0; i < 2; i += 1) {
     await page.keyboard.press(KEY);
-    await page.waitForFunction(viewShows, { view, searching: true }, { timeout: 60_000 });
+    await page.waitForFunction(viewShows, { view, searching: true }, { polling: "raf", timeout: 60_000 });
     await page.keyboard.press("Backspace");
-    await page.waitForFunction(viewShows, { view, searching: false, rows: shownBefore }, { timeout: 60_000 });
+    await page.waitForFunction(viewShows, { view, searching: false }, { polling: "raf", timeout: 60_000 });
   }
   const idle = [];
   for (let i = 0; i < RUNS; i += 1) idle.push((await measure(page, cdp, async () => {})).ms);
@@ -286,7 +292,7 @@ async function measureView(page, cdp, size, view) {
     clear.push(
       await measure(page, cdp, () => page.keyboard.press("Backspace"), {
         fn: viewShows,
-        arg: { view, searching: false, rows: shownBefore },
+        arg: { view, searching: false },
       }),
     );
   }
