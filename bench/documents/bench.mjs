@@ -252,9 +252,13 @@ async function openView(page, view) {
   await page.goto(`/cases/${CASE_ID}?tab=Documents&docs_view=${view}`);
   const search = page.getByPlaceholder(SEARCH_PLACEHOLDER);
   await search.waitFor({ timeout: 60_000 });
-  // Folders start closed; the table shows its rows at once.
-  if (view === "list") await page.locator("table tbody tr").first().waitFor();
-  else await page.locator("section h3 button[aria-expanded]").first().waitFor();
+  // Folders start closed; the table and the timeline show rows at once.
+  const first = {
+    list: "table tbody tr",
+    folders: "section h3 button[aria-expanded]",
+    timeline: "[data-document-row]",
+  }[view];
+  await page.locator(first).first().waitFor();
   await settle(page);
   return search;
 }
