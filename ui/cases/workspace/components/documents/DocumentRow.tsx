@@ -1,5 +1,5 @@
 import { CalendarDays } from "lucide-react";
-import { useEffect, useRef, type ReactNode } from "react";
+import { memo, useEffect, useRef, type ReactNode } from "react";
 import { needsReprocess } from "@/cases/workspace/utils/documents/badges";
 import { documentDisplayName } from "@/cases/workspace/utils/documents/displayName";
 import {
@@ -60,8 +60,12 @@ function Dates({ doc, date }: { doc: DocumentRecord; date: string | null }) {
   return <span className="text-xs text-ink-500">—</span>;
 }
 
-/** One document in the folders and timeline views. */
-export function DocumentRow(props: DocumentRowProps) {
+/**
+ * One document in the folders and timeline views; it renders again only when its own values
+ * change. Off-screen rows skip style and layout (`content-visibility`), which keeps a long open
+ * list cheap to lay out.
+ */
+export const DocumentRow = memo(function DocumentRow(props: DocumentRowProps) {
   const { doc, readOnly } = props;
   const id = docId(doc);
   const dateButton = useRef<HTMLButtonElement>(null);
@@ -77,7 +81,7 @@ export function DocumentRow(props: DocumentRowProps) {
     <li
       data-document-row={id ?? undefined}
       aria-current={props.active ? "true" : undefined}
-      className={`border-b border-hairline-row px-2 py-2 last:border-b-0 ${
+      className={`border-b border-hairline-row px-2 py-2 [contain-intrinsic-size:auto_3.5rem] [content-visibility:auto] last:border-b-0 ${
         props.active ? "bg-accent-wash" : ""
       }`}
     >
@@ -146,4 +150,4 @@ export function DocumentRow(props: DocumentRowProps) {
       ) : null}
     </li>
   );
-}
+});

@@ -156,4 +156,35 @@ describe("DocumentsTab", () => {
     expect(within(toolbar).queryByRole("button", { name: "Ask Merid" })).toBeNull();
     expect(within(toolbar).getByRole("button", { name: "Open correspondence" })).toBeVisible();
   });
+
+  it("a long case's search opens every folder and lists every match, newest first, selectable", async () => {
+    const long = Array.from({ length: 260 }, (_, i) => ({
+      document_id: 1000 + i,
+      filename: `Report ${i}.pdf`,
+      document_type: i % 2 === 0 ? "medical_record" : "ime_report",
+      created_at: `2024-01-01T00:${String(Math.floor(i / 60)).padStart(2, "0")}:${String(i % 60).padStart(2, "0")}Z`,
+    }));
+    server.use(...signedInBackend(meRecord({ role: "attorney" })), ...caseSideReads());
+    server.use(
+      http.get("*/api/cases/12", () =>
+        HttpResponse.json({ id: 12, case_caption: "Smith v. Jones", documents: long }),
+      ),
+    );
+    renderWorkspace("/cases/12?tab=Documents");
+    const search = await screen.findByPlaceholderText("Search documents by name, type, or ID…");
+    await userEvent.type(search, "report");
+    expect(screen.getByText("260 of 260")).toBeVisible();
+    await waitFor(() => expect(document.querySelectorAll("[data-document-row]")).toHaveLength(260));
+    const rows = [...document.querySelectorAll("[data-document-row]")].map((row) =>
+      Number(row.getAttribute("data-document-row")),
+    );
+    const expected = [...long]
+      .sort((a, b) => (a.created_at < b.created_at ? 1 : -1))
+      .map((d) => d.document_id);
+    expect([...rows].sort()).toEqual([...expected].sort());
+    expect(rows.filter((id) => id % 2 === 0)).toEqual(expected.filter((id) => id % 2 === 0));
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select document 1000" }));
+    expect(screen.getByRole("checkbox", { name: "Select document 1000" })).toBeChecked();
+    expect(screen.getByText("1 selected")).toBeVisible();
+  });
 });

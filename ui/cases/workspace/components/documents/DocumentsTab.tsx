@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { CaseIntelligenceStrip, DocumentUploadPanel, FileIngestionStrip } from "@/pipeline";
 import { docId, textOf, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import {
@@ -70,6 +70,20 @@ export function DocumentsTab(props: DocumentsTabProps) {
   const toggle = useCallback((id: number) => setSelection((s) => toggleId(s, id)), []);
   const toggleMany = useCallback((ids: number[]) => setSelection((s) => toggleIds(s, ids)), []);
   const clearFocusReturn = useCallback(() => setFocusReturn(null), []);
+  // Rows are memoised, so what they are handed stays the same from render to render.
+  const openDocument = useRef(props.onOpenDocument);
+  useLayoutEffect(() => {
+    openDocument.current = props.onOpenDocument;
+  });
+  const open = useCallback((id: number) => openDocument.current(id), []);
+  const dateSaved = useCallback((id: number, date: string) => {
+    setDateOverrides((m) => new Map(m).set(id, date));
+    setEditing(null);
+  }, []);
+  const editorClosed = useCallback((id: number) => {
+    setEditing(null);
+    setFocusReturn(id);
+  }, []);
 
   const renderRow = (doc: DocumentRecord) => {
     const id = docId(doc);
@@ -85,16 +99,10 @@ export function DocumentsTab(props: DocumentsTabProps) {
         editing={id !== null && editing === id}
         focusDateButton={id !== null && focusReturn === id}
         onToggle={toggle}
-        onOpen={props.onOpenDocument}
+        onOpen={open}
         onEditDate={setEditing}
-        onDateSaved={(docIdValue, date) => {
-          setDateOverrides((m) => new Map(m).set(docIdValue, date));
-          setEditing(null);
-        }}
-        onEditorClosed={(docIdValue) => {
-          setEditing(null);
-          setFocusReturn(docIdValue);
-        }}
+        onDateSaved={dateSaved}
+        onEditorClosed={editorClosed}
         onFocusReturned={clearFocusReturn}
         // ExhibitToggle: the exhibit basket's per-document toggle goes in this slot.
         exhibitToggle={null}
@@ -118,7 +126,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
         activeId={props.selectedDocumentId}
         onToggle={toggle}
         onToggleAll={toggleMany}
-        onOpen={props.onOpenDocument}
+        onOpen={open}
       />
     );
   } else {

@@ -1,7 +1,8 @@
 import { ChevronRight } from "lucide-react";
-import type { ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import type { DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import { documentFolders } from "@/cases/workspace/utils/documents/views";
+import { useRevealedRows } from "./useRevealedRows";
 
 export interface FoldersViewProps {
   docs: readonly DocumentRecord[];
@@ -12,7 +13,11 @@ export interface FoldersViewProps {
   renderRow: (doc: DocumentRecord) => ReactNode;
 }
 
-/** The documents grouped by family, each group a folder that opens by hand. */
+/**
+ * The documents grouped by family, each group a folder that opens by hand. The rows of open
+ * folders enter a slice per frame (`useRevealedRows`), so a search that opens every folder of a
+ * long case does not build all its rows in one update.
+ */
 export function FoldersView({
   docs,
   searching,
@@ -20,10 +25,15 @@ export function FoldersView({
   onToggleFolder,
   renderRow,
 }: FoldersViewProps) {
+  const folders = useMemo(() => documentFolders(docs), [docs]);
+  const isOpen = (family: string) => searching || opened.has(family);
+  const shown = useRevealedRows(
+    folders.map((f) => ({ key: f.family, length: isOpen(f.family) ? f.docs.length : 0 })),
+  );
   return (
     <div className="flex flex-col gap-2">
-      {documentFolders(docs).map((folder) => {
-        const open = searching || opened.has(folder.family);
+      {folders.map((folder) => {
+        const open = isOpen(folder.family);
         return (
           <section
             key={folder.family}
@@ -52,7 +62,9 @@ export function FoldersView({
               </button>
             </h3>
             {open ? (
-              <ul className="border-t border-hairline-row">{folder.docs.map(renderRow)}</ul>
+              <ul className="border-t border-hairline-row">
+                {folder.docs.slice(0, shown(folder.family)).map(renderRow)}
+              </ul>
             ) : null}
           </section>
         );

@@ -1,7 +1,8 @@
 import { ChevronRight } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import type { DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import { documentTimeline } from "@/cases/workspace/utils/documents/views";
+import { useRevealedRows } from "./useRevealedRows";
 
 export interface TimelineViewProps {
   docs: readonly DocumentRecord[];
@@ -9,17 +10,24 @@ export interface TimelineViewProps {
   renderRow: (doc: DocumentRecord) => ReactNode;
 }
 
-/** The dated documents in date order, then the undated ones under a closed toggle. */
+/**
+ * The dated documents in date order, then the undated ones under a closed toggle; the rows
+ * enter a slice per frame (`useRevealedRows`).
+ */
 export function TimelineView({ docs, dateOf, renderRow }: TimelineViewProps) {
   const [undatedOpen, setUndatedOpen] = useState(false);
-  const { dated, undated } = documentTimeline(docs, dateOf);
+  const { dated, undated } = useMemo(() => documentTimeline(docs, dateOf), [docs, dateOf]);
+  const shown = useRevealedRows([
+    { key: "dated", length: dated.length },
+    { key: "undated", length: undatedOpen ? undated.length : 0 },
+  ]);
   return (
     <div className="flex flex-col gap-3">
       {dated.length === 0 ? (
         <p className="text-sm text-ink-600">No dated items yet</p>
       ) : (
         <ol aria-label="Dated documents" className="rounded-lg border border-paper-border bg-paper">
-          {dated.map(renderRow)}
+          {dated.slice(0, shown("dated")).map(renderRow)}
         </ol>
       )}
       {undated.length > 0 ? (
@@ -40,7 +48,9 @@ export function TimelineView({ docs, dateOf, renderRow }: TimelineViewProps) {
             </span>
           </button>
           {undatedOpen ? (
-            <ul className="border-t border-hairline-row">{undated.map(renderRow)}</ul>
+            <ul className="border-t border-hairline-row">
+              {undated.slice(0, shown("undated")).map(renderRow)}
+            </ul>
           ) : null}
         </section>
       ) : null}
