@@ -81,6 +81,16 @@ void JobRunner::loop() {
 
 namespace {
 
+// A retry asks for OCR of every page (its payload's `force_ocr`); a payload that does not parse
+// asks for nothing.
+bool forces_ocr(const std::string& payload) {
+    boost::system::error_code ec;
+    const auto v = json::parse(payload, ec);
+    if (ec || !v.is_object()) return false;
+    const auto* flag = v.as_object().if_contains("force_ocr");
+    return flag && flag->is_bool() && flag->as_bool();
+}
+
 // Renews a job's lease on its own connection while the job works, every third of the lease, so a
 // long run (OCR of a thick scan) is never taken for abandoned and run twice.
 class LeaseKeeper {
@@ -133,7 +143,8 @@ bool JobRunner::run_one() {
     bool permanent = false;
     try {
         const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
-        const auto r = process_document(*conn, *services_.documents, job->document_id);
+        const auto r = process_document(*conn, *services_.documents, job->document_id,
+                                        forces_ocr(job->payload));
         if (r) {
             json::object result;
             result["pages"] = r->pages;

@@ -83,7 +83,7 @@ int file_attachments(store::Connection& c, const documents::FileStore& files,
 }  // namespace
 
 Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
-                                       std::int64_t document_id) {
+                                       std::int64_t document_id, bool force_ocr) {
     const auto doc = documents::find_document(c, document_id);
     if (!doc) return Error{Errc::NotFound, "the document no longer exists"};
 
@@ -95,7 +95,7 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
     facts.dismissed = doc->dismissed;
     ex::Extraction read;
     try {
-        read = ex::extract_file(*bytes, facts.format);
+        read = ex::extract_file(*bytes, facts.format, force_ocr);
     } catch (const ex::Unreadable& e) {
         facts.failure = e.what();
     }

@@ -26,7 +26,8 @@ struct ProcessResult {
 // missing (Unavailable) or the file cannot be read (Invalid: damaged, encrypted, not convertible;
 // the failure is recorded on the document, and trying again will not help). Passing troubles
 // (OCR could not start, a disk error) throw.
+// `force_ocr` (a retry's) reads every page of a PDF by OCR, whatever text layer it has.
 Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
-                                       std::int64_t document_id);
+                                       std::int64_t document_id, bool force_ocr = false);
 
 }  // namespace merid::server::pipeline

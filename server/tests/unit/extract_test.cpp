@@ -97,6 +97,21 @@ TEST(PdfTest, ScannedPagesAreReadAndSplicedBesideThePagesWithText) {
     EXPECT_EQ(collapsed(layer[1]), collapsed(read.pages[1].text));
 }
 
+TEST(PdfTest, AForcedRetryReadsEveryPageByOcrWhateverItsTextLayer) {
+    const auto pdf = merid::test::text_pdf({"Daily report of the hoist"});
+    const auto plain = read_pdf(pdf);
+    EXPECT_EQ(plain.ocr_pages, 0) << "a page with a text layer is not read by OCR";
+    EXPECT_TRUE(plain.rendition.empty());
+
+    const auto forced = read_pdf(pdf, true);
+    ASSERT_EQ(forced.pages.size(), 1U);
+    EXPECT_EQ(forced.ocr_pages, 1);
+    EXPECT_NE(lower(forced.pages[0].text).find("daily report of the hoist"), std::string::npos);
+    const auto layer = pdf_layer(forced.rendition);
+    ASSERT_EQ(layer.size(), 1U) << "the viewer opens the OCR rendition, whose layer is the text";
+    EXPECT_EQ(collapsed(layer[0]), collapsed(forced.pages[0].text));
+}
+
 TEST(ImageTest, EveryTiffFrameIsAPage) {
     const auto scan =
         merid::test::render_first_page(merid::test::text_pdf({"Hoist inspection record"}));

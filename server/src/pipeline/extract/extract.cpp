@@ -8,10 +8,10 @@
 
 namespace merid::server::pipeline::extract {
 
-Extraction extract_file(std::string_view bytes, Format format) {
+Extraction extract_file(std::string_view bytes, Format format, bool force_ocr) {
     switch (format) {
         case Format::Pdf:
-            return read_pdf(bytes);
+            return read_pdf(bytes, force_ocr);
         case Format::Png:
         case Format::Jpeg:
         case Format::Tiff:

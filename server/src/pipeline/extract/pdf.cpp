@@ -75,7 +75,7 @@ std::string spliced(std::string_view original, const std::string& ocr,
 
 }  // namespace
 
-Extraction read_pdf(std::string_view bytes) {
+Extraction read_pdf(std::string_view bytes, bool force_ocr) {
     std::unique_ptr<poppler::document> doc(
         poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
     if (!doc) {
@@ -98,7 +98,7 @@ Extraction read_pdf(std::string_view bytes) {
             auto utf8 = p->text(poppler::rectf(), poppler::page::raw_order_layout).to_utf8();
             pt.text.assign(utf8.begin(), utf8.end());
         }
-        if (!has_letters_or_digits(pt.text)) {
+        if (force_ocr || !has_letters_or_digits(pt.text)) {
             pt.text.clear();
             need_ocr.push_back(i);
         }

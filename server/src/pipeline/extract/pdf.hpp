@@ -9,7 +9,9 @@
 
 namespace merid::server::pipeline::extract {
 
-// Throws Unreadable for a damaged or password-protected PDF.
-Extraction read_pdf(std::string_view bytes);
+// Throws Unreadable for a damaged or password-protected PDF. With `force_ocr` every page is read
+// by OCR, whatever text layer it has (a retry of a document whose text layer was unusable), and
+// the rendition is the OCR of all its pages.
+Extraction read_pdf(std::string_view bytes, bool force_ocr = false);
 
 }  // namespace merid::server::pipeline::extract
