@@ -17,7 +17,7 @@ constexpr const char* kListColumns =
     "c.operating_entity, c.accident_date, c.is_priority, c.priority_decided, c.last_docket_count, "
     "c.defense_firm, c.case_status, c.case_stage, "
     "(SELECT COUNT(*) FROM documents d WHERE d.case_id = c.id AND d.is_dismissed = 0 "
-    "AND d.is_junk = 0) AS doc_count";
+    "AND d.is_junk = 0 AND d.superseded_by IS NULL) AS doc_count";
 
 // The searchable names of a case, lower-cased, in one text.
 constexpr const char* kSearchText =

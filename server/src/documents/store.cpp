@@ -59,7 +59,7 @@ std::vector<DocumentRecord> case_documents(store::Connection& c, std::int64_t ca
         "classification_alternatives, text_extracted, has_chunks, has_intelligence, "
         "operational_state, ocr_confidence, extraction_summary, needs_review, review_decision, "
         "superseded_by, is_dismissed, is_junk, skip_reason, document_date_source FROM documents "
-        "WHERE case_id = ? AND is_dismissed = 0 "
+        "WHERE case_id = ? AND is_dismissed = 0 AND superseded_by IS NULL "
         "ORDER BY coalesce(document_date, substr(created_at, 1, 10)) DESC, id DESC");
     st.bind(1, case_id);
     std::vector<DocumentRecord> out;

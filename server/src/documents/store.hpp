@@ -51,7 +51,8 @@ std::optional<std::int64_t> case_document_with_content(store::Connection& c, std
 // The document, or nothing when no row has this id.
 std::optional<DocumentRef> find_document(store::Connection& c, std::int64_t id);
 
-// The case's documents, dismissed ones left out, newest document date (else upload day) first.
+// The case's documents, dismissed and superseded ones left out, newest document date (else
+// upload day) first.
 std::vector<DocumentRecord> case_documents(store::Connection& c, std::int64_t case_id);
 
 // True when the document exists and belongs to the case.

@@ -333,6 +333,16 @@ TEST(UploadHttp, TypeFromTheBytesDuplicatesAndUpdatedVersions) {
     const auto replaced = f.trace(ids[0]);
     EXPECT_EQ(replaced.at("superseded_by").as_int64(), ids[5]);
     EXPECT_FALSE(replaced.at("queryable").as_bool());
+    // The replaced version leaves the case's documents list and count; its successor is listed.
+    std::set<std::int64_t> listed;
+    for (const auto& d : f.documents(f.own_cases[0])) listed.insert(d.at("id").as_int64());
+    EXPECT_FALSE(listed.count(ids[0])) << "a superseded document is not listed";
+    EXPECT_TRUE(listed.count(ids[5]));
+    for (const auto& row : f.cases(kEleanor)) {
+        if (row.at("id").as_int64() == f.own_cases[0]) {
+            EXPECT_EQ(row.at("doc_count").as_int64(), static_cast<std::int64_t>(listed.size()));
+        }
+    }
 
     const auto refused = f.trace(ids[6]);
     EXPECT_EQ(refused.at("status").as_string(), "failed");
@@ -361,8 +371,8 @@ TEST(UploadHttp, TypeFromTheBytesDuplicatesAndUpdatedVersions) {
 
     // The case page lists what the uploads filed, as the bytes are.
     for (const auto& d : f.documents(f.own_cases[0])) {
-        if (d.at("id").as_int64() == ids[0]) {
-            EXPECT_EQ(d.at("superseded_by").as_int64(), ids[5]);
+        if (d.at("id").as_int64() == ids[5]) {
+            EXPECT_TRUE(d.at("superseded_by").is_null());
             EXPECT_EQ(d.at("content_type").as_string(), "application/pdf");
         }
         if (d.at("id").as_int64() == ids[7]) {
