@@ -1,10 +1,10 @@
 // Documents tab benchmark: the built interface in Chromium with a synthetic case of 200 and of
 // 2,000 documents served in place of GET /api/cases/{id}. Prints figures; never fails on a goal.
-import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { ME, serveDist, unsignedJwt } from "../lib/browser.mjs";
 import { syntheticCase, syntheticDocuments } from "./documents.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -28,46 +28,6 @@ if (!existsSync(join(dist, "index.html"))) {
 }
 
 // ------------------------------------------------------------------ the built interface
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-  ".json": "application/json",
-  ".webmanifest": "application/manifest+json",
-  ".woff2": "font/woff2",
-  ".woff": "font/woff",
-};
-
-function serveDist() {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    let file = normalize(join(dist, path));
-    if (!file.startsWith(dist) || !existsSync(file) || statSync(file).isDirectory()) {
-      file = join(dist, "index.html");
-    }
-    response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(response);
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
-}
-
-function unsignedJwt(payload) {
-  const part = (value) => Buffer.from(JSON.stringify(value)).toString("base64url");
-  return `${part({ alg: "HS256", typ: "JWT" })}.${part(payload)}.bench`;
-}
-
-const ME = {
-  id: "1",
-  role: "admin",
-  full_name: "Bench Admin",
-  email: "bench@merid.example",
-  color: "teal",
-  org_id: null,
-  google_login: false,
-  password_login: true,
-};
 
 // Runs in the page before the application: a signed-in session, and every long task (≥ 50 ms,
 // as Chromium reports them) with its start, so each input can claim the ones it caused.
@@ -390,7 +350,7 @@ function report(results, chromiumVersion) {
   return lines.join("\n");
 }
 
-const server = await serveDist();
+const server = await serveDist(dist);
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
   executablePath: CHROMIUM,

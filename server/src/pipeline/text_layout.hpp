@@ -8,9 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "pipeline/pdf_text.hpp"
-
 namespace merid::server::pipeline {
+
+// One page's text as a reader of its file gave it.
+struct PageText {
+    int page = 0;  // 1-based
+    std::string text;
+};
 
 struct Span {
     std::size_t byte_start = 0, byte_end = 0;

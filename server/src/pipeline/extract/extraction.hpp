@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/pdf_text.hpp"
+#include "pipeline/text_layout.hpp"
 
 namespace merid::server::pipeline::extract {
 
