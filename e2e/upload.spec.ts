@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, type Locator, type Page } from "@playwright/test";
@@ -26,7 +26,6 @@ interface CaseRow {
 interface CaseDocument {
   id: number;
   filename: string;
-  superseded_by: number | null;
 }
 
 async function bearer(page: Page): Promise<string> {
@@ -208,16 +207,12 @@ test.describe("Uploading documents on the Documents tab", () => {
     );
     await expect(summary(page)).toContainText("Classified asIncident Report");
     await page.screenshot({ path: `${shots}/upload-updated-version.png` });
-    // The new version is operative; the original stays on file, marked as replaced by it.
+    // The new version is operative and listed; the one it replaced has left the list.
     const versions = (await documentsOf(page, caseId)).filter(
       (d) => d.filename === "incident-report.pdf",
     );
-    expect(versions).toHaveLength(2);
-    const current = versions.find((d) => d.id !== original!.id)!;
-    expect(current.superseded_by).toBeNull();
-    expect(versions.find((d) => d.id === original!.id)!.superseded_by).toBe(
-      current.id,
-    );
+    expect(versions).toHaveLength(1);
+    expect(versions[0].id).not.toBe(original!.id);
   });
 
   test("a question answered from the scan cites it, and the citation opens the scan highlighted", async ({
@@ -256,5 +251,55 @@ test.describe("Uploading documents on the Documents tab", () => {
     await expect(page.locator('[data-page-number="1"] canvas')).toBeVisible();
     await box0.scrollIntoViewIfNeeded();
     await page.screenshot({ path: `${shots}/upload-scan-citation.png` });
+  });
+
+  test("a corrupt PDF fails and is retried from the file ingestion strip's failures panel", async ({
+    page,
+  }) => {
+    test.setTimeout(180_000);
+    await openDocumentsTab(page, caseId);
+    await pick(page, ["corrupt.pdf"]);
+    const failed = summary(page);
+    await expect(failed.getByRole("heading")).toHaveText("Upload failed", {
+      timeout: 60_000,
+    });
+    await expect(
+      failed.getByRole("button", { name: "Try again" }),
+    ).toBeVisible();
+    await page.screenshot({ path: `${shots}/upload-corrupt-failed.png` });
+
+    const strip = page.getByRole("button", {
+      name: "Show file ingestion details",
+    });
+    await expect(strip).toContainText("File ingestion", { timeout: 30_000 });
+    await strip.click();
+    const details = page.getByRole("region", {
+      name: "File ingestion details",
+    });
+    const row = details.locator("li").filter({ hasText: "corrupt.pdf" });
+    await expect(row).toBeVisible();
+    await page.screenshot({ path: `${shots}/upload-failures-panel.png` });
+
+    // The retry reaches the service, which reads the file again and counts the attempt.
+    const documentId = (await documentsOf(page, caseId)).find(
+      (d) => d.filename === "corrupt.pdf",
+    )?.id;
+    await row.getByRole("button", { name: "Retry" }).click();
+    await expect
+      .poll(
+        async () => {
+          const { body } = await getJson<{
+            failures: { document_id: number; retry_count: number }[];
+          }>(page, `/api/pipeline/case/${caseId}/failures`);
+          return body.failures.find(
+            (f) =>
+              f.document_id === documentId ||
+              (documentId === undefined && f.retry_count > 0),
+          )?.retry_count;
+        },
+        { timeout: 30_000 },
+      )
+      .toBe(1);
+    await page.screenshot({ path: `${shots}/upload-failure-retried.png` });
   });
 });
