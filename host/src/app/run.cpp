@@ -23,7 +23,7 @@ namespace {
 
 }  // namespace
 
-int run(int argc, char** argv, const AssetTableData& (*assets)()) {
+int run(int argc, char** argv, const AssetTableData& (*assets)(), Plugin dialog) {
     const auto parsed = parse_options(std::span<char* const>(argv, static_cast<std::size_t>(argc)),
                                       QStringLiteral(MERID_DEV_URL));
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -41,7 +41,7 @@ int run(int argc, char** argv, const AssetTableData& (*assets)()) {
     }
 
     HostBuilder builder = HostBuilder::with_defaults();
-    builder.plugin(fs_plugin()).plugin(dialog_plugin()).plugin(shell_plugin());
+    builder.plugin(fs_plugin()).plugin(dialog).plugin(shell_plugin());
     builder.setup([](Application&) { return true; });
     builder.invoke_handler(&handle_command);
 

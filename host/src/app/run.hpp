@@ -1,12 +1,14 @@
 #pragma once
 
 #include "assets/asset_records.hpp"
+#include "bridge/operation_registry.hpp"
 
 namespace merid::host {
 
 // The whole life of the desktop process: options, builder, plug-ins (file system, dialog,
 // shell), setup hook, command handler, the context built on its own 8 MiB thread, then the
-// window `main` and the event loop. Returns the process's exit status.
-int run(int argc, char** argv, const AssetTableData& (*assets)());
+// window `main` and the event loop. Returns the process's exit status. `dialog` is the dialog
+// plug-in; only the scripted test host passes another than the native one.
+int run(int argc, char** argv, const AssetTableData& (*assets)(), Plugin dialog = dialog_plugin());
 
 }  // namespace merid::host
