@@ -4,6 +4,8 @@
 //                                            wrapped as an image-only PDF (no text layer)
 //   merid-bench-ingest extract FILE [RUNS]   the service's PDF extraction (read_pdf) on FILE,
 //                                            RUNS times; one RESULT line per run
+//   merid-bench-ingest hash FILE             the service's SHA-256 of an upload (util::Sha256)
+//                                            over FILE in the upload's 256 KiB pieces
 #include <hpdf.h>
 #include <poppler-document.h>
 #include <poppler-image.h>
@@ -26,6 +28,7 @@
 
 #include "demo/content/pdf_document.hpp"
 #include "pipeline/extract/pdf.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::server;
 
@@ -238,10 +241,26 @@ void extract(const char* path, int runs) {
     }
 }
 
+void hash(const char* path) {
+    util::crypto_init();
+    const std::string bytes = read_file(path);
+    constexpr std::size_t kPiece = 256 * 1024;
+    const auto t0 = std::chrono::steady_clock::now();
+    util::Sha256 h;
+    for (std::size_t off = 0; off < bytes.size(); off += kPiece) {
+        h.update(std::string_view(bytes).substr(off, kPiece));
+    }
+    const auto digest = h.hex_digest();
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("RESULT seconds=%.4f bytes=%zu\n", std::chrono::duration<double>(t1 - t0).count(),
+                bytes.size());
+    std::fprintf(stderr, "sha256 %s\n", digest.c_str());
+}
+
 int usage() {
     std::fputs(
         "usage: merid-bench-ingest text-pdf OUT PAGES | scan-pdf OUT PAGES | extract FILE "
-        "[RUNS]\n",
+        "[RUNS] | hash FILE\n",
         stderr);
     return 2;
 }
@@ -256,6 +275,8 @@ int main(int argc, char** argv) {
             write_file(argv[2], text_pdf(std::atoi(argv[3]), 10));
         } else if (cmd == "scan-pdf" && argc == 4) {
             write_file(argv[2], scan_pdf(std::atoi(argv[3])));
+        } else if (cmd == "hash" && argc == 3) {
+            hash(argv[2]);
         } else if (cmd == "extract" && (argc == 3 || argc == 4)) {
             extract(argv[2], argc == 4 ? std::atoi(argv[3]) : 1);
         } else {
