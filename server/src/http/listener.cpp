@@ -174,9 +174,22 @@ private:
         body.size = capacity;
         body.more = true;
         stream_.expires_after(timeout_);
-        auto [ec, n] = co_await bhttp::async_read_some(stream_, buffer_, parser_, kToken);
-        if (ec == bhttp::error::need_buffer) ec = {};
+        // Beast reads at most 64 KiB from the socket per call. What has already arrived goes
+        // into the same piece, so a fast sender costs one hand-over to the handler's thread per
+        // piece rather than one per socket read; a slow one gets what there is at once.
+        boost::system::error_code ec;
+        do {
+            auto [rec, n] = co_await bhttp::async_read_some(stream_, buffer_, parser_, kToken);
+            ec = rec == bhttp::error::need_buffer ? boost::system::error_code{} : rec;
+        } while (!ec && !parser_.is_done() && body.size > 0 && arrived() > 0);
         co_return ReadOutcome{ec, capacity - body.size};
+    }
+
+    // Bytes received by the system and not yet read.
+    std::size_t arrived() {
+        boost::system::error_code ec;
+        const auto n = stream_.socket().available(ec);
+        return ec ? 0 : n;
     }
 
     beast::tcp_stream& stream_;

@@ -166,6 +166,7 @@ MultipartParser::MultipartParser(std::string boundary, MultipartSink& sink)
 
 void MultipartParser::feed(std::string_view piece) {
     if (state_ == State::Epilogue) return;
+    if (state_ == State::Body && pos_ == 0 && feed_body(piece)) return;
     buffer_.append(piece);
     while (step()) {
     }
@@ -176,6 +177,46 @@ void MultipartParser::feed(std::string_view piece) {
 void MultipartParser::finish() {
     if (state_ != State::Epilogue)
         throw MultipartError("The form ended before its closing boundary.");
+}
+
+// Inside a part's body, hands the piece's bytes to the part where they lie instead of copying
+// them into the buffer first; only the bytes held back from the last piece and the first bytes
+// of this one, where a delimiter could straddle the two, are looked at in the buffer. False
+// (nothing done) when a delimiter begins there or the piece is too short: the caller then reads
+// it the usual way.
+bool MultipartParser::feed_body(std::string_view piece) {
+    const std::size_t held = buffer_.size();  // fewer than the delimiter's size
+    const std::size_t seam = delimiter_.size() - 1;
+    if (piece.size() < seam) return false;
+    buffer_.append(piece.substr(0, seam));
+    // A delimiter starting among the held bytes lies wholly in the buffer now.
+    if (buffer_.find(delimiter_) != std::string::npos) {
+        buffer_.append(piece.substr(seam));
+        while (step()) {
+        }
+        buffer_.erase(0, pos_);
+        pos_ = 0;
+        return true;
+    }
+    if (held > 0) sink_.part_data(std::string_view(buffer_).substr(0, held));
+    buffer_.clear();
+    const auto at = piece.find(delimiter_);
+    if (at == std::string_view::npos) {
+        // Keep back what might be the start of a delimiter split across pieces.
+        const auto end = piece.size() - seam;
+        if (end > 0) sink_.part_data(piece.substr(0, end));
+        buffer_.assign(piece.substr(end));
+        return true;
+    }
+    if (at > 0) sink_.part_data(piece.substr(0, at));
+    sink_.end_part();
+    state_ = State::BoundaryLine;
+    buffer_.assign(piece.substr(at + delimiter_.size()));
+    while (step()) {
+    }
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    return true;
 }
 
 // Looks for the next delimiter, passing the bytes before it to the part when `emit`. Keeps

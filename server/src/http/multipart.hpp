@@ -47,6 +47,7 @@ public:
 private:
     enum class State { Preamble, BoundaryLine, Headers, Body, Epilogue };
     bool step();
+    bool feed_body(std::string_view piece);
     bool scan_to_delimiter(bool emit);
 
     std::string delimiter_;  // CRLF "--" boundary

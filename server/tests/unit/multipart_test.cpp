@@ -97,6 +97,13 @@ TEST(Multipart, EveryCutOfTheBodyGivesTheSameParts) {
         ASSERT_EQ(parse(body, {i, i + 7}), want) << "cuts at " << i << " and " << i + 7;
     }
     EXPECT_EQ(parse_bytewise(body), want);
+    // Pieces about as long as the delimiter: a delimiter straddles two of them in every way.
+    const std::size_t delimiter = kBoundary.size() + 4;
+    for (std::size_t size = delimiter - 3; size <= delimiter + 2; ++size) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = size; at < body.size(); at += size) cuts.push_back(at);
+        ASSERT_EQ(parse(body, cuts), want) << "pieces of " << size;
+    }
 }
 
 TEST(Multipart, HeaderOddities) {
