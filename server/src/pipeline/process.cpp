@@ -115,7 +115,14 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
 
     const bool indexed = outcome.verdict == ex::Verdict::Indexed;
     const auto passages = indexed ? cut_passages(text) : std::vector<Passage>{};
-    const auto guess = classify_document(doc->filename, indexed ? text.text : std::string());
+    auto guess = classify_document(doc->filename, indexed ? text.text : std::string());
+    // A picture in which nothing can be read is a photograph: that is what it is filed as.
+    if (outcome.reason == "photograph" && guess.document_type == "unclassified") {
+        guess.alternatives.clear();
+        guess.document_type = "photograph";
+        guess.confidence = 0.9;
+        guess.method = "rule";
+    }
 
     documents::ExtractionOutcome o;
     o.text_extracted = indexed;

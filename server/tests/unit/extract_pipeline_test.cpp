@@ -200,16 +200,26 @@ TEST_F(ExtractPipelineTest, NothingToReadIsSkippedOrSetAsideByKind) {
     pipeline::extract::PixPtr blank(pixCreate(900, 600, 8));
     pixSetAllArbitrary(blank.get(), 255);
     const auto white = merid::test::png_bytes(blank.get());
+    // A picture without writing: grey bands and a dark block, like a photograph of a site.
+    pipeline::extract::PixPtr photo(pixCreate(900, 600, 8));
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 900; ++x)
+            pixSetPixel(photo.get(), x, y, static_cast<l_uint32>((x / 3 + y / 5) % 256));
+    pixRasterop(photo.get(), 300, 200, 250, 180, PIX_CLR, nullptr, 0, 0);
+    const auto site = merid::test::png_bytes(photo.get());
     struct Case {
         const char* name;
         std::int64_t id;
         const char* outcome;
         const char* reason;
         const char* state;
+        const char* type = nullptr;  // the type filed, when the outcome decides it
     };
     const Case cases[] = {
         {"blank image", add("white.png", white, "image/png"), "skipped", "blank",
          "accepted_terminal"},
+        {"photograph", add("IMG_2041.png", site, "image/png"), "skipped", "photograph",
+         "accepted_terminal", "photograph"},
         {"empty Word file",
          add("empty.docx",
              merid::test::zip_of(
@@ -225,6 +235,9 @@ TEST_F(ExtractPipelineTest, NothingToReadIsSkippedOrSetAsideByKind) {
         EXPECT_EQ(text_of("SELECT skip_reason FROM documents WHERE id = ?", c.id), c.reason);
         EXPECT_EQ(text_of("SELECT operational_state FROM documents WHERE id = ?", c.id), c.state);
         EXPECT_EQ(int_of("SELECT count(*) FROM chunks WHERE document_id = ?", c.id), 0);
+        if (c.type) {
+            EXPECT_EQ(text_of("SELECT document_type FROM documents WHERE id = ?", c.id), c.type);
+        }
     }
 }
 

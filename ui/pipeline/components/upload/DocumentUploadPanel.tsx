@@ -34,9 +34,11 @@ export interface DocumentUploadPanelProps {
 
 const typeLabel = (type: string) => documentTaxonomy.documentTypeLabel(type);
 
+// Solid theme colours only: the desktop engine (Chromium 102) has no color-mix(), so a faded
+// colour would fall back to the full one.
 const TONE_CLASS = {
-  success: "border-granted/40 bg-granted/10 text-ink-900",
-  warning: "border-partial/40 bg-partial/10 text-ink-900",
+  success: "border-paper-border border-l-4 border-l-granted bg-bg-muted text-ink-900",
+  warning: "border-paper-border border-l-4 border-l-partial bg-bg-muted text-ink-900",
   failure: "border-denied-soft bg-denied-faint text-ink-900",
 } as const;
 
