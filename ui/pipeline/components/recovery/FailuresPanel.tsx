@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
 import { useReadOnly } from "@/core/frame/guards";
 import {
@@ -17,6 +17,9 @@ export interface FailuresPanelProps {
   /** A bulk retry is being followed: each new integrity record reads the lists again. */
   tracking: boolean;
   integrityStamp: number;
+  /** The counts the lists answer to; when they change (a retried file failed again, say), the
+   * lists are read again. */
+  countsKey: string;
   onBulkQueued: () => void;
   onReloadCounts: () => void;
   onDismissedCount: (count: number) => void;
@@ -31,7 +34,7 @@ const nameOf = (e: FailureEntry) => e.filename || `Document #${e.document_id}`;
 
 /** The case's failed, junk, skipped and dismissed documents, with their recovery levers. */
 export function FailuresPanel(props: FailuresPanelProps) {
-  const { caseId, tracking, integrityStamp, onDismissedCount } = props;
+  const { caseId, tracking, integrityStamp, countsKey, onDismissedCount } = props;
   const { readOnly } = useReadOnly();
   const failures = useCaseFailures(caseId, true);
   const retry = useRetryCaseDocument(caseId);
@@ -46,6 +49,12 @@ export function FailuresPanel(props: FailuresPanelProps) {
   useEffect(() => {
     if (tracking) void refetch();
   }, [tracking, integrityStamp, refetch]);
+  const seenCounts = useRef(countsKey);
+  useEffect(() => {
+    if (seenCounts.current === countsKey) return;
+    seenCounts.current = countsKey;
+    void refetch();
+  }, [countsKey, refetch]);
   useEffect(() => {
     if (failures.data) onDismissedCount(failures.data.dismissed.length);
   }, [failures.data, onDismissedCount]);

@@ -101,6 +101,13 @@ export function FileIngestionStrip({
           onOpenDoc={onOpenDoc}
           tracking={tracking}
           integrityStamp={integrity.dataUpdatedAt}
+          countsKey={[
+            record.failed,
+            record.junk,
+            record.processing,
+            record.skipped,
+            record.dismissed,
+          ].join("|")}
           onBulkQueued={() => setTracking(true)}
           onReloadCounts={() => void refetch()}
           onDismissedCount={setDismissedLoaded}

@@ -9,6 +9,7 @@ import { renderWithQuery } from "@/test/queryClient";
 import { server } from "@/test/server";
 import { saveSession } from "@/core/session/sessionStore";
 import { DocumentRecoveryPanel } from "./DocumentRecoveryPanel";
+import { FailuresPanel } from "./FailuresPanel";
 import { FileIngestionStrip } from "./FileIngestionStrip";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
@@ -149,6 +150,39 @@ describe("FileIngestionStrip", () => {
         .getAllByRole("button")
         .map((b) => b.textContent),
     ).toEqual(["View", "1 skipped — classified, not failures (photos, media, blanks) — show"]);
+  });
+});
+
+describe("FailuresPanel", () => {
+  it("reads its lists again when the counts they answer to change", async () => {
+    pipeline();
+    let reads = 0;
+    server.use(
+      http.get("*/api/pipeline/case/12/failures", () => {
+        reads += 1;
+        return HttpResponse.json(
+          reads === 1 ? { failures: [], skips: [], junk: [], dismissed: [] } : FAILURES,
+        );
+      }),
+    );
+    const props = {
+      caseId: 12,
+      docs: [],
+      onOpenDoc: vi.fn(),
+      tracking: false,
+      integrityStamp: 1,
+      onBulkQueued: vi.fn(),
+      onReloadCounts: vi.fn(),
+      onDismissedCount: vi.fn(),
+    };
+    const { rerender } = renderWithQuery(<FailuresPanel {...props} countsKey="0|0|1|0|0" />);
+    expect(
+      await screen.findByText("Nothing needs attention right now — the counts refresh shortly."),
+    ).toBeVisible();
+    rerender(<FailuresPanel {...props} integrityStamp={2} countsKey="0|0|1|0|0" />);
+    rerender(<FailuresPanel {...props} integrityStamp={3} countsKey="1|0|0|0|0" />);
+    expect(await screen.findByText("scan.pdf")).toBeVisible();
+    expect(reads).toBe(2);
   });
 });
 
