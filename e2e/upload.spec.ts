@@ -114,7 +114,7 @@ test.describe("Uploading documents on the Documents tab", () => {
     const expected: [string, string][] = [
       ["incident-report.pdf", "Incident Report"],
       ["scaffold-scan.pdf", "Other / Uncategorized"],
-      ["site-photo.png", "Other / Uncategorized"],
+      ["site-photo.png", "Photograph"],
       ["foreman-statement.docx", "Other / Uncategorized"],
       ["site-letter.doc", "EBT — Defendant"],
       ["claim-email.msg", "Other / Uncategorized"],
