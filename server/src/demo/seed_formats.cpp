@@ -52,17 +52,21 @@ std::string first_line(const std::string& s, std::size_t width) {
     return s.size() <= width ? s : s.substr(0, width - 1) + ".";
 }
 
-// The signature page (the last) of one of the case's documents, the accident report when it has
-// one, as scanned.
-PixPtr signed_page(const CaseSpec& c) {
+// The case's tender letter when it has one, else its first document.
+const content::DocumentSpec& letter_to_sign(const CaseSpec& c) {
     const auto* spec = &c.documents.front();
     for (const auto& d : c.documents) {
-        if (d.document_type == "accident_report") {
+        if (d.document_type == "tender_letter") {
             spec = &d;
             break;
         }
     }
-    const auto pdf = content::render_document(c, *spec);
+    return *spec;
+}
+
+// The signature page (the last) of the document, as scanned.
+PixPtr signature_page(const CaseSpec& c, const content::DocumentSpec& d) {
+    const auto pdf = content::render_document(c, d);
     return files::render_page(pdf.bytes, pdf.page_count - 1, kScanDpi);
 }
 
@@ -325,12 +329,13 @@ std::vector<FormatDocument> format_documents(const std::vector<CaseSpec>& cases)
         const auto& c = cases[pos];
         const auto& last = c.claimant.last_name;
         const auto loss = loss_day(c);
-        const auto page = signed_page(c);
-        out.push_back(
-            {pos,
-             after_loss(c, 3).iso() + " Accident Report - " + last + " (signature page scan).pdf",
-             "application/pdf", "Manual_Upload", after_loss(c, 3).iso(),
-             files::image_pdf(files::png_bytes(binarised(page.get()).get()), 612, 792)});
+        const auto& signed_letter = letter_to_sign(c);
+        const auto page = signature_page(c, signed_letter);
+        auto scan_name = signed_letter.filename;
+        scan_name.insert(scan_name.size() - 4, " (signature page scan)");
+        out.push_back({pos, scan_name, "application/pdf", "Manual_Upload",
+                       signed_letter.document_date,
+                       files::image_pdf(files::png_bytes(binarised(page.get()).get()), 612, 792)});
         const auto photo = site_photo(0);
         out.push_back({pos, "IMG_" + compact_date(loss.iso()) + "_104212.jpg", "image/jpeg",
                        "Google_Drive", loss.iso(), files::jpeg_bytes(photo.get())});
