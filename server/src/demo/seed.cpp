@@ -124,8 +124,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
                 {i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
         }
     }
-    // The documents in the other formats; the ones to be dismissed first, so that their
-    // processing runs are the oldest in the queue.
+    // The documents in the other formats, the ones to be dismissed first.
     auto formats = format_documents(cases);
     std::stable_partition(formats.begin(), formats.end(), [](const FormatDocument& f) {
         return f.aftercare == Aftercare::Dismiss;
@@ -203,7 +202,9 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         std::int64_t document_id, by;
     };
     std::vector<Dismissal> dismissals;
-    for (size_t k = 0; k < formats.size(); ++k) {
+    // The documents to be dismissed are filed first, so their runs are the oldest in the queue;
+    // the others after the PDFs, so the portfolio's text is indexed before the OCR work starts.
+    auto file_format = [&](size_t k) {
         const auto& f = formats[k];
         store::NewDocument nd;
         nd.case_id = case_ids.at(f.case_pos);
@@ -230,7 +231,10 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         }
         format_docs.push_back({nd.case_id, doc_id, nd.filename});
         ++report.documents;
-    }
+    };
+    size_t filed_formats = 0;
+    while (filed_formats < formats.size() && formats[filed_formats].aftercare == Aftercare::Dismiss)
+        file_format(filed_formats++);
     std::vector<SeededDocument> seeded_docs;
     for (const auto& d : docs) {
         store::NewDocument nd;
@@ -248,6 +252,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
         ++report.documents;
     }
+    while (filed_formats < formats.size()) file_format(filed_formats++);
     seeded_docs.insert(seeded_docs.end(), format_docs.begin(), format_docs.end());
     const auto activity = seed_activity(*conn, seeded_cases, seeded_docs, user_names, user_colors);
     // The passwords reach the disk before the accounts exist: a seed cut short leaves no account
