@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <cctype>
 #include <chrono>
@@ -12,8 +13,13 @@
 #include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
+#include "demo/seed_formats.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
+#include "pipeline/integrity.hpp"
+#include "pipeline/jobs.hpp"
+#include "pipeline/recovery.hpp"
+#include "pipeline/recovery_store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::demo {
@@ -118,6 +124,13 @@ SeedReport seed_demo(app::Services& s, int case_count) {
                 {i, &d, sha, static_cast<std::int64_t>(pdf.bytes.size()), pdf.page_count});
         }
     }
+    // The documents in the other formats, the ones to be dismissed first.
+    auto formats = format_documents(cases);
+    std::stable_partition(formats.begin(), formats.end(), [](const FormatDocument& f) {
+        return f.aftercare == Aftercare::Dismiss;
+    });
+    std::vector<std::string> format_shas;
+    for (const auto& f : formats) format_shas.push_back(s.documents->put(f.bytes));
 
     std::vector<Credential> creds;
     std::vector<std::pair<DemoUser, std::string>> hashed;
@@ -184,6 +197,44 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         }
     }
 
+    std::vector<SeededDocument> format_docs;
+    struct Dismissal {
+        std::int64_t document_id, by;
+    };
+    std::vector<Dismissal> dismissals;
+    // The documents to be dismissed are filed first, so their runs are the oldest in the queue;
+    // the others after the PDFs, so the portfolio's text is indexed before the OCR work starts.
+    auto file_format = [&](size_t k) {
+        const auto& f = formats[k];
+        store::NewDocument nd;
+        nd.case_id = case_ids.at(f.case_pos);
+        nd.filename = f.filename;
+        nd.original_filename = f.filename;
+        nd.source = f.source;
+        nd.content_type = f.content_type;
+        nd.sha256 = format_shas[k];
+        nd.size = static_cast<std::int64_t>(f.bytes.size());
+        nd.document_date = opt(f.document_date);
+        auto doc_id = store::insert_document(*conn, nd);
+        queue_processing(*conn, nd.case_id, doc_id);
+        if (f.aftercare == Aftercare::RetryLimit) {
+            // People retried it after each failed run until the limit.
+            for (std::int64_t n = 0; n < pipeline::kRetryLimit; ++n) {
+                const auto outcome = pipeline::document_outcome(*conn, doc_id);
+                pipeline::queue_retry(*conn, *outcome, std::nullopt,
+                                      pipeline::retry_payload("retry", n));
+            }
+        }
+        const auto& attorneys = seeded_cases.at(f.case_pos).attorneys;
+        if (f.aftercare == Aftercare::Dismiss && !attorneys.empty()) {
+            dismissals.push_back({doc_id, attorneys.front()});
+        }
+        format_docs.push_back({nd.case_id, doc_id, nd.filename});
+        ++report.documents;
+    };
+    size_t filed_formats = 0;
+    while (filed_formats < formats.size() && formats[filed_formats].aftercare == Aftercare::Dismiss)
+        file_format(filed_formats++);
     std::vector<SeededDocument> seeded_docs;
     for (const auto& d : docs) {
         store::NewDocument nd;
@@ -201,6 +252,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
         ++report.documents;
     }
+    while (filed_formats < formats.size()) file_format(filed_formats++);
+    seeded_docs.insert(seeded_docs.end(), format_docs.begin(), format_docs.end());
     const auto activity = seed_activity(*conn, seeded_cases, seeded_docs, user_names, user_colors);
     // The passwords reach the disk before the accounts exist: a seed cut short leaves no account
     // whose password is written nowhere, and the next start seeds again over the file.
@@ -211,6 +264,15 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         std::error_code ec;
         std::filesystem::remove(credentials_file, ec);
         throw;
+    }
+    // A dismissed document keeps the history of its run: it is processed by the service's own
+    // job (the oldest in the queue), then set aside as a person would.
+    if (!dismissals.empty()) {
+        pipeline::JobRunner runner(s, {1, 120});
+        for (const auto& d : dismissals) {
+            runner.run_one();
+            pipeline::dismiss(*conn, d.document_id, d.by);
+        }
     }
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -39,10 +39,11 @@ public:
 
     // Runs queued work until none is left (used by tools and tests); returns jobs finished.
     int drain();
+    // Runs the oldest due job, if any; false when none was waiting.
+    bool run_one();
 
 private:
     void loop();
-    bool run_one();
 
     app::Services& services_;
     RunnerOptions options_;

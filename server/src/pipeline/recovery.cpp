@@ -13,8 +13,6 @@ namespace merid::server::pipeline {
 
 namespace json = boost::json;
 
-namespace {
-
 std::string retry_payload(const std::string& reason, std::int64_t retry_count) {
     json::object p;
     p["reason"] = reason;
@@ -22,6 +20,8 @@ std::string retry_payload(const std::string& reason, std::int64_t retry_count) {
     p["retry_count"] = retry_count + 1;
     return json::serialize(p);
 }
+
+namespace {
 
 // Cases of open portfolio runs the caller may see that the run has not reached yet.
 std::int64_t visible_cases_in_runs(store::Connection& c, const http::Principal& who) {

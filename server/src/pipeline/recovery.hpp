@@ -27,6 +27,10 @@ struct RetryAnswer {
     std::optional<std::string> detail;
 };
 
+// The payload of a person's retry (`reason` "retry") of a document retried `retry_count` times
+// before: a processing run with OCR forced.
+std::string retry_payload(const std::string& reason, std::int64_t retry_count);
+
 // Queues a processing run of the document with OCR forced and counts the retry; an open run is
 // reported, not doubled. A dismissed document, or one at the retry limit, is refused (ok false).
 RetryAnswer retry_document(store::Connection& c, std::int64_t document_id);
