@@ -303,3 +303,70 @@ test.describe("Uploading documents on the Documents tab", () => {
     await page.screenshot({ path: `${shots}/upload-failure-retried.png` });
   });
 });
+
+test("a failure at its retry limit is dismissed in two presses and kept in the case history", async ({
+  page,
+}) => {
+  await signIn(page, userWithRole("attorney"));
+  // The demo files a password-protected payroll PDF, retried to its limit, in one case of the
+  // attorney's firm.
+  const { body } = await getJson<{ cases: CaseRow[] }>(
+    page,
+    "/api/cases?limit=500",
+  );
+  let target: { caseId: number; documentId: number; filename: string } | null =
+    null;
+  for (const c of body.cases) {
+    const failures = await getJson<{
+      failures: { document_id: number; filename: string; retryable: boolean }[];
+    }>(page, `/api/pipeline/case/${c.id}/failures`);
+    const limited = failures.body.failures.find((f) => !f.retryable);
+    if (limited) {
+      target = {
+        caseId: c.id,
+        documentId: limited.document_id,
+        filename: limited.filename,
+      };
+      break;
+    }
+  }
+  if (!target)
+    throw new Error(
+      "the demo has no failure at its retry limit for this attorney",
+    );
+
+  await openDocumentsTab(page, target.caseId);
+  await page
+    .getByRole("button", { name: "Show file ingestion details" })
+    .click();
+  const details = page.getByRole("region", { name: "File ingestion details" });
+  const row = details.locator("li").filter({ hasText: target.filename });
+  await expect(row).toContainText("Retry limit reached.");
+  await row.getByRole("button", { name: "Dismiss" }).click();
+  // The first press only arms it; nothing is sent until the second.
+  await expect(
+    row.getByRole("button", { name: "Confirm dismiss" }),
+  ).toBeVisible();
+  expect(
+    (
+      await getJson<{ dismissed: { document_id: number }[] }>(
+        page,
+        `/api/pipeline/case/${target.caseId}/failures`,
+      )
+    ).body.dismissed.some((d) => d.document_id === target!.documentId),
+  ).toBe(false);
+  await row.getByRole("button", { name: "Confirm dismiss" }).click();
+  await expect(
+    page.getByText(`Document #${target.documentId} discarded`),
+  ).toBeVisible();
+  await expect(
+    details.locator("li").filter({ hasText: target.filename }),
+  ).toHaveCount(0, {
+    timeout: 15_000,
+  });
+  await details.getByRole("button", { name: /^Dismissed failures — / }).click();
+  await expect(
+    details.getByText(new RegExp(target.filename.replace(/\./g, "\\."))),
+  ).toBeVisible();
+  await page.screenshot({ path: `${shots}/failure-dismissed.png` });
+});
