@@ -1,5 +1,4 @@
 import postcss, { type AtRule, type ChildNode, type Container, type Rule } from "postcss";
-import type { Plugin } from "vite";
 
 /** A colour faded by an opacity modifier: `color-mix(in oklab, var(--x) N%, transparent)`. */
 const FADED = /color-mix\(\s*in oklab,\s*var\((--[\w-]+)\)\s+([\d.]+)%,\s*transparent\s*\)/g;
@@ -96,8 +95,12 @@ export function fadedColourFallbacks(css: string): string {
         decls.push({ prop: d.prop, value });
       });
       if (decls.length > 0) {
-        const fallback = postcss.rule({ selector: rule.selector, raws: { between: "" } });
-        for (const d of decls) fallback.append(postcss.decl({ ...d, raws: { between: ":" } }));
+        const fallback = postcss.rule({
+          selector: rule.selector,
+          raws: { before: "", between: "", after: "" },
+        });
+        for (const d of decls)
+          fallback.append(postcss.decl({ ...d, raws: { before: "", between: ":" } }));
         fallbacks.push(fallback);
       }
     });
@@ -115,24 +118,4 @@ export function fadedColourFallbacks(css: string): string {
     d.cloneAfter({ prop: `${d.prop}-rgb`, value: rgb });
   });
   return root.toString();
-}
-
-/** Applies {@link fadedColourFallbacks} to every stylesheet of the build. */
-export function fadedColoursForOldEngine(): Plugin {
-  return {
-    name: "merid-faded-colour-fallbacks",
-    apply: "build",
-    enforce: "post",
-    generateBundle(_options, bundle) {
-      for (const file of Object.values(bundle)) {
-        if (
-          file.type === "asset" &&
-          file.fileName.endsWith(".css") &&
-          typeof file.source === "string"
-        ) {
-          file.source = fadedColourFallbacks(file.source);
-        }
-      }
-    },
-  };
 }
