@@ -5,6 +5,7 @@ import { defineConfig, loadEnv, type HtmlTagDescriptor, type Plugin } from "vite
 import { VitePWA } from "vite-plugin-pwa";
 import { readSettings, type Settings } from "./core/settings";
 import { cascadeLayersFlattened } from "./tools/flattenCascadeLayers";
+import { oldEngineStylesheet } from "./tools/oldEngineStylesheet";
 
 /** The repository's data files that the interface and the service both read. */
 const DATA_DIR = fileURLToPath(new URL("../data/", import.meta.url));
@@ -54,6 +55,7 @@ export default defineConfig(({ mode }) => {
       react(),
       tailwindcss(),
       cascadeLayersFlattened(),
+      oldEngineStylesheet(),
       entryDocumentSettings(settings),
       VitePWA({
         // The service worker arrives with the offline precache; only the manifest is wired now.
