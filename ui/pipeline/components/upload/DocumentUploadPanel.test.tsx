@@ -146,6 +146,19 @@ describe("DocumentUploadPanel", () => {
     expect(onUploaded).not.toHaveBeenCalled();
   }, 12_000);
 
+  it("never reports a batch whose every file was refused before sending", async () => {
+    const sent = service([]);
+    const { onUploaded } = renderPanel();
+    await pick(
+      new File([], "blank-1.pdf", { type: "application/pdf" }),
+      new File([], "blank-2.pdf", { type: "application/pdf" }),
+    );
+    expect(await screen.findByText("2 items skipped")).toBeVisible();
+    expect(screen.getByText("Auto-dismissing…")).toBeVisible();
+    expect(sent).toEqual([]);
+    expect(onUploaded).not.toHaveBeenCalled();
+  });
+
   it("says so when a drop held no documents", async () => {
     service([]);
     const { onUploaded } = renderPanel();
