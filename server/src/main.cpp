@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
             audited > 0) {
             spdlog::info("queued processing for {} document(s) left without an outcome", audited);
         }
+        services->config.job_workers = job_workers;
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();
         spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port,

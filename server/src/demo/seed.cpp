@@ -216,7 +216,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         nd.size = static_cast<std::int64_t>(f.bytes.size());
         nd.document_date = opt(f.document_date);
         auto doc_id = store::insert_document(*conn, nd);
-        queue_processing(*conn, nd.case_id, doc_id);
+        queue_processing(*conn, nd.case_id, doc_id, f.aftercare == Aftercare::Dismiss);
         if (f.aftercare == Aftercare::RetryLimit) {
             // People retried it after each failed run until the limit.
             for (std::int64_t n = 0; n < pipeline::kRetryLimit; ++n) {
@@ -266,7 +266,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         throw;
     }
     // A dismissed document keeps the history of its run: it is processed by the service's own
-    // job (the oldest in the queue), then set aside as a person would.
+    // job (the first in the queue), then set aside as a person would.
     if (!dismissals.empty()) {
         pipeline::JobRunner runner(s, {1, 120});
         for (const auto& d : dismissals) {

@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include "pipeline/jobs_store.hpp"
+
 namespace merid::server::demo {
 
 namespace {
@@ -94,12 +96,16 @@ void assign(store::Connection& c, std::int64_t case_id, std::int64_t user_id,
         .run();
 }
 
-void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id) {
+void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
+                      bool first) {
     boost::json::object payload;
     payload["document_id"] = document_id;
     c.prepare(
-         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
-         "VALUES ('document.process', ?, ?, ?, ?)")
+         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at, priority) "
+         "VALUES ('document.process', ?1, ?2, ?3, ?4, " +
+         (first ? std::to_string(static_cast<int>(pipeline::JobPriority::HotCase))
+                : pipeline::priority_sql("?1", pipeline::JobPriority::Batch)) +
+         ")")
         .bind_all(case_id, document_id, boost::json::serialize(payload), store::now_iso())
         .run();
 }

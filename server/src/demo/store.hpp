@@ -25,8 +25,10 @@ void grant_case_to_user(store::Connection& c, std::int64_t user_id, std::int64_t
 void assign(store::Connection& c, std::int64_t case_id, std::int64_t user_id,
             const std::string& role);
 
-// Queues the document's processing job.
-void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id);
+// Queues the document's processing job as batch work; `first` puts it ahead of every other
+// waiting job (the seed runs those itself before the service starts).
+void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
+                      bool first = false);
 
 // A thread message written `days_ago` days back.
 std::int64_t add_message(store::Connection& c, std::int64_t case_id, std::int64_t author,

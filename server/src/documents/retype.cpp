@@ -17,7 +17,8 @@ TypeCorrection correct_type(store::Connection& c, const DocumentRef& d, const st
         json::object payload;
         payload["reason"] = "type_corrected";
         payload["document_type"] = type;
-        pipeline::queue_processing(c, d.case_id, d.id, json::serialize(payload));
+        pipeline::queue_processing(c, d.case_id, d.id, json::serialize(payload),
+                                   pipeline::JobPriority::Upload);
     }
     messages::record_event(c, d.case_id, "document_reclassified", std::to_string(d.id), d.filename,
                            by_user);

@@ -143,8 +143,9 @@ bool JobRunner::run_one() {
     bool permanent = false;
     try {
         const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
-        const auto r = process_document(*conn, *services_.documents, job->document_id,
-                                        forces_ocr(job->payload));
+        const auto r = process_document(
+            *conn, *services_.documents, job->document_id, forces_ocr(job->payload),
+            [&](const std::string& step) { set_job_progress(*conn, job->id, step); });
         if (r) {
             json::object result;
             result["pages"] = r->pages;

@@ -10,15 +10,29 @@ bool processing_waiting(store::Connection& c, std::int64_t document_id) {
     return st.step();
 }
 
+std::string priority_sql(const std::string& case_sql, JobPriority base) {
+    const auto n = std::to_string(static_cast<int>(base));
+    if (base == JobPriority::Recovery) return n;
+    return "CASE WHEN (SELECT is_priority FROM cases WHERE id = " + case_sql + ") = 1 THEN " +
+           std::to_string(static_cast<int>(JobPriority::HotCase)) + " ELSE " + n + " END";
+}
+
 void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
-                      const std::string& payload) {
+                      const std::string& payload, JobPriority priority) {
     c.prepare(
-         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
-         "VALUES ('document.process', ?, ?, ?, ?)")
+         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at, priority) "
+         "VALUES ('document.process', ?1, ?2, ?3, ?4, " +
+         priority_sql("?1", priority) + ")")
         .bind_all(case_id, document_id, payload, store::now_iso())
         .run();
     c.prepare("UPDATE documents SET operational_state = 'active' WHERE id = ?")
         .bind_all(document_id)
+        .run();
+}
+
+void set_job_progress(store::Connection& c, std::int64_t job_id, const std::string& step) {
+    c.prepare("UPDATE jobs SET progress = ? WHERE id = ? AND state = 'running'")
+        .bind_all(step, job_id)
         .run();
 }
 
@@ -36,9 +50,10 @@ std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::stri
     const auto now = store::now_iso();
     auto claim = c.prepare(
         "UPDATE jobs SET state = 'running', lease_owner = ?, lease_expires = ?, "
-        "attempts = attempts + 1, started_at = coalesce(started_at, ?) "
+        "attempts = attempts + 1, started_at = coalesce(started_at, ?), progress = NULL "
         "WHERE id = (SELECT id FROM jobs WHERE kind = 'document.process' AND "
-        "(state = 'queued' OR (state = 'running' AND lease_expires < ?)) ORDER BY id LIMIT 1) "
+        "(state = 'queued' OR (state = 'running' AND lease_expires < ?)) "
+        "ORDER BY priority, id LIMIT 1) "
         "RETURNING id, document_id, attempts, max_attempts");
     claim.bind_all(owner, store::iso_from_now(lease_seconds), now, now);
     if (!claim.step()) return std::nullopt;
@@ -96,9 +111,10 @@ std::optional<ClaimedJob> claim_next_job(store::Connection& c, const std::string
     const auto now = store::now_iso();
     auto claim = c.prepare(
         "UPDATE jobs SET state = 'running', lease_owner = ?, lease_expires = ?, "
-        "attempts = attempts + 1, started_at = coalesce(started_at, ?) "
+        "attempts = attempts + 1, started_at = coalesce(started_at, ?), progress = NULL "
         "WHERE id = (SELECT id FROM jobs WHERE (state = 'queued' AND (not_before IS NULL OR "
-        "not_before <= ?)) OR (state = 'running' AND lease_expires < ?) ORDER BY id LIMIT 1) "
+        "not_before <= ?)) OR (state = 'running' AND lease_expires < ?) "
+        "ORDER BY priority, id LIMIT 1) "
         "RETURNING id, document_id, attempts, max_attempts, kind, case_id, payload");
     claim.bind_all(owner, store::iso_from_now(lease_seconds), now, now, now);
     if (!claim.step()) return std::nullopt;

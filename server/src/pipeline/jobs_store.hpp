@@ -13,10 +13,21 @@ namespace merid::server::pipeline {
 // True when a processing run of the document is queued or running.
 bool processing_waiting(store::Connection& c, std::int64_t document_id);
 
+// The claim order of a job: lower goes first, then older.
+enum class JobPriority : int { HotCase = 1, Upload = 2, Batch = 3, Recovery = 4 };
+
+// SQL for the priority of a processing run of the case `case_sql` queued as `base`: a hot case's
+// documents go first, except in recovery, which waits behind everything else.
+std::string priority_sql(const std::string& case_sql, JobPriority base);
+
 // Queues a processing run of the document with the payload (JSON text); the document is
 // `active` from then on until the run records its outcome.
 void queue_processing(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
-                      const std::string& payload);
+                      const std::string& payload, JobPriority priority = JobPriority::Batch);
+
+// Records the step a running job is on (`text_extraction`, `ocr`, `classification`,
+// `indexing`); cleared when the job is claimed again.
+void set_job_progress(store::Connection& c, std::int64_t job_id, const std::string& step);
 
 struct ClaimedJob {
     std::int64_t id = 0;
@@ -28,8 +39,8 @@ struct ClaimedJob {
     std::string payload;                  // set by claim_next_job (JSON text)
 };
 
-// Leases the oldest queued processing job, or one whose lease ran out, to `owner` for
-// `lease_seconds`; nothing when none is waiting.
+// Leases the first queued processing job in claim order (priority, then age), or one whose lease
+// ran out, to `owner` for `lease_seconds`; nothing when none is waiting.
 std::optional<ClaimedJob> claim_processing(store::Connection& c, const std::string& owner,
                                            int lease_seconds);
 
@@ -59,8 +70,9 @@ struct ReclaimedLeases {
 // good.
 ReclaimedLeases reclaim_leases(store::Connection& c);
 
-// Leases the oldest claimable job of any kind (queued and due, or with a lease run out) to
-// `owner`; nothing when none is. A job whose not-before time lies ahead is not due.
+// Leases the first claimable job of any kind in claim order (priority, then age) (queued and due,
+// or with a lease run out) to `owner`; nothing when none is. A job whose not-before time lies ahead
+// is not due.
 std::optional<ClaimedJob> claim_next_job(store::Connection& c, const std::string& owner,
                                          int lease_seconds);
 

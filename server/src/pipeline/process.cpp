@@ -83,7 +83,11 @@ int file_attachments(store::Connection& c, const documents::FileStore& files,
 }  // namespace
 
 Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
-                                       std::int64_t document_id, bool force_ocr) {
+                                       std::int64_t document_id, bool force_ocr,
+                                       const StepListener& on_step) {
+    const auto step = [&on_step](const char* name) {
+        if (on_step) on_step(name);
+    };
     const auto doc = documents::find_document(c, document_id);
     if (!doc) return Error{Errc::NotFound, "the document no longer exists"};
 
@@ -93,6 +97,9 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
     ex::OutcomeFacts facts;
     facts.format = ex::detect_format(*bytes);
     facts.dismissed = doc->dismissed;
+    const bool picture = facts.format == ex::Format::Png || facts.format == ex::Format::Jpeg ||
+                         facts.format == ex::Format::Tiff;
+    step(force_ocr || picture ? "ocr" : "text_extraction");
     ex::Extraction read;
     try {
         read = ex::extract_file(*bytes, facts.format, force_ocr);
@@ -115,6 +122,7 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
 
     const bool indexed = outcome.verdict == ex::Verdict::Indexed;
     const auto passages = indexed ? cut_passages(text) : std::vector<Passage>{};
+    step("classification");
     auto guess = classify_document(doc->filename, indexed ? text.text : std::string());
     // A picture in which nothing can be read is a photograph: that is what it is filed as.
     if (outcome.reason == "photograph" && guess.document_type == "unclassified") {
@@ -147,6 +155,7 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
                          std::string(ex::verdict_name(outcome.verdict)),
                          outcome.reason,
                          0};
+    step("indexing");
     store::Transaction tx(c);
     if (!rendition_sha.empty()) {
         documents::record_blob(c, rendition_sha, static_cast<std::int64_t>(read.rendition.size()));

@@ -4,6 +4,7 @@
 // the attachments it carries. Re-running it replaces what an earlier run wrote.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "documents/files.hpp"
@@ -27,7 +28,11 @@ struct ProcessResult {
 // the failure is recorded on the document, and trying again will not help). Passing troubles
 // (OCR could not start, a disk error) throw.
 // `force_ocr` (a retry's) reads every page of a PDF by OCR, whatever text layer it has.
+// `on_step`, when set, hears each step as it starts: `text_extraction` (`ocr` for a picture or a
+// forced OCR run), `classification`, `indexing`.
+using StepListener = std::function<void(const std::string& step)>;
 Result<ProcessResult> process_document(store::Connection& c, const documents::FileStore& files,
-                                       std::int64_t document_id, bool force_ocr = false);
+                                       std::int64_t document_id, bool force_ocr = false,
+                                       const StepListener& on_step = {});
 
 }  // namespace merid::server::pipeline

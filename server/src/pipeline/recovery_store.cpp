@@ -1,5 +1,6 @@
 #include "pipeline/recovery_store.hpp"
 
+#include "pipeline/jobs_store.hpp"
 #include "store/row.hpp"
 
 namespace merid::server::pipeline {
@@ -111,9 +112,12 @@ QueuedRetry queue_retry(store::Connection& c, const DocumentOutcome& d,
     QueuedRetry q;
     q.retry_count = count_of(bump);
     bump.reset();
+    // A person's retry goes next, as an upload does; a bulk recovery's waits behind all else.
+    const auto priority = parent_id ? JobPriority::Recovery : JobPriority::Upload;
     c.prepare(
-         "INSERT INTO jobs (kind, case_id, document_id, parent_id, payload, created_at) "
-         "VALUES ('document.process', ?, ?, ?, ?, ?)")
+         "INSERT INTO jobs (kind, case_id, document_id, parent_id, payload, created_at, "
+         "priority) VALUES ('document.process', ?1, ?2, ?3, ?4, ?5, " +
+         priority_sql("?1", priority) + ")")
         .bind_all(d.case_id, d.id, parent_id, payload, store::now_iso())
         .run();
     q.job_id = c.last_insert_id();
@@ -123,9 +127,10 @@ QueuedRetry queue_retry(store::Connection& c, const DocumentOutcome& d,
 void queue_reprocessing(store::Connection& c, const DocumentOutcome& d,
                         const std::string& payload) {
     c.prepare(
-         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at) "
-         "VALUES ('document.process', ?, ?, ?, ?)")
-        .bind_all(d.case_id, d.id, payload, store::now_iso())
+         "INSERT INTO jobs (kind, case_id, document_id, payload, created_at, priority) "
+         "VALUES ('document.process', ?, ?, ?, ?, ?)")
+        .bind_all(d.case_id, d.id, payload, store::now_iso(),
+                  static_cast<int>(JobPriority::Recovery))
         .run();
 }
 
@@ -158,8 +163,9 @@ Dismissal dismiss_document(store::Connection& c, std::int64_t id, std::int64_t b
 
 std::int64_t queue_job(store::Connection& c, const std::string& kind,
                        std::optional<std::int64_t> case_id, const std::string& payload) {
-    c.prepare("INSERT INTO jobs (kind, case_id, payload, created_at) VALUES (?, ?, ?, ?)")
-        .bind_all(kind, case_id, payload, store::now_iso())
+    c.prepare(
+         "INSERT INTO jobs (kind, case_id, payload, created_at, priority) VALUES (?, ?, ?, ?, ?)")
+        .bind_all(kind, case_id, payload, store::now_iso(), static_cast<int>(JobPriority::Recovery))
         .run();
     return c.last_insert_id();
 }

@@ -132,7 +132,7 @@ Result<UploadOutcome> file_upload(store::Connection& c, const documents::FileSto
         mark_staged(c, id);
         o.status = "staged";
     } else {
-        queue_processing(c, r.case_id, id, R"({"reason":"upload"})");
+        queue_processing(c, r.case_id, id, R"({"reason":"upload"})", JobPriority::Upload);
         o.status = "processing";
     }
     tx.commit();

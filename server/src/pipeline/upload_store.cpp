@@ -49,7 +49,8 @@ void record_supersession(store::Connection& c, std::int64_t new_id, std::int64_t
 std::optional<std::int64_t> queue_position(store::Connection& c, std::int64_t document_id) {
     auto st = c.prepare(
         "SELECT (SELECT count(*) FROM jobs w WHERE w.kind = 'document.process' AND "
-        "w.state IN ('queued', 'running') AND w.id <= j.id) AS position FROM jobs j "
+        "(w.state = 'running' OR (w.state = 'queued' AND (w.priority < j.priority OR "
+        "(w.priority = j.priority AND w.id <= j.id))))) AS position FROM jobs j "
         "WHERE j.document_id = ? AND j.kind = 'document.process' AND j.state = 'queued' "
         "ORDER BY j.id DESC LIMIT 1");
     st.bind(1, document_id);

@@ -191,7 +191,13 @@ struct World {
             {"conversation_id", conversation_id},
             {"user_id", user_ids.at(kMarcus)},
         };
+        // Routes that take their record from the query, and lists with their usual query.
+        const std::map<std::string, std::string> queries = {
+            {"/api/pipeline/queue/process-staged", "?case_id={case_id}"},
+            {"/api/pipeline/queue", "?limit=100"},
+        };
         std::string out = pattern;
+        if (const auto q = queries.find(pattern); q != queries.end()) out += q->second;
         for (const auto& [name, value] : values) {
             out = std::regex_replace(out, std::regex("\\{" + name + "\\}"), value);
         }
@@ -220,6 +226,7 @@ struct World {
             {"POST /api/pipeline/queue/{document_id}/dismiss", ""},
             {"POST /api/pipeline/case/{case_id}/retry-failed", ""},
             {"POST /api/pipeline/portfolio/retry-failed", R"({"include_empty_ocr":true})"},
+            {"POST /api/pipeline/queue/process-staged", ""},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

@@ -170,3 +170,75 @@ TEST_F(PipelineTest, AtStartEveryLeaseEndsAndOnlyJobsWithAttemptsLeftGoBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PipelineTest, WorkersClaimByPriorityThenAge) {
+    conn_->exec(
+        "INSERT INTO cases (id, case_caption, is_priority, created_at, updated_at) "
+        "VALUES (2, 'Hot', 1, 't', 't')");
+    using pipeline::JobPriority;
+    std::vector<std::int64_t> batch;
+    for (int i = 0; i < 30; ++i) {
+        batch.push_back(add_text_document("Batch " + std::to_string(i) + ".txt", "batch"));
+        pipeline::queue_processing(*conn_, 1, batch.back(), "{}", JobPriority::Batch);
+    }
+    const auto recovery = add_text_document("Recovery.txt", "recovery");
+    pipeline::queue_processing(*conn_, 1, recovery, "{}", JobPriority::Recovery);
+    const auto upload = add_text_document("Upload.txt", "upload");
+    pipeline::queue_processing(*conn_, 1, upload, "{}", JobPriority::Upload);
+    const auto hot = add_text_document("Hot.txt", "hot");
+    conn_->exec("UPDATE documents SET case_id = 2 WHERE filename = 'Hot.txt'");
+    pipeline::queue_processing(*conn_, 2, hot, "{}", JobPriority::Batch);
+    const auto hot_recovery = add_text_document("Hot recovery.txt", "hot recovery");
+    conn_->exec("UPDATE documents SET case_id = 2 WHERE filename = 'Hot recovery.txt'");
+    pipeline::queue_processing(*conn_, 2, hot_recovery, "{}", JobPriority::Recovery);
+
+    std::vector<std::int64_t> want = {hot, upload};
+    want.insert(want.end(), batch.begin(), batch.end());
+    want.push_back(recovery);
+    want.push_back(hot_recovery);  // recovery waits behind everything, in a hot case too
+    std::vector<std::int64_t> got;
+    while (const auto job = pipeline::claim_next_job(*conn_, "w", 120)) {
+        got.push_back(job->document_id);
+    }
+    EXPECT_EQ(got, want);
+
+    // The processing-only claim keeps the same order.
+    const auto late_batch = add_text_document("Late batch.txt", "late");
+    pipeline::queue_processing(*conn_, 1, late_batch, "{}", JobPriority::Batch);
+    const auto late_upload = add_text_document("Late upload.txt", "late upload");
+    pipeline::queue_processing(*conn_, 1, late_upload, "{}", JobPriority::Upload);
+    const auto first = pipeline::claim_processing(*conn_, "w", 120);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->document_id, late_upload);
+}
+
+TEST_F(PipelineTest, ARunningJobRecordsEachStepAndAClaimClearsIt) {
+    const auto id = add_text_document("Note.txt", "a short note about the hoist");
+    pipeline::queue_processing(*conn_, 1, id, "{}");
+    const auto job = pipeline::claim_next_job(*conn_, "w", 120);
+    ASSERT_TRUE(job);
+    std::vector<std::string> steps;
+    const auto r =
+        pipeline::process_document(*conn_, *files_, id, false, [&](const std::string& step) {
+            pipeline::set_job_progress(*conn_, job->id, step);
+            steps.push_back(step);
+        });
+    ASSERT_TRUE(r);
+    EXPECT_EQ(steps, (std::vector<std::string>{"text_extraction", "classification", "indexing"}));
+    auto read = conn_->prepare("SELECT progress FROM jobs WHERE id = ?");
+    read.bind(1, job->id);
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.get_text(0), "indexing");
+    read.reset();
+
+    pipeline::fail_attempt(*conn_, job->id, "w", false, "transient");
+    ASSERT_TRUE(pipeline::claim_next_job(*conn_, "w", 120));
+    auto again = conn_->prepare("SELECT progress IS NULL FROM jobs WHERE id = ?");
+    again.bind(1, job->id);
+    ASSERT_TRUE(again.step());
+    EXPECT_EQ(again.get_int(0), 1) << "a new attempt starts without the old step";
+}
+
+}  // namespace
