@@ -53,7 +53,7 @@ export const QueueRowItem = memo(function QueueRowItem({
   const spin = retrying ? "animate-spin motion-reduce:animate-none" : "";
   return (
     <li className="flex flex-wrap items-center gap-x-3 gap-y-1 border-b border-hairline-row py-2 text-sm last:border-b-0">
-      <div className="min-w-0 flex-1">
+      <div className="min-w-56 flex-1">
         <p className="truncate font-medium text-ink-900">{view.title}</p>
         <Link
           to={`/cases/${row.case_id ?? ""}?tab=Documents`}
