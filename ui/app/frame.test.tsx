@@ -24,6 +24,8 @@ beforeEach(() => {
     // The case page's panels: not under test here.
     http.get("*/api/cases/:id/*", () => HttpResponse.json({ detail: "Not here" }, { status: 404 })),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    // The pipeline page's held-files badge.
+    http.get("*/api/pipeline/staging", () => HttpResponse.json([])),
     http.get("*/api/chat/conversations/:id", () =>
       HttpResponse.json({ detail: "Conversation not found" }, { status: 404 }),
     ),
@@ -54,7 +56,7 @@ describe("routes and role guards", () => {
     ["attorney", "/chat/abc", "/chat/abc", "Tarsel"],
     ["attorney", "/cases/12", "/cases/12", "Doe v. Roe"],
     ["admin", "/admin", "/admin", "Administration"],
-    ["admin", "/pipeline", "/pipeline", "Pipeline"],
+    ["admin", "/pipeline", "/pipeline", "Case intelligence pipeline"],
   ])("%s opening %s ends on %s showing %s", async (role, path, finalPath, heading) => {
     asRole(role);
     renderApp(path);

@@ -59,3 +59,5 @@ export {
 } from "./components/recovery/CaseIntelligenceStrip";
 export { DocumentRecoveryPanel } from "./components/recovery/DocumentRecoveryPanel";
 export { humanizeActionError, type HumanizedError } from "./utils/humanizeActionError";
+export { parseDriveFolderRef, formatByteSize } from "./utils/intakeText";
+export { ActionFeedback, type ActionOutcome } from "./components/ActionFeedback";
