@@ -96,7 +96,22 @@ export function ProcessingQueuePanel({ outcomes, onOutcome }: ProcessingQueuePan
   );
 
   const runRetry = useCallback((row: QueueRow) => void onRetry(row), [onRetry]);
-  const runDismiss = useCallback((row: QueueRow) => void onDismiss(row), [onDismiss]);
+  // Dismissing is destructive: the first press arms the row, the second on the same row sends.
+  const [armed, setArmed] = useState<number | null>(null);
+  const armedRef = useRef<number | null>(null);
+  const runDismiss = useCallback(
+    (row: QueueRow) => {
+      if (armedRef.current !== row.document_id) {
+        armedRef.current = row.document_id;
+        setArmed(row.document_id);
+        return;
+      }
+      armedRef.current = null;
+      setArmed(null);
+      void onDismiss(row);
+    },
+    [onDismiss],
+  );
 
   if (queue.isPending) return <p className="text-sm text-ink-600">Loading queue…</p>;
   if (queue.isError) {
@@ -228,6 +243,7 @@ export function ProcessingQueuePanel({ outcomes, onOutcome }: ProcessingQueuePan
               outcome={outcomes[id] ?? null}
               retrying={retrying.has(id)}
               dismissing={dismissing.has(id)}
+              armed={armed === id}
               onRetry={runRetry}
               onDismiss={runDismiss}
             />

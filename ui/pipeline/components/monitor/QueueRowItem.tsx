@@ -32,6 +32,8 @@ export interface QueueRowItemProps {
   outcome: RowOutcome | null;
   retrying: boolean;
   dismissing: boolean;
+  /** The first press armed the dismissal; the next press on this row sends it. */
+  armed: boolean;
   onRetry: (row: QueueRow) => void;
   onDismiss: (row: QueueRow) => void;
 }
@@ -45,6 +47,7 @@ export const QueueRowItem = memo(function QueueRowItem({
   outcome,
   retrying,
   dismissing,
+  armed,
   onRetry,
   onDismiss,
 }: QueueRowItemProps) {
@@ -134,7 +137,7 @@ export const QueueRowItem = memo(function QueueRowItem({
           ) : (
             <X aria-hidden="true" className="h-3 w-3" />
           )}
-          Dismiss
+          {armed ? "Confirm dismiss" : "Dismiss"}
         </button>
       ) : null}
     </li>

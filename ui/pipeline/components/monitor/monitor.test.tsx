@@ -179,7 +179,10 @@ describe("ProcessingQueuePanel", () => {
     );
     expect(calls[0]).toBe("queue ?limit=100");
 
+    // Dismissing takes two presses on the same row: the first only arms it.
     await userEvent.click(within(blank).getByRole("button", { name: "Dismiss" }));
+    expect(calls).not.toContain("dismiss 5");
+    await userEvent.click(within(blank).getByRole("button", { name: "Confirm dismiss" }));
     await waitFor(() => expect(calls).toContain("dismiss 5"));
   });
 
@@ -253,6 +256,9 @@ describe("ProcessingQueuePanel", () => {
       ),
     ).toBeVisible();
     await userEvent.click(within(rowOf("doc-2.pdf")).getByRole("button", { name: "Dismiss" }));
+    await userEvent.click(
+      within(rowOf("doc-2.pdf")).getByRole("button", { name: "Confirm dismiss" }),
+    );
     expect(
       await within(rowOf("doc-2.pdf")).findByText(
         "This item changed since the page loaded. Refresh and try again.",
