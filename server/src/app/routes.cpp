@@ -10,6 +10,7 @@
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
 #include "pipeline/recovery_routes.hpp"
+#include "pipeline/review_routes.hpp"
 #include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
@@ -34,6 +35,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_upload_routes(r, s);
     telemetry::register_telemetry_routes(r, s);
     pipeline::register_recovery_routes(r, s);
+    pipeline::register_review_routes(r, s);
 }
 
 Application::Application(Services& services)

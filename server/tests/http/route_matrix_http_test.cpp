@@ -220,6 +220,8 @@ struct World {
             {"POST /api/pipeline/queue/{document_id}/dismiss", ""},
             {"POST /api/pipeline/case/{case_id}/retry-failed", ""},
             {"POST /api/pipeline/portfolio/retry-failed", R"({"include_empty_ocr":true})"},
+            {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
+            {"POST /api/pipeline/review-queue/cleanup", ""},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it
