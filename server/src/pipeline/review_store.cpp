@@ -7,10 +7,10 @@ namespace merid::server::pipeline {
 namespace {
 
 // A document waits for review while it is flagged, no person confirmed its type and it is
-// still one of the case's operative documents.
+// still one of the case's operative documents; one whose processing failed belongs to recovery.
 constexpr const char* kWaiting =
     "d.needs_review = 1 AND d.confirmed_document_type IS NULL AND d.is_dismissed = 0 AND "
-    "d.superseded_by IS NULL AND d.is_junk = 0";
+    "d.superseded_by IS NULL AND d.is_junk = 0 AND d.operational_state <> 'attention_required'";
 
 ReviewState read_state(const store::Row& row) {
     ReviewState s;

@@ -93,7 +93,6 @@ std::string detail_of(const HttpResult& r) {
 TEST(ReviewHttp, DecisionsTakeAnItemOutOfTheQueueOfItsOwnFirmOnly) {
     World w;
     ASSERT_GT(w.case_id, 0);
-    ASSERT_GE(w.docs.size(), 3u);
     const auto approve = w.docs[0], reject = w.docs[1], correct = w.docs[2];
     for (auto id : {approve, reject, correct}) w.flag(id, "low_confidence");
 
@@ -114,6 +113,15 @@ TEST(ReviewHttp, DecisionsTakeAnItemOutOfTheQueueOfItsOwnFirmOnly) {
     EXPECT_TRUE(item->contains("extraction_summary"));
     EXPECT_TRUE(item->contains("ocr_confidence"));
     EXPECT_EQ(item->at("review_reason"), "low_confidence");
+
+    // A flagged document whose processing then failed for good belongs to recovery.
+    ASSERT_GE(w.docs.size(), 4u);
+    const auto failed = w.docs[3];
+    w.flag(failed, "low_confidence");
+    w.db.prepare("UPDATE documents SET operational_state = 'attention_required' WHERE id = ?")
+        .bind_all(failed)
+        .run();
+    EXPECT_FALSE(w.queue(kEleanor).count(failed));
 
     // Another firm neither sees nor decides the item.
     EXPECT_FALSE(w.queue(kSofia).count(approve));
