@@ -11,6 +11,7 @@
 #include "notes/routes.hpp"
 #include "pipeline/queue_routes.hpp"
 #include "pipeline/recovery_routes.hpp"
+#include "pipeline/review_routes.hpp"
 #include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
 #include "telemetry/routes.hpp"
@@ -36,6 +37,7 @@ void register_all_routes(http::Router& r, Services& s) {
     telemetry::register_telemetry_routes(r, s);
     pipeline::register_recovery_routes(r, s);
     pipeline::register_queue_routes(r, s);
+    pipeline::register_review_routes(r, s);
 }
 
 Application::Application(Services& services)

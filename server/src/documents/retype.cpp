@@ -12,7 +12,7 @@ TypeCorrection correct_type(store::Connection& c, const DocumentRef& d, const st
                             std::int64_t by_user) {
     store::Transaction tx(c);
     const auto before = type_state(c, d.id);
-    confirm_type(c, d.id, type);
+    confirm_type(c, d.id, type, by_user);
     if (!pipeline::processing_waiting(c, d.id)) {
         json::object payload;
         payload["reason"] = "type_corrected";

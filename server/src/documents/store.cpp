@@ -130,12 +130,17 @@ TypeState type_state(store::Connection& c, std::int64_t id) {
     return {st.get_text(0), st.get_int(1) != 0};
 }
 
-void confirm_type(store::Connection& c, std::int64_t id, const std::string& type) {
+void confirm_type(store::Connection& c, std::int64_t id, const std::string& type,
+                  std::int64_t by_user) {
     c.prepare(
          "UPDATE documents SET document_type = ?, confirmed_document_type = ?, "
          "classification_method = 'manual', classification_confidence = 1.0, "
-         "has_intelligence = 0, extraction_summary = NULL WHERE id = ?")
-        .bind_all(type, type, id)
+         "has_intelligence = 0, extraction_summary = NULL, "
+         "review_decision = CASE WHEN needs_review = 1 THEN 'corrected' ELSE review_decision END, "
+         "reviewed_by = CASE WHEN needs_review = 1 THEN ? ELSE reviewed_by END, "
+         "reviewed_at = CASE WHEN needs_review = 1 THEN ? ELSE reviewed_at END, "
+         "needs_review = 0 WHERE id = ?")
+        .bind_all(type, type, by_user, store::now_iso(), id)
         .run();
 }
 
@@ -160,11 +165,13 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
          "ELSE classification_method END, classification_alternatives = ?, "
          "document_type = coalesce(confirmed_document_type, document_type, ?), "
          "extraction_summary = ?, operational_state = ?, skip_reason = ?, is_junk = ?, "
-         "ocr_confidence = ?, rendition_sha256 = ? WHERE id = ?")
+         "ocr_confidence = ?, rendition_sha256 = ?, "
+         "review_reason = CASE WHEN confirmed_document_type IS NULL THEN ? END, "
+         "needs_review = confirmed_document_type IS NULL AND ? IS NOT NULL WHERE id = ?")
         .bind_all(o.text_extracted, o.has_chunks, o.guessed_type, o.page_count, o.guessed_type,
                   o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
                   o.operational_state, o.skip_reason, o.is_junk, o.ocr_confidence,
-                  o.rendition_sha256, id)
+                  o.rendition_sha256, o.review_reason, o.review_reason, id)
         .run();
 }
 

@@ -73,8 +73,10 @@ struct TypeState {
 TypeState type_state(store::Connection& c, std::int64_t id);
 
 // Sets the type a person confirmed and drops the intelligence derived under the old one; the
-// classifier's own record (ai_doc_class, alternatives) stays.
-void confirm_type(store::Connection& c, std::int64_t id, const std::string& type);
+// classifier's own record (ai_doc_class, alternatives) stays. A document waiting for review
+// leaves the queue with the decision `corrected`, by `by_user`, now.
+void confirm_type(store::Connection& c, std::int64_t id, const std::string& type,
+                  std::int64_t by_user);
 
 // Stores (replacing) the document's extracted text.
 void save_text(store::Connection& c, std::int64_t id, const std::string& text);
@@ -93,10 +95,12 @@ struct ExtractionOutcome {
     bool is_junk = false;
     std::optional<double> ocr_confidence;         // 0..1, for OCR'd documents
     std::optional<std::string> rendition_sha256;  // its blob already recorded
+    std::optional<std::string> review_reason;     // set: the type waits for a person
 };
 
 // Records a processing run on the row. A confirmed type outranks the guess: the guess is kept
-// as the classifier's record while the type, its confidence and its method stay.
+// as the classifier's record while the type, its confidence and its method stay, and the
+// document does not wait for review.
 void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOutcome& o);
 
 // Sets the date a person chose (source "person", which processing never overwrites) and records

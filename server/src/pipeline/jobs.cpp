@@ -13,6 +13,7 @@
 #include "pipeline/process.hpp"
 #include "pipeline/recovery_jobs.hpp"
 #include "pipeline/recovery_store.hpp"
+#include "pipeline/review.hpp"
 #include "pipeline/upload_store.hpp"
 #include "util/crypto.hpp"
 
@@ -134,6 +135,10 @@ bool JobRunner::run_one() {
     auto conn = services_.db->lease();
     const auto job = claim_next_job(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
+    if (job->kind == kReviewCleanupKind) {
+        run_review_cleanup(*conn, *job, owner_);
+        return true;
+    }
     if (job->kind != kProcessKind) {
         run_recovery_job(*conn, *job, owner_);
         return true;

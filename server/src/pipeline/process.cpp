@@ -9,6 +9,7 @@
 #include "pipeline/extract/outcome.hpp"
 #include "pipeline/index_store.hpp"
 #include "pipeline/jobs_store.hpp"
+#include "pipeline/review.hpp"
 #include "pipeline/text_layout.hpp"
 
 namespace merid::server::pipeline {
@@ -124,8 +125,13 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
     const auto passages = indexed ? cut_passages(text) : std::vector<Passage>{};
     step("classification");
     auto guess = classify_document(doc->filename, indexed ? text.text : std::string());
+    std::optional<std::string> review_reason;
+    if (outcome.verdict != ex::Verdict::Junk) {
+        review_reason = review_reason_for(guess, indexed, read.ocr_confidence);
+    }
     // A picture in which nothing can be read is a photograph: that is what it is filed as.
     if (outcome.reason == "photograph" && guess.document_type == "unclassified") {
+        review_reason.reset();
         guess.alternatives.clear();
         guess.document_type = "photograph";
         guess.confidence = 0.9;
@@ -145,6 +151,7 @@ Result<ProcessResult> process_document(store::Connection& c, const documents::Fi
     if (!outcome.reason.empty()) o.skip_reason = outcome.reason;
     o.is_junk = outcome.verdict == ex::Verdict::Junk;
     o.ocr_confidence = read.ocr_confidence;
+    o.review_reason = review_reason;
     std::string rendition_sha;
     if (!read.rendition.empty()) rendition_sha = files.put(read.rendition);
 

@@ -227,6 +227,8 @@ struct World {
             {"POST /api/pipeline/case/{case_id}/retry-failed", ""},
             {"POST /api/pipeline/portfolio/retry-failed", R"({"include_empty_ocr":true})"},
             {"POST /api/pipeline/queue/process-staged", ""},
+            {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
+            {"POST /api/pipeline/review-queue/cleanup", ""},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

@@ -7,6 +7,7 @@
 #include "documents/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
+#include "pipeline/review.hpp"
 #include "store/migrate.hpp"
 #include "util/crypto.hpp"
 
@@ -27,6 +28,9 @@ protected:
         conn_->exec(
             "INSERT INTO cases (id, case_caption, created_at, updated_at) "
             "VALUES (1, 'One', 't', 't')");
+        conn_->exec(
+            "INSERT INTO users (id, email, role, created_at) "
+            "VALUES (7, 'reviewer@example.test', 'attorney', 't')");
         files_ = std::make_unique<documents::FileStore>(dir_ / "documents");
     }
     void TearDown() override {
@@ -42,6 +46,12 @@ protected:
         d.sha256 = files_->put(text);
         d.size = static_cast<std::int64_t>(text.size());
         return documents::insert_document(*conn_, d);
+    }
+    std::optional<std::string> text_of(const std::string& sql, std::int64_t id) {
+        auto st = conn_->prepare(sql);
+        st.bind(1, id);
+        st.step();
+        return st.get_opt_text(0);
     }
     std::int64_t count(const std::string& sql, std::int64_t id) {
         auto st = conn_->prepare(sql);
@@ -72,7 +82,7 @@ TEST_F(PipelineTest, ProcessingAgainReplacesThePassagesAndKeepsAConfirmedType) {
     EXPECT_EQ(count(indexed, id), first->passages);
     EXPECT_EQ(documents::document_text(*conn_, id)->substr(0, 20), text.substr(0, 20));
 
-    documents::confirm_type(*conn_, id, "subcontract");
+    documents::confirm_type(*conn_, id, "subcontract", 7);
     const auto again = pipeline::process_document(*conn_, *files_, id);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->passages, first->passages);
@@ -170,6 +180,147 @@ TEST_F(PipelineTest, AtStartEveryLeaseEndsAndOnlyJobsWithAttemptsLeftGoBack) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string tender_text() {
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += "We write to tender the defense of this action.\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(PipelineTest, ProcessingSaysWhyATypeWaitsForReviewAndLeavesAConfirmedTypeAlone) {
+    struct Case {
+        const char* filename;
+        std::string text;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {"Tender Letter.txt", tender_text(), std::nullopt},
+        {"Note.txt", "A short note about the site visit.", "low_confidence"},
+        {"Bill of Particulars.txt", " \n \n", "filename_only"},
+        {"scan0001.txt", " \n", "low_confidence"},
+    };
+    for (const auto& c : cases) {
+        const auto id = add_text_document(c.filename, c.text);
+        ASSERT_TRUE(pipeline::process_document(*conn_, *files_, id)) << c.filename;
+        EXPECT_EQ(text_of("SELECT review_reason FROM documents WHERE id = ?", id), c.reason)
+            << c.filename;
+        EXPECT_EQ(count("SELECT needs_review FROM documents WHERE id = ?", id), c.reason ? 1 : 0)
+            << c.filename;
+    }
+
+    // A person's type stands: it leaves the queue with who decided it, and a later run neither
+    // puts it back nor changes the type.
+    const auto id = add_text_document("Memo.txt", "Nothing a rule knows.");
+    ASSERT_TRUE(pipeline::process_document(*conn_, *files_, id));
+    ASSERT_EQ(count("SELECT needs_review FROM documents WHERE id = ?", id), 1);
+    documents::confirm_type(*conn_, id, "medical_record", 7);
+    EXPECT_EQ(text_of("SELECT review_decision FROM documents WHERE id = ?", id), "corrected");
+    EXPECT_EQ(count("SELECT reviewed_by FROM documents WHERE id = ?", id), 7);
+    ASSERT_TRUE(pipeline::process_document(*conn_, *files_, id));
+    EXPECT_EQ(count("SELECT needs_review FROM documents WHERE id = ?", id), 0);
+    EXPECT_EQ(text_of("SELECT review_reason FROM documents WHERE id = ?", id), std::nullopt);
+    EXPECT_EQ(documents::effective_type(*conn_, id), "medical_record");
+}
+
+TEST(ReviewReason, NamesTheWeakestPartOfAGuess) {
+    const auto guess = [](const char* type, double confidence) {
+        pipeline::TypeGuess g;
+        g.document_type = type;
+        g.confidence = confidence;
+        return g;
+    };
+    struct Case {
+        pipeline::TypeGuess guess;
+        bool text_read;
+        std::optional<double> ocr;
+        std::optional<std::string> reason;
+    };
+    const Case cases[] = {
+        {guess("subcontract", 0.9), false, std::nullopt, "filename_only"},
+        {guess("unclassified", 0), false, std::nullopt, "low_confidence"},
+        {guess("subcontract", 0.9), true, 0.4, "poor_ocr"},
+        {guess("subcontract", 0.3), true, 0.4, "poor_ocr"},
+        {guess("subcontract", 0.9), true, 0.6, std::nullopt},
+        {guess("subcontract", 0.9), true, std::nullopt, std::nullopt},
+        {guess("subcontract", 0.69), true, 0.95, "low_confidence"},
+        {guess("subcontract", 0.7), true, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pipeline::review_reason_for(c.guess, c.text_read, c.ocr), c.reason)
+            << c.guess.document_type << " " << c.guess.confidence << " text " << c.text_read
+            << " ocr " << c.ocr.value_or(-1);
+    }
+}
+
+// The cleanup over documents whose stored state went out of date: a name-only guess that now
+// has text, bad-scan marks on clean text with a certain and an uncertain type, a mark on text
+// still poor, and a confirmed type among them.
+TEST_F(PipelineTest, ReviewCleanupIsSingleFlightAndNeverTouchesAConfirmedType) {
+    const auto waiting = [&](const char* name, const std::string& text, const char* reason,
+                             std::optional<double> ocr, double confidence) {
+        const auto id = add_text_document(name, text);
+        documents::save_text(*conn_, id, text);
+        auto st = conn_->prepare(
+            "UPDATE documents SET needs_review = 1, review_reason = ?, text_extracted = 1, "
+            "ocr_confidence = ?, classification_confidence = ?, document_type = 'complaint', "
+            "ai_doc_class = 'complaint' WHERE id = ?");
+        st.bind_all(std::string(reason), ocr, confidence, id).run();
+        return id;
+    };
+    const auto by_name = waiting("Tender Letter.pdf", tender_text(), "filename_only", {}, 0.5);
+    const auto clean_certain = waiting("scan1.pdf", tender_text(), "poor_ocr", 0.9, 0.9);
+    const auto clean_unsure = waiting("scan2.pdf", tender_text(), "poor_ocr", 0.9, 0.4);
+    const auto still_poor = waiting("scan3.pdf", tender_text(), "poor_ocr", 0.3, 0.4);
+    const auto confirmed = waiting("Tender.pdf", tender_text(), "filename_only", {}, 0.5);
+    documents::confirm_type(*conn_, confirmed, "subcontract", 7);
+    // Flagged again by a stale run: a confirmed type is still not the cleanup's to change.
+    conn_->prepare("UPDATE documents SET needs_review = 1 WHERE id = ?").bind_all(confirmed).run();
+
+    const http::Principal admin{7, "admin", std::nullopt, "reviewer@example.test"};
+    const auto before = pipeline::preview_cleanup(*conn_, admin);
+    EXPECT_EQ(before.reclassify, 1);
+    EXPECT_EQ(before.poor_ocr_clear_now, 1);
+    EXPECT_EQ(before.poor_ocr_pending_reclassify, 1);
+    EXPECT_EQ(before.review_queue, 4);
+
+    const auto first = pipeline::start_cleanup(*conn_, admin);
+    EXPECT_FALSE(first.already_running);
+    EXPECT_EQ(first.queued, 3);
+    const auto second = pipeline::start_cleanup(*conn_, admin);
+    EXPECT_TRUE(second.already_running);
+    EXPECT_EQ(second.queued, 3);
+    EXPECT_EQ(count("SELECT count(*) FROM jobs WHERE kind = 'review.cleanup' AND id > ?", 0), 1);
+
+    const auto job = pipeline::claim_next_job(*conn_, "w", 120);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->kind, pipeline::kReviewCleanupKind);
+    pipeline::run_review_cleanup(*conn_, *job, "w");
+    EXPECT_EQ(text_of("SELECT state FROM jobs WHERE id = ?", job->id), "complete");
+
+    for (const auto id : {by_name, clean_certain, clean_unsure}) {
+        EXPECT_EQ(count("SELECT needs_review FROM documents WHERE id = ?", id), 0) << id;
+    }
+    EXPECT_EQ(documents::effective_type(*conn_, by_name), "tender_letter");
+    EXPECT_EQ(documents::effective_type(*conn_, clean_certain), "complaint")
+        << "a certain type only loses its mark";
+    EXPECT_EQ(documents::effective_type(*conn_, clean_unsure), "tender_letter");
+    EXPECT_EQ(count("SELECT needs_review FROM documents WHERE id = ?", still_poor), 1);
+    EXPECT_EQ(documents::effective_type(*conn_, still_poor), "complaint");
+    EXPECT_EQ(documents::effective_type(*conn_, confirmed), "subcontract");
+    EXPECT_EQ(text_of("SELECT classification_method FROM documents WHERE id = ?", confirmed),
+              "manual");
+
+    const auto after = pipeline::preview_cleanup(*conn_, admin);
+    EXPECT_EQ(after.reclassify + after.poor_ocr_clear_now + after.poor_ocr_pending_reclassify, 0);
+    EXPECT_EQ(after.review_queue, 1);
+    const auto third = pipeline::start_cleanup(*conn_, admin);
+    EXPECT_FALSE(third.already_running) << "a finished cleanup lets the next one start";
+    EXPECT_EQ(third.queued, 0);
+}
 
 namespace {
 
