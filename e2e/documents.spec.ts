@@ -1,20 +1,11 @@
 import { expect, test, type Page } from "@playwright/test";
 import { userWithRole } from "./support/credentials";
-import { signIn } from "./support/session";
+import { bearer, signIn } from "./support/session";
 
 interface CaseDocument {
   id: number;
   filename: string;
   document_date: string | null;
-}
-
-async function bearer(page: Page): Promise<string> {
-  return page.evaluate(() => {
-    const raw = localStorage.getItem("tarsel_session");
-    return raw
-      ? (JSON.parse(raw) as { access_token: string }).access_token
-      : "";
-  });
 }
 
 async function getJson<T>(page: Page, path: string): Promise<T> {

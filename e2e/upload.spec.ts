@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { expect, test, type Locator, type Page } from "@playwright/test";
 import { userWithRole } from "./support/credentials";
-import { signIn } from "./support/session";
+import { bearer, signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
 mkdirSync(shots, { recursive: true });
@@ -26,15 +26,6 @@ interface CaseRow {
 interface CaseDocument {
   id: number;
   filename: string;
-}
-
-async function bearer(page: Page): Promise<string> {
-  return page.evaluate(() => {
-    const raw = localStorage.getItem("tarsel_session");
-    return raw
-      ? (JSON.parse(raw) as { access_token: string }).access_token
-      : "";
-  });
 }
 
 async function getJson<T>(

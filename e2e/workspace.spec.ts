@@ -1,7 +1,7 @@
 import { mkdirSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
-import { signIn } from "./support/session";
+import { bearer, signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
 mkdirSync(shots, { recursive: true });
@@ -10,16 +10,6 @@ interface CaseRow {
   id: number;
   case_caption?: string | null;
   claimant_name?: string | null;
-}
-
-/** The signed-in page's own bearer token, for reading the service directly. */
-async function bearer(page: Page): Promise<string> {
-  return page.evaluate(() => {
-    const raw = localStorage.getItem("tarsel_session");
-    return raw
-      ? (JSON.parse(raw) as { access_token: string }).access_token
-      : "";
-  });
 }
 
 async function api<T>(page: Page, path: string, method = "GET"): Promise<T> {

@@ -14,3 +14,13 @@ export async function signIn(page: Page, user: DemoUser): Promise<void> {
     page.getByRole("heading", { name: "Welcome to Merid" }),
   ).toBeHidden();
 }
+
+/** The signed-in page's own bearer token, for reading the service directly. */
+export async function bearer(page: Page): Promise<string> {
+  return page.evaluate(() => {
+    const raw = localStorage.getItem("tarsel_session");
+    return raw
+      ? (JSON.parse(raw) as { access_token: string }).access_token
+      : "";
+  });
+}

@@ -92,6 +92,24 @@ void settle_supersession(store::Connection& c, std::int64_t document_id,
     tx.commit();
 }
 
+void read_trace_columns(const store::Row& r, TraceRow& t) {
+    t.has_chunks = r.flag("has_chunks");
+    t.has_intelligence = r.flag("has_intelligence");
+    t.needs_review = r.flag("needs_review");
+    t.document_type = r.opt_text("document_type");
+    t.superseded_by = r.opt_integer("superseded_by");
+    t.chunk_count = r.integer("chunk_count");
+    t.job_state = r.opt_text("job_state");
+    t.job_error = r.opt_text("job_error");
+    t.job_created_at = r.opt_text("job_created_at");
+    t.started_at = r.opt_text("started_at");
+    t.finished_at = r.opt_text("finished_at");
+    t.attempts = r.integer("attempts");
+    t.supersession_status = r.opt_text("supersession_status");
+    t.replaces_document_id = r.opt_integer("old_document_id");
+    t.supersession_reason = r.opt_text("supersession_reason");
+}
+
 std::optional<TraceRow> trace_row(store::Connection& c, std::int64_t document_id) {
     auto st = c.prepare(
         "SELECT d.id, d.case_id, d.filename, d.created_at, d.staged_at IS NOT NULL AS staged, "
@@ -119,23 +137,9 @@ std::optional<TraceRow> trace_row(store::Connection& c, std::int64_t document_id
     t.created_at = r.text("created_at");
     t.staged = r.flag("staged");
     t.text_extracted = r.flag("text_extracted");
-    t.has_chunks = r.flag("has_chunks");
-    t.has_intelligence = r.flag("has_intelligence");
-    t.needs_review = r.flag("needs_review");
     t.operational_state = r.text("operational_state");
     t.extraction_summary = r.opt_text("extraction_summary");
-    t.document_type = r.opt_text("document_type");
-    t.superseded_by = r.opt_integer("superseded_by");
-    t.chunk_count = r.integer("chunk_count");
-    t.job_state = r.opt_text("job_state");
-    t.job_error = r.opt_text("job_error");
-    t.job_created_at = r.opt_text("job_created_at");
-    t.started_at = r.opt_text("started_at");
-    t.finished_at = r.opt_text("finished_at");
-    t.attempts = r.integer("attempts");
-    t.supersession_status = r.opt_text("supersession_status");
-    t.replaces_document_id = r.opt_integer("old_document_id");
-    t.supersession_reason = r.opt_text("supersession_reason");
+    read_trace_columns(r, t);
     return t;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/database.hpp"
+#include "store/row.hpp"
 
 namespace merid::server::pipeline {
 
@@ -67,5 +68,9 @@ struct TraceRow {
 
 // The document's processing record, or nothing when no row has this id.
 std::optional<TraceRow> trace_row(store::Connection& c, std::int64_t document_id);
+
+// Fills the record's processing, job and supersession members from a row that selects the
+// columns trace_row selects under the same names.
+void read_trace_columns(const store::Row& r, TraceRow& t);
 
 }  // namespace merid::server::pipeline
