@@ -4,7 +4,6 @@ import { fileURLToPath } from "node:url";
 import { defineConfig, loadEnv, type HtmlTagDescriptor, type Plugin } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
 import { readSettings, type Settings } from "./core/settings";
-import { cascadeLayersFlattened } from "./tools/flattenCascadeLayers";
 import { oldEngineStylesheet } from "./tools/oldEngineStylesheet";
 
 /** The repository's data files that the interface and the service both read. */
@@ -54,7 +53,6 @@ export default defineConfig(({ mode }) => {
     plugins: [
       react(),
       tailwindcss(),
-      cascadeLayersFlattened(),
       oldEngineStylesheet(),
       entryDocumentSettings(settings),
       VitePWA({

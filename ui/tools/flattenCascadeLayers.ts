@@ -1,5 +1,3 @@
-import type { Plugin } from "vite";
-
 /**
  * Removes cascade layers from a stylesheet: `@layer a, b;` statements are dropped and every
  * `@layer name { … }` block is replaced by its contents, in place.
@@ -48,24 +46,4 @@ export function flattenCascadeLayers(css: string): string {
     i += 1;
   }
   return out;
-}
-
-/** Applies {@link flattenCascadeLayers} to every stylesheet of the build. */
-export function cascadeLayersFlattened(): Plugin {
-  return {
-    name: "merid-flatten-cascade-layers",
-    apply: "build",
-    enforce: "post",
-    generateBundle(_options, bundle) {
-      for (const file of Object.values(bundle)) {
-        if (
-          file.type === "asset" &&
-          file.fileName.endsWith(".css") &&
-          typeof file.source === "string"
-        ) {
-          file.source = flattenCascadeLayers(file.source);
-        }
-      }
-    },
-  };
 }

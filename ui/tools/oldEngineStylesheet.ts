@@ -1,10 +1,11 @@
 import type { Plugin } from "vite";
 import { fadedColourFallbacks } from "./fadedColourFallbacks";
+import { flattenCascadeLayers } from "./flattenCascadeLayers";
 import { individualTransformFallbacks } from "./individualTransforms";
 
 /** The build's stylesheet steps for the desktop web view (Chromium 102), in the order applied. */
 export function forOldEngine(css: string): string {
-  return individualTransformFallbacks(fadedColourFallbacks(css));
+  return individualTransformFallbacks(fadedColourFallbacks(flattenCascadeLayers(css)));
 }
 
 /**
