@@ -1,8 +1,8 @@
 // What the browser benchmarks share: the built interface served as the service serves it, and a
 // signed-in administrator the pages believe in.
-import { createReadStream, existsSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdirSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { extname, join, normalize } from "node:path";
+import { extname, join, normalize, resolve } from "node:path";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -47,3 +47,29 @@ export const ME = {
   password_login: true,
 };
 
+
+/**
+ * Serves `dist`, starts Chromium, measures each size in turn and prints the report, which also
+ * goes to `bench/results/<name>-latest.txt` under `root`. Everything started is stopped.
+ */
+export async function runBrowserBench({ root, dist, chromium, executablePath, sizes, measureSize, report, name }) {
+  const server = await serveDist(dist);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const browser = await chromium.launch({
+    executablePath,
+    args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  try {
+    const results = [];
+    for (const size of sizes) results.push(await measureSize(browser, base, size));
+    const text = report(results, `Chromium ${browser.version()}`);
+    console.log(text);
+    const out = resolve(root, "bench/results");
+    mkdirSync(out, { recursive: true });
+    writeFileSync(join(out, `${name}-latest.txt`), `${text}\n`);
+    process.stderr.write(`bench: figures written to bench/results/${name}-latest.txt\n`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}

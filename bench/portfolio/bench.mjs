@@ -1,10 +1,10 @@
 // Portfolio rendering benchmark: the built interface in Chromium with synthetic portfolios of
 // 1,000 and 10,000 cases served in place of GET /api/cases. Prints figures; never fails on a goal.
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { ME, serveDist, unsignedJwt } from "../lib/browser.mjs";
+import { ME, runBrowserBench, unsignedJwt } from "../lib/browser.mjs";
 import { syntheticCases, syntheticUnread } from "./cases.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
@@ -239,22 +239,13 @@ function report(results, chromiumVersion) {
   return lines.join("\n");
 }
 
-const server = await serveDist(dist);
-const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await chromium.launch({
+await runBrowserBench({
+  root,
+  dist,
+  chromium,
   executablePath: CHROMIUM,
-  args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  sizes: SIZES,
+  measureSize,
+  report,
+  name: "portfolio",
 });
-try {
-  const results = [];
-  for (const size of SIZES) results.push(await measureSize(browser, base, size));
-  const text = report(results, `Chromium ${browser.version()}`);
-  console.log(text);
-  const out = resolve(root, "bench/results");
-  mkdirSync(out, { recursive: true });
-  writeFileSync(join(out, "portfolio-latest.txt"), `${text}\n`);
-  process.stderr.write("bench: figures written to bench/results/portfolio-latest.txt\n");
-} finally {
-  await browser.close();
-  server.close();
-}
