@@ -36,6 +36,8 @@ export function PdfPage({
   const width = Math.round(size.width * scale);
   const height = Math.round(size.height * scale);
 
+  // Draws the page on its canvas: no service read (the bytes came through the query cache), so
+  // the flag only stops a superseded drawing from touching the view.
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!near || !canvas) return;

@@ -44,7 +44,11 @@ export function readPageSizes(pdf: PdfDocument): Promise<PageSize[]> {
   );
 }
 
-/** Opens the PDF at `url` with the shared renderer and reads its page sizes. */
+/**
+ * Opens the PDF at `url` with the shared renderer and reads its page sizes. `url` is an object
+ * link to bytes the viewer already read through the query cache; the opened document is not
+ * kept in that cache because it must be destroyed when the view lets go of it.
+ */
 export function usePdfDocument(url: string | null): PdfDocumentState {
   const [state, setState] = useState<PdfDocumentState>(LOADING);
 
