@@ -1,5 +1,6 @@
 #include "util/crypto.hpp"
 
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <stdexcept>
@@ -54,26 +55,34 @@ std::string sha256_hex(std::string_view data) {
     return hex;
 }
 
+// The streamed hasher runs over every uploaded and ingested byte, so it uses OpenSSL's EVP
+// digest, which picks the CPU's SHA instructions where they exist.
 struct Sha256::State {
-    crypto_hash_sha256_state s;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-    crypto_hash_sha256_init(&state_->s);
+    if (!state_->ctx || EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 digest could not be initialised");
+    }
 }
 
 Sha256::~Sha256() = default;
 
 void Sha256::update(std::string_view piece) {
-    crypto_hash_sha256_update(&state_->s, reinterpret_cast<const unsigned char*>(piece.data()),
-                              piece.size());
+    if (EVP_DigestUpdate(state_->ctx.get(), piece.data(), piece.size()) != 1) {
+        throw std::runtime_error("SHA-256 digest update failed");
+    }
 }
 
 std::string Sha256::hex_digest() {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state_->s, digest);
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->ctx.get(), digest, &length) != 1) {
+        throw std::runtime_error("SHA-256 digest could not be finished");
+    }
+    char hex[EVP_MAX_MD_SIZE * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, length);
     return hex;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Cryptographic primitives on libsodium: password hashes, random tokens, digests, HMAC and
-// base64url. Call crypto_init() once before any of them.
+// Cryptographic primitives on libsodium (the streamed SHA-256 on OpenSSL): password hashes,
+// random tokens, digests, HMAC and base64url. Call crypto_init() once before any of them.
 
 #include <memory>
 #include <string>
