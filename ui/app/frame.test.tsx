@@ -166,7 +166,7 @@ describe("account menu", () => {
     async (role, badge, settingsText, admin) => {
       asRole(role);
       renderApp("/settings");
-      await userEvent.click(await screen.findByRole("button", { name: "Open account menu" }));
+      await userEvent.click(await screen.findByRole("button", { name: /^Open account menu/ }));
       const menu = screen.getByRole("menu");
       expect(within(menu).getByText("Dana Whitfield")).toBeInTheDocument();
       expect(within(menu).getByText("dana.whitfield@firm.test")).toBeInTheDocument();
@@ -183,7 +183,7 @@ describe("account menu", () => {
   it("closes on Escape, on a press outside and on a route change", async () => {
     asRole("admin");
     renderApp("/cases");
-    const button = await screen.findByRole("button", { name: "Open account menu" });
+    const button = await screen.findByRole("button", { name: /^Open account menu/ });
     await userEvent.click(button);
     await userEvent.keyboard("{Escape}");
     expect(screen.queryByRole("menu")).toBeNull();
@@ -207,7 +207,7 @@ describe("account menu", () => {
     );
     const logout = vi.fn();
     renderApp("/cases", { logout });
-    await userEvent.click(await screen.findByRole("button", { name: "Open account menu" }));
+    await userEvent.click(await screen.findByRole("button", { name: /^Open account menu/ }));
     await userEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
     await vi.waitFor(() => expect(logout).toHaveBeenCalledWith(`${window.location.origin}/`));
     expect(revoked).toEqual([{ refresh_token: "refresh-1" }]);

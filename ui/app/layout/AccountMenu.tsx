@@ -39,13 +39,15 @@ export function AccountMenu({ me }: { me: MeRecord | null }) {
     <div ref={root} className="relative">
       <button
         type="button"
-        aria-label="Open account menu"
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen((v) => !v)}
         className="flex items-center gap-2 rounded-full py-1 pr-3 pl-1 hover:bg-bg-hover"
       >
-        <UserAvatar name={me?.full_name ?? identity.user?.name} email={email} color={me?.color} />
+        <span className="sr-only">{name ? "Open account menu: " : "Open account menu"}</span>
+        <span aria-hidden="true">
+          <UserAvatar name={me?.full_name ?? identity.user?.name} email={email} color={me?.color} />
+        </span>
         <span className="max-w-[12rem] truncate text-sm font-medium text-ink-800">{name}</span>
       </button>
       {open ? (

@@ -85,7 +85,7 @@ describe("ChatSidebar", () => {
     renderPanel();
     await ask("Posture?");
     act(() => calls[0].handlers.onToken?.("Half an answer"));
-    fireEvent.click(screen.getByRole("button", { name: "Scope for the next question" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Scope for the next question/ }));
     fireEvent.click(screen.getByRole("radio", { name: "Across the portfolio" }));
     expect(calls[0].handle.signal.aborted).toBe(true);
     expect(contents()).toEqual([]);
@@ -160,7 +160,7 @@ describe("ChatSidebar", () => {
     });
     rerenderWith({ documentIds: [] });
     expect(useChatStore.getState().surfaceScopes["case:12"]).toBe("case");
-    fireEvent.click(screen.getByRole("button", { name: "Scope for the next question" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Scope for the next question/ }));
     expect(
       (screen.getByRole("radio", { name: "Selected documents" }) as HTMLButtonElement).disabled,
     ).toBe(true);

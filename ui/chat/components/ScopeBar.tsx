@@ -32,11 +32,11 @@ export function ScopeBar({ caseId, caption, pinned, mode, onChange, onUnpin }: S
     >
       <button
         type="button"
-        aria-label="Scope for the next question"
         aria-expanded={expanded}
         onClick={() => setExpanded((v) => !v)}
         className="flex w-full items-center justify-between gap-2 text-ink-700"
       >
+        <span className="sr-only">Scope for the next question: </span>
         <span className="truncate">{scopeSummary(mode, caption, pinned.length)}</span>
         <span className="flex shrink-0 items-center gap-0.5 text-ink-500">
           Scope

@@ -226,7 +226,7 @@ describe("loaded page", () => {
     const sidecar = await screen.findByRole("dialog", { name: "Case workspace" });
     expect(await within(sidecar).findByText("Not available on your access")).toBeVisible();
     expect(within(sidecar).queryByRole("button", { name: "Ask Merid" })).toBeNull();
-    expect(screen.queryByRole("button", { name: "Chat" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Chat: Ask Merid" })).toBeNull();
     expect(screen.queryByPlaceholderText("Add a note…")).toBeNull();
     expect(screen.queryByRole("button", { name: /^Edit / })).toBeNull();
   });
@@ -234,7 +234,7 @@ describe("loaded page", () => {
   it("a shortcut question opens the Ask sidecar carrying the question", async () => {
     loadedCase({ case_status: "in_suit" });
     renderWorkspace("/cases/12");
-    await userEvent.click(await screen.findByRole("button", { name: "Ask Tarsel: Case status" }));
+    await userEvent.click(await screen.findByRole("button", { name: /^Ask Tarsel: Case status/ }));
     expect(location()).toBe("/cases/12?sidecar=ask");
     expect(
       await screen.findByText(/What is the current status and procedural posture/),

@@ -140,7 +140,7 @@ describe("DocumentUploadPanel", () => {
     await pick(pdf("same.pdf"));
     expect(await screen.findByText("Auto-dismissing…")).toBeVisible();
     expect(screen.queryByRole("button", { name: "Upload as Updated Version" })).toBeNull();
-    await waitFor(() => expect(screen.getByRole("button", { name: "Add source" })).toBeVisible(), {
+    await waitFor(() => expect(screen.getByRole("button", { name: /^Add source/ })).toBeVisible(), {
       timeout: 8000,
     });
     expect(onUploaded).not.toHaveBeenCalled();
@@ -162,7 +162,7 @@ describe("DocumentUploadPanel", () => {
   it("says so when a drop held no documents", async () => {
     service([]);
     const { onUploaded } = renderPanel();
-    const zone = await screen.findByRole("button", { name: "Add source" });
+    const zone = await screen.findByRole("button", { name: /^Add source/ });
     const files = [new File(["x"], ".DS_Store"), new File(["x"], "._scan.pdf")];
     fireEvent.drop(zone, { dataTransfer: { files, items: [] } });
     expect(await screen.findByText("Upload failed")).toBeVisible();
@@ -194,8 +194,8 @@ describe("DocumentUploadPanel", () => {
   it.each(["viewer", "cfo"])("shows nothing to a %s", async (role) => {
     service([], role);
     renderPanel();
-    await waitFor(() => expect(screen.queryByRole("button", { name: "Add source" })).toBeNull());
+    await waitFor(() => expect(screen.queryByRole("button", { name: /^Add source/ })).toBeNull());
     await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(screen.queryByRole("button", { name: "Add source" })).toBeNull();
+    expect(screen.queryByRole("button", { name: /^Add source/ })).toBeNull();
   });
 });

@@ -214,7 +214,6 @@ function UploadPanel({ caseId, onUploaded, onViewExisting }: DocumentUploadPanel
     <section aria-label="Document upload" className="flex flex-col gap-2">
       <button
         type="button"
-        aria-label="Add source"
         onClick={() => picker.current?.click()}
         onDragOver={(event) => {
           event.preventDefault();
@@ -228,6 +227,7 @@ function UploadPanel({ caseId, onUploaded, onViewExisting }: DocumentUploadPanel
             : "border-paper-border-strong bg-bg-muted text-ink-700 hover:bg-bg-hover"
         }`}
       >
+        <span className="sr-only">Add source: </span>
         <Upload aria-hidden="true" className="h-5 w-5" />
         <span className="font-medium">
           {dragging ? "Drop files to upload" : "Drop files here or click to browse"}

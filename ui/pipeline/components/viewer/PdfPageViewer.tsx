@@ -93,6 +93,10 @@ export function PdfPageViewer({
       <div
         ref={columnRef}
         data-pdf-column
+        // The pages scroll here; focus lets the keyboard scroll them.
+        tabIndex={0}
+        role="region"
+        aria-label={`Pages of ${data.filename ?? "the document"}`}
         onScroll={layout.onScroll}
         className="min-h-0 flex-1 overflow-auto bg-bg-tint-half p-3"
       >

@@ -79,7 +79,7 @@ export function CaseHeader({
           {readOnly ? null : (
             <button
               type="button"
-              aria-label="Chat"
+              aria-label="Chat: Ask Merid"
               aria-pressed={sidecar === "ask"}
               onClick={() => onToggleSidecar("ask")}
               className={toggleClass(sidecar === "ask")}

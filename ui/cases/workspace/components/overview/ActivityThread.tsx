@@ -49,7 +49,13 @@ export function ActivityThread(options: ActivityThreadOptions) {
     );
   } else {
     body = (
-      <ul ref={listRef} className="max-h-96 divide-y divide-hairline-row overflow-y-auto pr-1">
+      <ul
+        ref={listRef}
+        // Scrolls on its own, so it takes focus for keyboard scrolling.
+        tabIndex={0}
+        aria-label="Conversation and activity"
+        className="max-h-96 divide-y divide-hairline-row overflow-y-auto pr-1"
+      >
         {state.entries.map((entry, i) => (
           <ThreadEntryItem
             key={`${entry.kind}-${"id" in entry ? entry.id : i}-${i}`}

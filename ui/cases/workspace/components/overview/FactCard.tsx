@@ -173,13 +173,15 @@ export function FactCard({ caseId, fact, canEdit, onAsk, onCorrected }: FactCard
   if (!fact.field) {
     if (ask) {
       return (
+        // The name is the content after a hidden "Ask Tarsel:", so it holds the visible label
+        // and value (speech users say what they see).
         <button
           type="button"
-          aria-label={`Ask Tarsel: ${fact.label}`}
           title={`Ask Tarsel: ${fact.label.toLowerCase()}`}
           onClick={ask}
           className="rounded-lg bg-bg-muted p-3 text-left hover:bg-accent-faint"
         >
+          <span className="sr-only">Ask Tarsel: </span>
           <dl>
             {labelEl}
             {valueEl}

@@ -2,10 +2,10 @@ import { capitalise } from "@/cases/workspace/utils/notes";
 
 const TAG_CLASSES: Record<string, string> = {
   strategy: "bg-accent-soft text-accent",
-  coverage: "bg-purple-500/15 text-purple-700",
-  discovery: "bg-teal-500/15 text-teal-700",
-  settlement: "bg-amber-500/15 text-amber-800",
-  alert: "bg-red-500/15 text-red-700",
+  coverage: "bg-purple-500/15 text-purple-700 dark:text-purple-300",
+  discovery: "bg-teal-500/15 text-teal-800 dark:text-teal-300",
+  settlement: "bg-amber-500/15 text-amber-800 dark:text-amber-300",
+  alert: "bg-red-500/15 text-red-700 dark:text-red-300",
 };
 
 export function NoteTagChip({ tag }: { tag: string | null | undefined }) {
