@@ -37,6 +37,8 @@ function entryDocumentSettings(s: Settings): Plugin {
         { tag: "meta", attrs: { name: "twitter:image:alt", content: "merid" } },
       ];
       if (base) tags.push({ tag: "meta", attrs: { property: "og:url", content: `${base}/` } });
+      // The offline precache worker's registration (public/registerSW.js).
+      tags.push({ tag: "script", attrs: { src: "/registerSW.js" } });
       if (s.webFontCssUrl) {
         tags.push({ tag: "link", attrs: { rel: "stylesheet", href: s.webFontCssUrl } });
       }
@@ -56,11 +58,15 @@ export default defineConfig(({ mode }) => {
       oldEngineStylesheet(),
       entryDocumentSettings(settings),
       VitePWA({
-        // The service worker arrives with the offline precache; only the manifest is wired now.
+        // `public/registerSW.js`, loaded by the entry document, registers the worker.
         injectRegister: false,
-        registerType: "prompt",
+        // The new worker activates at once and takes over the open pages.
+        registerType: "autoUpdate",
         manifestFilename: "manifest.webmanifest",
+        // The precache list comes from `workbox.globPatterns` (icons included once) and the web
+        // manifest, which the plugin adds itself.
         includeAssets: [],
+        includeManifestIcons: false,
         manifest: {
           name: "merid",
           short_name: "merid",
@@ -81,7 +87,23 @@ export default defineConfig(({ mode }) => {
             },
           ],
         },
-        workbox: { globPatterns: [] },
+        workbox: {
+          // The shell: entry document, registration script, code units, stylesheets and fonts.
+          // The link-preview image is for other sites' crawlers, never for the page itself.
+          globPatterns: ["**/*.{html,js,css,woff2,svg,png}"],
+          globIgnores: ["og-merid.png"],
+          // Names under /assets/ carry the build hash: no revision; the rest carry their MD5.
+          dontCacheBustURLsMatching: /^assets\//,
+          // The pdf.js worker and the largest code units exceed Workbox's 2 MiB default.
+          maximumFileSizeToCacheInBytes: 8 * 1024 * 1024,
+          skipWaiting: true,
+          clientsClaim: true,
+          cleanupOutdatedCaches: true,
+          // Deep links open offline: any page load outside /api gets the entry document and the
+          // router takes over. Backend calls are never answered from the cache.
+          navigateFallback: "index.html",
+          navigateFallbackDenylist: [/^\/api/],
+        },
       }),
     ],
     resolve: { alias: UI_ALIAS },

@@ -1,6 +1,7 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
+import { onlineManager } from "@tanstack/react-query";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "../test/backend";
@@ -107,6 +108,43 @@ describe("routes and role guards", () => {
     expect(await screen.findByText("Loading access…")).toBeInTheDocument();
     release();
     expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
+  });
+});
+
+describe("opened offline", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+    onlineManager.setOnline(true);
+  });
+
+  it("lets a case page through with its own offline state, and reads access on reconnecting", async () => {
+    let online = false;
+    const browserOnline = vi.spyOn(navigator, "onLine", "get").mockImplementation(() => online);
+    server.use(
+      http.get("*/api/auth/me", () =>
+        online ? HttpResponse.json(meRecord()) : HttpResponse.error(),
+      ),
+      ...signedInBackend(),
+    );
+    renderApp("/");
+    expect(
+      await screen.findByText("Not available offline — this will load when you are back online."),
+    ).toBeInTheDocument();
+    expect(screen.queryByText(NO_SURFACE)).toBeNull();
+    online = true;
+    window.dispatchEvent(new Event("online"));
+    expect(await screen.findByRole("heading", { name: "Cases" })).toBeInTheDocument();
+    expect(browserOnline).toHaveBeenCalled();
+  });
+
+  it("a failed account read while the browser says online is not taken for offline", async () => {
+    server.use(
+      http.get("*/api/auth/me", () => HttpResponse.error()),
+      ...signedInBackend(),
+    );
+    renderApp("/");
+    expect(await screen.findByText(NO_SURFACE)).toBeInTheDocument();
+    expect(onlineManager.isOnline()).toBe(true);
   });
 });
 

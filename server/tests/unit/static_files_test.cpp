@@ -22,6 +22,8 @@ protected:
         fs::create_directories(root_ / "assets");
         std::ofstream(root_ / "index.html") << "<!doctype html><title>entry</title>";
         std::ofstream(root_ / "assets" / "app-1a2b.js") << "console.log(1)";
+        std::ofstream(root_ / "sw.js") << "self.skipWaiting()";
+        std::ofstream(root_ / "registerSW.js") << "navigator.serviceWorker";
         std::ofstream(base_ / "secret.txt") << "outside";
         fs::create_symlink(base_ / "secret.txt", root_ / "leak.txt");
     }
@@ -67,7 +69,11 @@ TEST_F(StaticFilesTest, ServesFilesAndFallsBackToTheEntryDocument) {
     }
     EXPECT_EQ(get("/assets/app-1a2b.js").header("Cache-Control"),
               "public, max-age=31536000, immutable");
-    EXPECT_EQ(get("/cases/12").header("Cache-Control"), "no-cache");
+    // The offline worker and its registration are looked up on every load: a new build is found.
+    for (const char* path : {"/cases/12", "/sw.js", "/registerSW.js"}) {
+        EXPECT_EQ(get(path).header("Cache-Control"), "no-cache") << path;
+    }
+    EXPECT_EQ(get("/sw.js").header("Content-Type").value_or("").rfind("text/javascript", 0), 0u);
     for (const char* path : {"/cases/12", "/assets/app-1a2b.js"}) {
         EXPECT_EQ(get(path).header("X-Content-Type-Options"), "nosniff") << path;
         EXPECT_EQ(get(path).header("Referrer-Policy"), "no-referrer") << path;

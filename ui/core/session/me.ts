@@ -1,5 +1,6 @@
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { onlineManager, queryOptions, useQuery } from "@tanstack/react-query";
 import { readJsonOrThrow } from "../api/readJson";
+import { useUnavailableOffline } from "../frame/offline";
 import { queryKeys } from "../queryKeys";
 import { apiUrl } from "../settings";
 import { clearSession, readSession } from "./sessionStore";
@@ -54,8 +55,15 @@ export function loadMe(): Promise<MeRecord> {
       (me) => {
         if (shared === request) settled = me;
       },
-      () => {
+      (error: unknown) => {
         if (shared === request) shared = null;
+        // A page opened without a connection (from the offline precache): the request never
+        // reached the service and the browser says it is offline, so the query cache pauses
+        // until the browser reports the connection back. The browser's word alone is not
+        // enough: the desktop window reports offline while it reaches its own service.
+        if (error instanceof TypeError && typeof navigator !== "undefined" && !navigator.onLine) {
+          onlineManager.setOnline(false);
+        }
       },
     );
   }
@@ -72,6 +80,8 @@ export interface MeState {
   me: MeRecord | null;
   isLoading: boolean;
   error: Error | null;
+  /** No account record could be read because the device is offline. */
+  offline: boolean;
 }
 
 /**
@@ -86,11 +96,13 @@ export function meQuery() {
     staleTime: Infinity,
     retry: false,
     refetchOnWindowFocus: false,
-    refetchOnReconnect: false,
+    // Read again on reconnecting only when the record never arrived (the page opened offline).
+    refetchOnReconnect: (query) => query.state.data === undefined,
   });
 }
 
 export function useMe(): MeState {
-  const { data, isPending, error } = useQuery(meQuery());
-  return { me: data ?? null, isLoading: isPending, error };
+  const { data, isPending, error, fetchStatus } = useQuery(meQuery());
+  const offline = useUnavailableOffline({ data, fetchStatus });
+  return { me: data ?? null, isLoading: isPending && !offline, error, offline };
 }
