@@ -31,6 +31,8 @@ export interface HoldRowProps {
   row: StagedIntake;
   selected: boolean;
   busy: boolean;
+  /** The first press on Reject armed it; the next press on this row sends it. */
+  rejectArmed: boolean;
   /** The chosen case (decimal text, "" for none) while this row's reassign selector is open. */
   reassignChoice: string | null;
   cases: readonly CaseListRecord[];
@@ -127,7 +129,7 @@ export const HoldRow = memo(function HoldRow(props: HoldRowProps) {
               disabled={busy}
               onClick={() => props.onReject(id)}
             >
-              Reject
+              {props.rejectArmed ? "Confirm reject" : "Reject"}
             </button>
           </div>
         )}

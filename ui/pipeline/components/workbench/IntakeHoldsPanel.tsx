@@ -41,6 +41,13 @@ export function IntakeHoldsPanel() {
   const busyRef = useRef<Busy>(null);
   const [selection, setSelection] = useState<ReadonlySet<number>>(new Set());
   const [reassign, setReassign] = useState<{ intakeId: number; choice: string } | null>(null);
+  // Rejecting discards files unprocessed: the first press arms, the second on the same target sends.
+  const [armed, setArmed] = useState<Busy>(null);
+  const armedRef = useRef<Busy>(null);
+  const arm = useCallback((target: Busy) => {
+    armedRef.current = target;
+    setArmed(target);
+  }, []);
 
   const mark = (value: Busy) => {
     busyRef.current = value;
@@ -53,6 +60,8 @@ export function IntakeHoldsPanel() {
 
   const run = useCallback(async (decision: StagingDecision) => {
     if (busyRef.current !== null) return;
+    armedRef.current = null;
+    setArmed(null);
     busyRef.current = decision.intakeId;
     setBusy(decision.intakeId);
     setFeedback(null);
@@ -75,8 +84,11 @@ export function IntakeHoldsPanel() {
     [run],
   );
   const onReject = useCallback(
-    (intakeId: number) => void run({ action: "reject", intakeId }),
-    [run],
+    (intakeId: number) => {
+      if (armedRef.current !== intakeId) arm(intakeId);
+      else void run({ action: "reject", intakeId });
+    },
+    [arm, run],
   );
   const onOpenReassign = useCallback(
     (intakeId: number) => setReassign({ intakeId, choice: "" }),
@@ -127,6 +139,11 @@ export function IntakeHoldsPanel() {
 
   const startBulkReject = async () => {
     if (busyRef.current !== null || chosen.length === 0) return;
+    if (armedRef.current !== "bulk") {
+      arm("bulk");
+      return;
+    }
+    arm(null);
     mark("bulk");
     setFeedback(null);
     try {
@@ -160,7 +177,11 @@ export function IntakeHoldsPanel() {
             disabled={busy === "bulk"}
             onClick={() => void startBulkReject()}
           >
-            {busy === "bulk" ? "Rejecting…" : `Reject selected (${chosen.length})`}
+            {busy === "bulk"
+              ? "Rejecting…"
+              : armed === "bulk"
+                ? `Confirm reject (${chosen.length})`
+                : `Reject selected (${chosen.length})`}
           </button>
         </div>
       ) : null}
@@ -189,6 +210,7 @@ export function IntakeHoldsPanel() {
               row={row}
               selected={selection.has(row.intake_id)}
               busy={busy === row.intake_id}
+              rejectArmed={armed === row.intake_id}
               reassignChoice={reassign?.intakeId === row.intake_id ? reassign.choice : null}
               cases={cases.data ?? NO_CASES}
               onSelect={onSelect}

@@ -96,7 +96,10 @@ describe("IntakeHoldsPanel", () => {
     expect(screen.getByText("1 file selected")).toBeVisible();
     await userEvent.click(screen.getByRole("checkbox", { name: "Select all staged files" }));
     expect(screen.getByText("3 files selected")).toBeVisible();
+    // Rejecting discards the files: the first press only arms it.
     await userEvent.click(screen.getByRole("button", { name: "Reject selected (3)" }));
+    expect(calls.filter((c) => c.startsWith("reject"))).toEqual([]);
+    await userEvent.click(screen.getByRole("button", { name: "Confirm reject (3)" }));
 
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("Rejected 2 of 3 — 1 failed.");
@@ -115,6 +118,7 @@ describe("IntakeHoldsPanel", () => {
     renderWithQuery(<IntakeHoldsPanel />);
     await userEvent.click(await screen.findByRole("checkbox", { name: "Select all staged files" }));
     await userEvent.click(screen.getByRole("button", { name: "Reject selected (2)" }));
+    await userEvent.click(screen.getByRole("button", { name: "Confirm reject (2)" }));
     expect(await screen.findByRole("status")).toHaveTextContent("Rejected 2 staged files.");
   });
 
@@ -136,6 +140,21 @@ describe("IntakeHoldsPanel", () => {
       "Approve failed for intake #4: This item changed since the page loaded. Refresh and try again.",
     );
     expect(within(alert).getByText("Intake #4 has no matched case (409)")).toBeInTheDocument();
+  });
+
+  it("rejects one file on a second press of the same row", async () => {
+    const calls = stagingBackend([held(1), held(2)]);
+    renderWithQuery(<IntakeHoldsPanel />);
+    await screen.findByText("scan-1.pdf");
+    await userEvent.click(within(rowOf("scan-1.pdf")).getByRole("button", { name: "Reject" }));
+    // Arming another row moves the arm; nothing is sent until the same row is pressed again.
+    await userEvent.click(within(rowOf("scan-2.pdf")).getByRole("button", { name: "Reject" }));
+    expect(within(rowOf("scan-1.pdf")).getByRole("button", { name: "Reject" })).toBeVisible();
+    await userEvent.click(
+      within(rowOf("scan-2.pdf")).getByRole("button", { name: "Confirm reject" }),
+    );
+    expect(await screen.findByRole("status")).toHaveTextContent("Intake #2 rejected.");
+    expect(calls.filter((c) => c.startsWith("reject"))).toEqual(["reject 2"]);
   });
 
   it("reassigns to a visible case, and keeps the selector open when that fails", async () => {
