@@ -39,12 +39,20 @@ export interface IntakeRunAnswer {
 
 export interface IntakeRunStatus {
   status?: string;
+  /** Files of the run by state (pending, filed, held, duplicate, skipped, failed). */
+  counts?: Record<string, unknown>;
+  documents_processing?: number;
+  error?: string | null;
 }
 
-/** A folder source the service can read. */
+/** A folder source the service offers; `enabled` false with the `reason` it cannot be read. */
 export interface IntakeSource {
   source: string;
   label: string;
+  enabled?: boolean;
+  reason?: string | null;
+  /** Folders the source can list (the server's intake folder names its top folders). */
+  folders?: string[];
 }
 
 export const DEFAULT_INTAKE_SOURCES: readonly IntakeSource[] = [
@@ -149,7 +157,16 @@ function sourceOf(entry: unknown): IntakeSource | null {
   const source = typeof o.source === "string" ? o.source : typeof o.id === "string" ? o.id : "";
   if (!source) return null;
   const label = typeof o.label === "string" && o.label ? o.label : source;
-  return { source, label };
+  const folders = Array.isArray(o.folders)
+    ? o.folders.filter((f): f is string => typeof f === "string" && f !== "")
+    : [];
+  return {
+    source,
+    label,
+    enabled: o.enabled !== false,
+    reason: typeof o.reason === "string" && o.reason ? o.reason : null,
+    folders,
+  };
 }
 
 /**

@@ -51,6 +51,18 @@ describe("runProgressText", () => {
       "40 of 40 files processed · 2 failed · 3 skipped",
     ],
     [{ status: "RUNNING", counts: { downloaded: 5, ocr_pages: 9 } }, "downloaded 5 · ocr pages 9"],
+    [
+      {
+        status: "RUNNING",
+        counts: { pending: 2, filed: 6, held: 1, duplicate: 2, skipped: 1, failed: 1 },
+        documents_processing: 4,
+      },
+      "11 of 13 files read · 6 filed · 1 held for review · 2 already on file · 2 not taken — 4 documents still processing",
+    ],
+    [
+      { status: "COMPLETED", counts: { pending: 0, filed: 1, held: 0, duplicate: 0 } },
+      "1 of 1 file read · 1 filed",
+    ],
   ])("%j reads %j", (status, text) => {
     expect(runProgressText(status)).toBe(text);
   });

@@ -75,10 +75,33 @@ function firstCount(counts: Record<string, unknown>, keys: readonly string[]): n
   return null;
 }
 
+const FILE_STATES = ["pending", "filed", "held", "duplicate", "skipped", "failed"] as const;
+
+function fileStateProgress(counts: Record<string, unknown>, processing: unknown): string | null {
+  if (!finite(counts.filed) && !finite(counts.pending)) return null;
+  const n = (state: string) => (finite(counts[state]) ? counts[state] : 0);
+  const total = FILE_STATES.reduce((sum, state) => sum + n(state), 0);
+  const read = total - n("pending");
+  const parts = [
+    `${read.toLocaleString()} of ${total.toLocaleString()} ${plural(total, "file", "files")} read`,
+    `${n("filed").toLocaleString()} filed`,
+  ];
+  if (n("held") > 0) parts.push(`${n("held").toLocaleString()} held for review`);
+  if (n("duplicate") > 0) parts.push(`${n("duplicate").toLocaleString()} already on file`);
+  const notTaken = n("skipped") + n("failed");
+  if (notTaken > 0) parts.push(`${notTaken.toLocaleString()} not taken`);
+  let line = parts.join(" · ");
+  if (finite(processing) && processing > 0) {
+    line += ` — ${processing.toLocaleString()} ${plural(processing, "document", "documents")} still processing`;
+  }
+  return line;
+}
+
 /**
- * The progress line of a polled run status: its `counts` object (or its own numeric fields),
- * "<done> of <total> files processed" with the failures and skips that are above 0; else every
- * count by name. None when the status carries no count.
+ * The progress line of a polled run status, from its `counts` (or its own numeric fields): the
+ * run's files by state ("<read> of <total> files read · <filed> filed · …", with the documents
+ * still processing); else "<done> of <total> files processed" with failures and skips; else
+ * every count by name. None when the status carries no count.
  */
 export function runProgressText(status: Record<string, unknown>): string | null {
   const inner = status.counts;
@@ -86,6 +109,8 @@ export function runProgressText(status: Record<string, unknown>): string | null 
     inner && typeof inner === "object" && !Array.isArray(inner)
       ? (inner as Record<string, unknown>)
       : status;
+  const byState = fileStateProgress(counts, status.documents_processing);
+  if (byState) return byState;
   const total = firstCount(counts, ["total", "files_total", "file_count"]);
   const done = firstCount(counts, [
     "processed",

@@ -1,4 +1,5 @@
 import type { IntakeRunAnswer, IntakeRunStatus } from "../../api/intake";
+import { humanizeActionError } from "../../utils/humanizeActionError";
 import { runProgressText, runStatusTone, type RunTone } from "../../utils/intakeRun";
 
 const TONES: Record<RunTone, string> = {
@@ -18,6 +19,7 @@ export interface IntakeRunLineProps {
 export function IntakeRunLine({ answer, polled }: IntakeRunLineProps) {
   const status = polled?.status ?? answer.status ?? "started";
   const progress = polled ? runProgressText(polled as Record<string, unknown>) : null;
+  const error = typeof polled?.error === "string" && polled.error ? polled.error : null;
   return (
     <div role="status" className="flex flex-col gap-1 text-sm text-ink-800">
       <p className="flex flex-wrap items-center gap-2">
@@ -39,6 +41,11 @@ export function IntakeRunLine({ answer, polled }: IntakeRunLineProps) {
         ) : null}
       </p>
       {progress ? <p className="text-ink-700">{progress}</p> : null}
+      {error ? (
+        <p className="text-denied" title={error}>
+          {humanizeActionError(error).summary}
+        </p>
+      ) : null}
       {answer.note ? <p className="text-ink-600">{answer.note}</p> : null}
     </div>
   );

@@ -297,6 +297,46 @@ describe("IntakeRunPanel targets and failures", () => {
     expect(seen.bodies.map((b) => b.body.case_id)).toEqual([null, 8]);
   });
 
+  it("offers the service's sources and sends the chosen one with its folder as typed", async () => {
+    const seen = backend();
+    server.use(
+      http.get("*/api/pipeline/intake/sources", () =>
+        HttpResponse.json([
+          {
+            source: "google_drive",
+            label: "Google Drive",
+            enabled: false,
+            reason: "Google Drive is not configured on this service.",
+          },
+          {
+            source: "local_folder",
+            label: "Server folder",
+            enabled: true,
+            folders: ["castillo-2024", "ortiz"],
+          },
+        ]),
+      ),
+    );
+    const u = user();
+    renderWithQuery(<IntakeRunPanel lockedCaseId={12} />);
+    const select = screen.getByLabelText("Source");
+    await screen.findByRole("option", { name: "Server folder" });
+    expect(screen.getByRole("option", { name: "Google Drive" })).toBeDisabled();
+    expect(screen.getByText("Google Drive is not configured on this service.")).toBeVisible();
+    await u.selectOptions(select, "local_folder");
+    const folder = screen.getByLabelText("Folder link or ID");
+    expect(folder).toHaveAttribute("placeholder", "Folder name, e.g. castillo-2024");
+    await u.type(folder, "ortiz/folders/x1");
+    expect(screen.queryByText("Folder ID:", { exact: false })).toBeNull();
+    await u.click(screen.getByRole("button", { name: "Preview folder" }));
+    await u.click(await screen.findByRole("button", { name: "Run pipeline" }));
+    await screen.findByText("Pipeline run enqueued.");
+    expect(seen.bodies.map((b) => [b.body.source, b.body.folder_ref])).toEqual([
+      ["local_folder", "ortiz/folders/x1"],
+      ["local_folder", "ortiz/folders/x1"],
+    ]);
+  });
+
   it("shows preview and start failures humanised, keeping the manifest after a failed start", async () => {
     backend();
     server.use(

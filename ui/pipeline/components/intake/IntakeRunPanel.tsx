@@ -70,7 +70,9 @@ export function IntakeRunPanel({ lockedCaseId = null, embedded = false }: Intake
 
   const mode: TargetMode = locked !== null ? "resume" : modeChoice;
   const caseText = locked !== null ? String(locked) : caseChoice;
-  const folderId = parseDriveFolderRef(folderText);
+  const chosenSource = sources.find((s) => s.source === source) ?? null;
+  // Drive links carry their folder ID; other sources name their folders as typed.
+  const folderId = source === "google_drive" ? parseDriveFolderRef(folderText) : folderText.trim();
   const trimmed = folderText.trim();
   const complete = targetComplete(mode, claimant, caseText);
   const workflowId = run?.answer.workflow_id || null;
@@ -168,11 +170,14 @@ export function IntakeRunPanel({ lockedCaseId = null, embedded = false }: Intake
             onChange={(e) => setSource(e.target.value)}
           >
             {sources.map((s) => (
-              <option key={s.source} value={s.source}>
+              <option key={s.source} value={s.source} disabled={s.enabled === false}>
                 {s.label}
               </option>
             ))}
           </select>
+          {chosenSource?.enabled === false && chosenSource.reason ? (
+            <p className="text-xs text-partial">{chosenSource.reason}</p>
+          ) : null}
         </div>
         <div className="flex flex-col gap-1">
           <label htmlFor={`${ids}-folder`} className={LABEL}>
@@ -182,9 +187,21 @@ export function IntakeRunPanel({ lockedCaseId = null, embedded = false }: Intake
             id={`${ids}-folder`}
             className={INPUT}
             value={folderText}
-            placeholder="Paste a Google Drive folder link or its ID"
+            placeholder={
+              source === "google_drive" || !chosenSource?.folders?.length
+                ? "Paste a Google Drive folder link or its ID"
+                : `Folder name, e.g. ${chosenSource.folders[0]}`
+            }
+            list={chosenSource?.folders?.length ? `${ids}-folders` : undefined}
             onChange={(e) => setFolderText(e.target.value)}
           />
+          {chosenSource?.folders?.length ? (
+            <datalist id={`${ids}-folders`}>
+              {chosenSource.folders.map((f) => (
+                <option key={f} value={f} />
+              ))}
+            </datalist>
+          ) : null}
           {folderId !== trimmed ? (
             <p className="text-xs text-ink-600">
               Folder ID: <code className="font-mono">{folderId}</code>
