@@ -1,4 +1,5 @@
-import { queryOptions, useMutation, useQuery } from "@tanstack/react-query";
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
 import { readJsonOrThrow } from "@/core/api/readJson";
 import { queryKeys } from "@/core/queryKeys";
 import { apiUrl } from "@/core/settings";
@@ -219,14 +220,39 @@ export function intakeRunQuery(workflowId: string, answer: number) {
   });
 }
 
+/**
+ * Follows one run answer. When the run ends, what it filed is read again: the case lists and
+ * records, the held files and the processing queue.
+ */
 export function useIntakeRunStatus(workflowId: string | null, answer: number) {
-  return useQuery({
+  const client = useQueryClient();
+  const query = useQuery({
     ...intakeRunQuery(workflowId ?? "", answer),
     enabled: Boolean(workflowId),
   });
+  const ended = isTerminalRunStatus(query.data?.status);
+  useEffect(() => {
+    if (!ended) return;
+    for (const queryKey of [
+      queryKeys.cases(),
+      queryKeys.caseRecords(),
+      queryKeys.pipelineStaging(),
+      queryKeys.pipelineQueue(),
+      queryKeys.pipelineStats(),
+    ]) {
+      void client.invalidateQueries({ queryKey });
+    }
+  }, [client, ended, workflowId, answer]);
+  return query;
 }
 
 export const usePreviewIntakeFolder = () => useMutation({ mutationFn: previewIntakeFolder });
 
-/** Starting a run changes nothing the interface has cached until the run files documents. */
-export const useStartIntakeRun = () => useMutation({ mutationFn: startIntakeRun });
+/** A run for a claimant opens a new case: the case lists are read again. */
+export function useStartIntakeRun() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: startIntakeRun,
+    onSuccess: () => void client.invalidateQueries({ queryKey: queryKeys.cases() }),
+  });
+}

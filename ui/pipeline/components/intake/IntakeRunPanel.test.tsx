@@ -272,6 +272,28 @@ describe("IntakeRunPanel targets and failures", () => {
     ]);
   });
 
+  it("reads the case list again once the new case exists and again when the run ends", async () => {
+    backend({ statuses: ["RUNNING", "COMPLETED"] });
+    let caseReads = 0;
+    server.use(
+      http.get("*/api/cases", () => {
+        caseReads += 1;
+        return HttpResponse.json([]);
+      }),
+    );
+    const u = user();
+    renderWithQuery(<IntakeRunPanel />);
+    await u.type(screen.getByLabelText("Folder link or ID"), "F1");
+    await u.type(screen.getByLabelText("Claimant name"), "Maria Delgado");
+    await u.click(screen.getByRole("button", { name: "Preview folder" }));
+    await u.click(await screen.findByRole("button", { name: "Run pipeline" }));
+    await waitFor(() => expect(badge()).toHaveTextContent("RUNNING"));
+    await waitFor(() => expect(caseReads).toBe(2));
+    await elapse(5_000);
+    await waitFor(() => expect(badge()).toHaveTextContent("COMPLETED"));
+    await waitFor(() => expect(caseReads).toBe(3));
+  });
+
   it("resumes a chosen case, named by caption or claimant", async () => {
     const seen = backend();
     const u = user();
