@@ -49,4 +49,11 @@ export const queryKeys = {
   caseIntegrity: (caseId: number | string) => ["pipeline-integrity", String(caseId)] as const,
   caseFailures: (caseId: number | string) => ["pipeline-failures", String(caseId)] as const,
   recoveryPreview: () => ["pipeline-recovery-preview"] as const,
+  reviewCleanupPreview: () => ["pipeline-review-cleanup-preview"] as const,
+  intakeSources: () => ["pipeline-intake-sources"] as const,
+  /** One entry per run answer: `answer` tells apart answers that name the same workflow. */
+  intakeRun: (workflowId: string, answer?: number) =>
+    answer === undefined
+      ? (["pipeline-intake-run", workflowId] as const)
+      : (["pipeline-intake-run", workflowId, answer] as const),
 };

@@ -1,4 +1,9 @@
 export { PipelineView } from "./components/PipelineView";
+export { IntakeRunPanel, type IntakeRunPanelProps } from "./components/intake/IntakeRunPanel";
+export {
+  OperationsWorkbench,
+  type OperationsWorkbenchProps,
+} from "./components/workbench/OperationsWorkbench";
 export { correctDocumentType, type TypeCorrectionResult } from "./api/correctDocumentType";
 export {
   DocumentTypeCorrector,

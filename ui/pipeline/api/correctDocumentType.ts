@@ -49,7 +49,7 @@ export async function correctDocumentType(
 
 /**
  * Corrects a document's type. The case records, which list their documents with their types,
- * are read again (the one on screen at once).
+ * are read again (the one on screen at once), and so is the classification review list.
  */
 export function useCorrectDocumentType() {
   const client = useQueryClient();
@@ -58,6 +58,8 @@ export function useCorrectDocumentType() {
       correctDocumentType(documentId, type),
     onSuccess: () => {
       void client.invalidateQueries({ queryKey: queryKeys.caseRecords() });
+      // A corrected type settles the document's classification review.
+      void client.invalidateQueries({ queryKey: queryKeys.pipelineReview() });
     },
   });
 }

@@ -35,6 +35,14 @@ function backend(role: string) {
     http.get("*/api/pipeline/portfolio/retry-preview", () =>
       HttpResponse.json({ totals: { empty_ocr_candidates: 0, failures: 0 }, cases: [] }),
     ),
+    http.get("*/api/pipeline/intake/sources", () =>
+      HttpResponse.json([{ source: "google_drive", label: "Google Drive" }]),
+    ),
+    http.get("*/api/cases", () => HttpResponse.json([{ id: 9, claimant_name: "Ana Ruiz" }])),
+    http.get("*/api/pipeline/review", () => HttpResponse.json([])),
+    http.get("*/api/pipeline/review-queue/cleanup-preview", () =>
+      HttpResponse.json({ reclassify: 0, poor_ocr_clear_now: 0, review_queue: 0 }),
+    ),
     http.post("*/api/pipeline/queue/4/retry", () =>
       HttpResponse.json({ status: "not_implemented" }),
     ),
@@ -78,9 +86,12 @@ describe("PipelineView", () => {
     expect(screen.queryByRole("button", { name: /upload|run/i })).toBeNull();
 
     await userEvent.click(tabs[1]);
-    expect(screen.getByRole("tabpanel")).toHaveTextContent(
-      "Folder intake runs are not available yet in this build.",
-    );
+    expect(
+      within(screen.getByRole("tabpanel")).getByRole("heading", {
+        name: "Run a case from a folder",
+      }),
+    ).toBeVisible();
+    expect(screen.getByRole("button", { name: "New case" })).toBeVisible();
 
     await userEvent.click(tabs[2]);
     expect(screen.getByRole("heading", { name: "Operations workbench" })).toBeVisible();

@@ -1,11 +1,9 @@
-import { Activity, Inbox, ListOrdered, ScanSearch, Tags } from "lucide-react";
 import { useCallback, useState, type ReactNode } from "react";
 import { useReadOnly } from "@/core/frame/guards";
 import { usePendingStagedCount } from "../api/staging";
 import type { RowOutcome } from "../utils/processingQueue";
-import { PipelineStatusTiles } from "./monitor/PipelineStatusTiles";
-import { ProcessingQueuePanel } from "./monitor/ProcessingQueuePanel";
-import { DocumentRecoveryPanel } from "./recovery/DocumentRecoveryPanel";
+import { IntakeRunPanel } from "./intake/IntakeRunPanel";
+import { OperationsWorkbench } from "./workbench/OperationsWorkbench";
 
 type Tab = "upload" | "intake" | "workbench";
 
@@ -17,97 +15,6 @@ const TABS: readonly [Tab, string][] = [
 
 function Unavailable({ children }: { children: ReactNode }) {
   return <p className="text-sm text-ink-600">{children}</p>;
-}
-
-function Section({
-  id,
-  title,
-  icon,
-  badge = 0,
-  description,
-  children,
-}: {
-  id: string;
-  title: string;
-  icon: ReactNode;
-  badge?: number;
-  description?: string;
-  children: ReactNode;
-}) {
-  return (
-    <section aria-labelledby={id} className="rounded-xl border border-paper-border bg-paper p-5">
-      <h2
-        id={id}
-        className="flex items-center gap-2 font-display text-lg font-semibold text-ink-900"
-      >
-        <span aria-hidden="true" className="text-ink-600">
-          {icon}
-        </span>
-        {title}
-        {badge > 0 ? (
-          <span className="rounded-full bg-partial/15 px-2 text-xs font-medium text-partial">
-            {badge.toLocaleString()}
-          </span>
-        ) : null}
-      </h2>
-      {description ? <p className="mb-3 text-sm text-ink-600">{description}</p> : null}
-      <div className={description ? "" : "mt-3"}>{children}</div>
-    </section>
-  );
-}
-
-const ICON = "h-4 w-4";
-
-function Workbench({
-  pending,
-  outcomes,
-  onOutcome,
-}: {
-  pending: number;
-  outcomes: Readonly<Record<number, RowOutcome>>;
-  onOutcome: (documentId: number, outcome: RowOutcome | null) => void;
-}) {
-  return (
-    <div className="flex flex-col gap-5">
-      <div>
-        <h2 className="font-display text-xl font-semibold text-ink-900">Operations workbench</h2>
-        <p className="text-sm text-ink-600">
-          Live status, files needing review, the processing queue, and OCR review — all in one
-          place.
-        </p>
-      </div>
-      <Section id="workbench-status" title="Status" icon={<Activity className={ICON} />}>
-        <PipelineStatusTiles />
-      </Section>
-      <DocumentRecoveryPanel />
-      <Section
-        id="workbench-cleanup"
-        title="Classification cleanup"
-        icon={<Tags className={ICON} />}
-      >
-        <Unavailable>Classification cleanup is not available yet in this build.</Unavailable>
-      </Section>
-      <Section
-        id="workbench-holds"
-        title="Intake holds"
-        icon={<Inbox className={ICON} />}
-        badge={pending}
-      >
-        <Unavailable>Deciding intake holds is not available yet in this build.</Unavailable>
-      </Section>
-      <Section
-        id="workbench-queue"
-        title="Processing queue"
-        icon={<ListOrdered className={ICON} />}
-        description="Documents still processing, or failed and worth a retry. Completed and expected no-text files aren't shown."
-      >
-        <ProcessingQueuePanel outcomes={outcomes} onOutcome={onOutcome} />
-      </Section>
-      <Section id="workbench-ocr" title="OCR review" icon={<ScanSearch className={ICON} />}>
-        <Unavailable>OCR review is not available yet in this build.</Unavailable>
-      </Section>
-    </div>
-  );
 }
 
 /** The firm-wide pipeline page: adding documents, folder intake and the operations workbench. */
@@ -178,9 +85,9 @@ export function PipelineView() {
             build. Documents can be uploaded from a case’s Documents tab.
           </Unavailable>
         ) : tab === "intake" ? (
-          <Unavailable>Folder intake runs are not available yet in this build.</Unavailable>
+          <IntakeRunPanel />
         ) : (
-          <Workbench pending={pending} outcomes={outcomes} onOutcome={onOutcome} />
+          <OperationsWorkbench pending={pending} outcomes={outcomes} onOutcome={onOutcome} />
         )}
       </div>
     </section>

@@ -71,6 +71,17 @@ describe("humanizeActionError", () => {
       true,
     ],
     ["x".repeat(141), "The action could not be completed. See technical details below.", true],
+    [
+      "Manifest error: 404",
+      "This item could no longer be found — it may have already been processed.",
+      true,
+    ],
+    [
+      "The folder holds ".padEnd(200, "x"),
+      "The action could not be completed. See technical details below.",
+      true,
+    ],
+    ["x".repeat(140), "x".repeat(140), false],
     ["Document #1500 retry refused", "Document #1500 retry refused", false],
   ])("%s", (text, summary, hasDetail) => {
     const result = humanizeActionError(text);

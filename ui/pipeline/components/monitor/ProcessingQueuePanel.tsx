@@ -17,6 +17,7 @@ import {
   type QueueRow,
   type RowOutcome,
 } from "../../utils/processingQueue";
+import { ActionFeedback, type ActionOutcome } from "../ActionFeedback";
 import { QueueRowItem } from "./QueueRowItem";
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -58,7 +59,7 @@ export function ProcessingQueuePanel({ outcomes, onOutcome }: ProcessingQueuePan
   const [retrying, setRetrying] = useIdSet();
   const [dismissing, setDismissing] = useIdSet();
   const [processOutcome, setProcessOutcome] = useState<{ ok: boolean; text: string } | null>(null);
-  const [retryAllError, setRetryAllError] = useState<string | null>(null);
+  const [retryAllFeedback, setRetryAllFeedback] = useState<ActionOutcome>(null);
 
   // The row callbacks keep one identity for the panel's life so that memoised rows stay put.
   const latest = useRef({ retry, dismiss, onOutcome });
@@ -144,13 +145,12 @@ export function ProcessingQueuePanel({ outcomes, onOutcome }: ProcessingQueuePan
   };
 
   const startRetryAll = async () => {
-    setRetryAllError(null);
+    setRetryAllFeedback(null);
     try {
       await retryAll.mutateAsync();
     } catch (error) {
-      setRetryAllError(
-        `Could not start the retry: ${humanizeActionError(messageOf(error)).summary}`,
-      );
+      const { summary, detail } = humanizeActionError(messageOf(error));
+      setRetryAllFeedback({ kind: "err", text: `Could not start the retry: ${summary}`, detail });
     }
   };
 
@@ -210,11 +210,7 @@ export function ProcessingQueuePanel({ outcomes, onOutcome }: ProcessingQueuePan
               "Retry all failed"
             )}
           </button>
-          {retryAllError ? (
-            <p role="alert" className="text-denied">
-              {retryAllError}
-            </p>
-          ) : null}
+          <ActionFeedback feedback={retryAllFeedback} />
         </div>
       ) : null}
       {counts.decisionFailures > 0 ? (

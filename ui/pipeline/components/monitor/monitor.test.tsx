@@ -268,6 +268,24 @@ describe("ProcessingQueuePanel", () => {
     expect(within(rowOf("doc-1.pdf")).getByText(/Re-OCR \+ indexed/)).toBeVisible();
   });
 
+  it("shows a failed Retry all failed in its outcome box, with the raw message behind it", async () => {
+    backend([failed(1)]);
+    server.use(
+      http.post("*/api/pipeline/portfolio/retry-failed", () =>
+        HttpResponse.json({ detail: "Recovery worker unavailable (503)" }, { status: 503 }),
+      ),
+    );
+    renderWithQuery(<Harness />);
+    await userEvent.click(await screen.findByRole("button", { name: "Retry all failed" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent(
+      "Could not start the retry: The service is temporarily unavailable. Try again shortly.",
+    );
+    expect(within(alert).getByText("Technical details")).toBeInTheDocument();
+    expect(within(alert).getByText("Recovery worker unavailable (503)")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Retry all failed" })).toBeEnabled();
+  });
+
   it("renders no unchanged row again when a refetch returns the same rows", async () => {
     let rows = [failed(1), failed(2), failed(3)];
     server.use(

@@ -157,6 +157,42 @@ describe("DocumentsTab", () => {
     expect(within(toolbar).getByRole("button", { name: "Open correspondence" })).toBeVisible();
   });
 
+  it.each([
+    ["attorney", true],
+    ["viewer", false],
+  ])(
+    "the intake view gives an %s the folder intake locked to this case: %s",
+    async (role, shown) => {
+      caseWithDocuments(role);
+      const sent: unknown[] = [];
+      server.use(
+        http.get("*/api/pipeline/intake/sources", () =>
+          HttpResponse.json([{ source: "google_drive", label: "Google Drive" }]),
+        ),
+        http.post("*/api/pipeline/intake/manifest", async ({ request }) => {
+          sent.push(await request.json());
+          return HttpResponse.json({ file_count: 2 });
+        }),
+      );
+      renderWorkspace("/cases/12?tab=Documents&docs_view=intake");
+      await screen.findByRole("toolbar", { name: "Document selection" });
+      if (!shown) {
+        expect(screen.queryByRole("heading", { name: "Add a folder to this case" })).toBeNull();
+        expect(screen.queryByLabelText("Folder link or ID")).toBeNull();
+        return;
+      }
+      expect(
+        await screen.findByRole("heading", { name: "Add a folder to this case" }),
+      ).toBeVisible();
+      expect(screen.getByText("TAR-12 · Current case")).toBeVisible();
+      expect(screen.queryByRole("button", { name: "New case" })).toBeNull();
+      expect(screen.queryByPlaceholderText("Search documents by name, type, or ID…")).toBeNull();
+      await userEvent.type(screen.getByLabelText("Folder link or ID"), "F1");
+      await userEvent.click(screen.getByRole("button", { name: "Preview folder" }));
+      await waitFor(() => expect(sent).toEqual([expect.objectContaining({ case_id: 12 })]));
+    },
+  );
+
   it("a long case's search opens every folder and lists every match, newest first, selectable", async () => {
     const long = Array.from({ length: 260 }, (_, i) => ({
       document_id: 1000 + i,

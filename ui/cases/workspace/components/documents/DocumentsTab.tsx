@@ -1,5 +1,10 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { CaseIntelligenceStrip, DocumentUploadPanel, FileIngestionStrip } from "@/pipeline";
+import {
+  CaseIntelligenceStrip,
+  DocumentUploadPanel,
+  FileIngestionStrip,
+  IntakeRunPanel,
+} from "@/pipeline";
 import { docId, textOf, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import {
   allSelected,
@@ -177,9 +182,9 @@ export function DocumentsTab(props: DocumentsTabProps) {
             onHandOff={(mode) => props.onHandOff(mode, selectedInOrder(documents, selected))}
           />
           {view === "intake" ? (
-            <p className="rounded-lg border border-dashed border-paper-border-strong bg-bg-muted px-4 py-3 text-sm text-ink-600">
-              Intake runs are not available in this build yet.
-            </p>
+            readOnly ? null : (
+              <IntakeRunPanel lockedCaseId={caseId} embedded />
+            )
           ) : (
             <>
               <DocumentUploadPanel caseId={caseId} onViewExisting={props.onOpenDocument} />
