@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useId } from "react";
+import { useEffect, useId } from "react";
 import { numericDate } from "../../utils/format";
 import { acquisitionMode, entryTitle } from "../../utils/docket/entries";
 import type { DocketEntry } from "../../utils/docket/types";
@@ -29,6 +29,13 @@ export function AcquireConfirmDialog({
   const close = () => {
     if (!busy) onCancel();
   };
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === "Escape" && !busy) onCancel();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [busy, onCancel]);
   return (
     <div
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/30 p-4"
@@ -40,9 +47,6 @@ export function AcquireConfirmDialog({
         aria-labelledby={titleId}
         className="w-full max-w-md rounded-xl border border-paper-border bg-paper p-5 shadow-xl"
         onClick={(e) => e.stopPropagation()}
-        onKeyDown={(e) => {
-          if (e.key === "Escape") close();
-        }}
       >
         <div className="flex items-start justify-between gap-3">
           <h2 id={titleId} className="font-display text-base font-semibold text-ink-900">
@@ -85,7 +89,7 @@ export function AcquireConfirmDialog({
           </p>
         ) : null}
         <div className="mt-4 flex justify-end gap-2">
-          <button type="button" className={buttonClass} disabled={busy} onClick={close}>
+          <button type="button" className={buttonClass} disabled={busy} onClick={close} autoFocus>
             Cancel
           </button>
           <button type="button" className={primaryButtonClass} disabled={busy} onClick={onConfirm}>

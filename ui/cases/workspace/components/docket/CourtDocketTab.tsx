@@ -122,7 +122,7 @@ export function CourtDocketTab(props: CourtDocketTabProps) {
       {docket.schema_ready === true && !mirrorHidden ? (
         <MirrorSummary docket={docket} provider={provider} onDismiss={hideMirror} />
       ) : null}
-      {docket.schema_ready !== true ? (
+      {docket.schema_ready === false ? (
         <EmptyState
           title="Mirror schema pending"
           text={`The docket surface is live, but the ${provider} mirror tables still need to be applied before rows can sync.`}

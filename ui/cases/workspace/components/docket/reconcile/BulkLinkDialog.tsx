@@ -49,7 +49,7 @@ export function BulkLinkDialog({
           {`This links ${entries} one at a time and can take a while on a large docket. Entries can only be unlinked individually afterward — there is no bulk undo.`}
         </p>
         <div className="mt-4 flex justify-end gap-2">
-          <button type="button" className={buttonClass} onClick={onCancel}>
+          <button type="button" className={buttonClass} onClick={onCancel} autoFocus>
             Cancel
           </button>
           <button type="button" className={primaryButtonClass} onClick={onConfirm}>
