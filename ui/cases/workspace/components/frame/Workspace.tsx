@@ -57,7 +57,8 @@ export function Workspace({
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [seed, setSeed] = useState<string | null>(null);
-  const docket = useDocketFrame(caseId, useCaseReload(caseId));
+  const reloadCase = useCaseReload(caseId);
+  const docket = useDocketFrame(caseId, reloadCase);
   // The canvas is drawn in the docked split or on its own; the width follows whichever is shown.
   const { ref: scrollRef, width: canvasWidth } = useElementWidth<HTMLDivElement>({
     box: "padding",
