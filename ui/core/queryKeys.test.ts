@@ -11,6 +11,8 @@ describe("queryKeys", () => {
     ["a case's coverages", queryKeys.coverages(12), ["coverages", "12"]],
     ["the pipeline queue", queryKeys.pipelineQueue(), ["pipeline-queue"]],
     ["the pipeline review", queryKeys.pipelineReview(), ["pipeline-review"]],
+    ["a case's docket", queryKeys.caseDocket(12), ["case-docket", "12"]],
+    ["a case's reconcile candidates", queryKeys.docketReconcile(12), ["docket-reconcile", "12"]],
   ])("keys %s as %j", (_name, key, expected) => {
     expect(key).toEqual(expected);
   });

@@ -12,6 +12,10 @@ export const queryKeys = {
   caseRecords: () => ["case"] as const,
   case: (id: number | string) => ["case", String(id)] as const,
   newSinceBriefing: (caseId: number | string) => ["new-since-briefing", String(caseId)] as const,
+  /** The case's court docket mirror; polled while durable work on it is under way. */
+  caseDocket: (caseId: number | string) => ["case-docket", String(caseId)] as const,
+  /** Candidate links between unlinked docket rows and the case's documents. */
+  docketReconcile: (caseId: number | string) => ["docket-reconcile", String(caseId)] as const,
   assignments: (caseId: number | string) => ["assignments", String(caseId)] as const,
   assignableUsers: (caseId: number | string) => ["assignable-users", String(caseId)] as const,
   messagesUnread: (caseId?: number | string) =>

@@ -35,6 +35,10 @@ export function caseSideReads(caseId = 12) {
     http.get(`*/api/cases/${caseId}/messages`, () =>
       HttpResponse.json({ case_id: caseId, entries: [] }),
     ),
+    // The case page follows its court docket from the moment it opens.
+    http.get(`*/api/cases/${caseId}/docket`, () =>
+      HttpResponse.json({ case_id: caseId, schema_ready: true, entries: [] }),
+    ),
     http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
     // A case whose pipeline has received nothing: the Documents tab shows no ingestion strip.

@@ -189,7 +189,7 @@ describe("loaded page", () => {
     expect(location()).toBe("/cases/12");
   });
 
-  it.each(["Modules", "Docket", "Defense"])(
+  it.each(["Modules", "Defense"])(
     "the %s tab says honestly that it is not available yet",
     async (tab) => {
       loadedCase();

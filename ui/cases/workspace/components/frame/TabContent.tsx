@@ -5,6 +5,8 @@ import {
 } from "@/cases/workspace/utils/caseRecord";
 import type { DocsView, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CoverageTab } from "../coverage/CoverageTab";
+import { CourtDocketTab } from "../docket/CourtDocketTab";
+import type { DocketFrame } from "../docket/useDocketFrame";
 import { DocumentsTab } from "../documents/DocumentsTab";
 import type { HandOffMode } from "../documents/SelectionToolbar";
 import { OverviewTab } from "../overview/OverviewTab";
@@ -31,6 +33,8 @@ export interface TabContentProps {
   onSelectDocument: (id: number) => void;
   onCloseDocument: () => void;
   onHandOff: (mode: HandOffMode, ids: number[]) => void;
+  /** The docket state the frame keeps across tabs. */
+  docket: DocketFrame;
 }
 
 /** The body of the chosen tab. */
@@ -66,6 +70,17 @@ export function TabContent(props: TabContentProps) {
           onOpenDocument={props.onSelectDocument}
           onCloseDocument={props.onCloseDocument}
           onHandOff={props.onHandOff}
+        />
+      );
+    case "Docket":
+      return (
+        <CourtDocketTab
+          frame={props.docket}
+          readOnly={props.readOnly}
+          documents={documentsOf(props.record)}
+          selectedDocument={props.selectedDocument}
+          onOpenDocument={props.onSelectDocument}
+          onCloseDocument={props.onCloseDocument}
         />
       );
     case "Coverage":

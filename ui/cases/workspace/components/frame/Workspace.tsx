@@ -10,6 +10,7 @@ import {
 import { askSeedQuestion } from "@/cases/workspace/utils/documents/selection";
 import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
 import type { HandOffMode } from "../documents/SelectionToolbar";
+import { useCaseReload, useDocketFrame } from "../docket/useDocketFrame";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
 import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
 import { useElementWidth } from "@/core/useElementWidth";
@@ -56,6 +57,8 @@ export function Workspace({
   const [selected, setSelected] = useState<SelectedDocument | null>(null);
   const [expanded, setExpanded] = useState(false);
   const [seed, setSeed] = useState<string | null>(null);
+  const reloadCase = useCaseReload(caseId);
+  const docket = useDocketFrame(caseId, reloadCase);
   // The canvas is drawn in the docked split or on its own; the width follows whichever is shown.
   const { ref: scrollRef, width: canvasWidth } = useElementWidth<HTMLDivElement>({
     box: "padding",
@@ -168,6 +171,7 @@ export function Workspace({
           onSelectDocument={openDocument}
           onCloseDocument={closeDocument}
           onHandOff={handOff}
+          docket={docket}
         />
         {!open && !readOnly ? (
           <button
