@@ -189,14 +189,11 @@ describe("loaded page", () => {
     expect(location()).toBe("/cases/12");
   });
 
-  it.each(["Modules", "Docket", "Defense"])(
-    "the %s tab says honestly that it is not available yet",
-    async (tab) => {
-      loadedCase();
-      renderWorkspace(`/cases/12?tab=${tab}`);
-      expect(await screen.findByText(`${tab} is not available yet`)).toBeVisible();
-    },
-  );
+  it.each(["Docket"])("the %s tab says honestly that it is not available yet", async (tab) => {
+    loadedCase();
+    renderWorkspace(`/cases/12?tab=${tab}`);
+    expect(await screen.findByText(`${tab} is not available yet`)).toBeVisible();
+  });
 
   it("opens Ask Merid for chat=1 and drops chat when another mode is chosen", async () => {
     loadedCase();
