@@ -40,10 +40,16 @@ describe("briefingSections", () => {
 describe("cleanSectionLines", () => {
   it.each<[string, string[], string]>([
     [
-      "drops table delimiter rows and keeps the rows",
+      "keeps the delimiter row under a table's header, so the table stays a table",
       ["| Item | Value |", "|---|:---:|", "| a | b |"],
-      "| Item | Value |\n| a | b |",
+      "| Item | Value |\n|---|:---:|\n| a | b |",
     ],
+    [
+      "drops a delimiter row inside a table's body and one with no header above",
+      ["|---|---|", "| Item | Value |", "|---|---|", "| a | b |", "|---|---|", "| c | d |"],
+      "| Item | Value |\n|---|---|\n| a | b |\n| c | d |",
+    ],
+    ["drops a rule under a line, which would make it a heading", ["Title", "---"], "Title"],
     ["drops a rule", ["Text", "-----", "More"], "Text\nMore"],
     ["drops a pipe line too short to be a row", ["| stray", "kept"], "kept"],
     ["removes every ** on a line with an odd count", ["**Bold** and ** stray"], "Bold and  stray"],

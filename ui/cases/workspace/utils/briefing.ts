@@ -29,16 +29,27 @@ export function briefingSections(text: string): BriefingSection[] {
 
 const RULE = /^[\s:|-]*$/;
 
+const pipes = (line: string) => line.match(/\|/g)?.length ?? 0;
+const isTableRow = (line: string | undefined) =>
+  line !== undefined && line.trimStart().startsWith("|") && pipes(line) >= 3;
+
 /**
- * A section's lines made fit for Markdown: table rows too short to be rows, delimiter rows and
- * rules are dropped; an unpaired "**" would embolden the rest of the section, so a line with an
- * odd number of them loses them all.
+ * A section's lines made fit for Markdown: pipe lines too short to be table rows, rules and
+ * stray delimiter rows are dropped (a rule under a line would turn it into a heading); the
+ * delimiter row right under a table's header row stays, since without it the table would be
+ * run together as one paragraph. An unpaired "**" would embolden the rest of the section, so a
+ * line with an odd number of them loses them all.
  */
 export function cleanSectionLines(lines: string[]): string {
   const kept: string[] = [];
   for (const line of lines) {
-    if (line.trimStart().startsWith("|") && (line.match(/\|/g)?.length ?? 0) < 3) continue;
-    if (RULE.test(line) && line.includes("--")) continue;
+    if (line.trimStart().startsWith("|") && pipes(line) < 3) continue;
+    if (RULE.test(line) && line.includes("--")) {
+      const previous = kept[kept.length - 1];
+      const headerAbove = isTableRow(previous) && !RULE.test(previous);
+      const startsTable = headerAbove && (kept.length < 2 || !isTableRow(kept[kept.length - 2]));
+      if (!startsTable) continue;
+    }
     const bold = line.split("**").length - 1;
     kept.push(bold % 2 === 1 ? line.split("**").join("") : line);
   }

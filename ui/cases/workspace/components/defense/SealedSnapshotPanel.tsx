@@ -27,6 +27,7 @@ function ReviewButtons({ caseId, snapshot }: { caseId: number; snapshot: Applica
   return (
     <div className="flex flex-col gap-1">
       <div className="flex flex-wrap items-center gap-1.5">
+        <span className="text-ink-500">Attorney review</span>
         {REVIEW_DECISIONS.map((d) => (
           <button
             key={d.state}
