@@ -1,11 +1,14 @@
-import { screen } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { meRecord, signedInBackend, storedSession } from "@/test/backend";
 import { server } from "@/test/server";
 import { saveSession } from "@/core/session/sessionStore";
+import { renderWithQuery } from "@/test/queryClient";
 import { caseSideReads, renderWorkspace } from "../../testSupport";
+import { createRefreshSignalStore, RefreshSignalContext } from "../refresh/refreshStore";
+import { LaborLawCard } from "./LaborLawCard";
 
 beforeAll(() => server.listen({ onUnhandledRequest: "bypass" }));
 beforeEach(() => saveSession(storedSession()));
@@ -96,4 +99,26 @@ describe("LaborLawCard", () => {
     await userEvent.click(screen.getByRole("button", { name: /Smith Dep\. 44:3/ }));
     expect(screen.getByTestId("location").textContent).toContain("tab=Documents");
   });
+});
+
+it("reopens §240(1) when a change reloads an analysis whose evidence is present", async () => {
+  let reads = 0;
+  server.use(
+    http.get("*/api/cases/12/labor-law-analysis", () => {
+      reads += 1;
+      return HttpResponse.json(analysis);
+    }),
+  );
+  const store = createRefreshSignalStore();
+  renderWithQuery(
+    <RefreshSignalContext.Provider value={store}>
+      <LaborLawCard caseId={12} venueName={null} onOpenDocument={() => {}} />
+    </RefreshSignalContext.Provider>,
+  );
+  const first = await screen.findByRole("button", { name: /NY Labor Law §240\(1\)/ });
+  await userEvent.click(first);
+  expect(first).toHaveAttribute("aria-expanded", "false");
+  act(() => store.setState({ signal: { caseId: 12, cursor: "changed", tick: 1 } }));
+  await waitFor(() => expect(reads).toBe(2));
+  await waitFor(() => expect(first).toHaveAttribute("aria-expanded", "true"));
 });

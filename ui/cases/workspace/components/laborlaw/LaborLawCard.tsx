@@ -108,11 +108,13 @@ export function LaborLawCard({
   const panelBase = useId();
   const record = query.data;
 
+  // Every accepted answer, even one equal to the last, reopens §240(1) when its evidence is present.
+  const answeredAt = query.dataUpdatedAt;
   useEffect(() => {
     if (record?.section_240_1_result?.evidence_state === "evidence_present") {
       setOpen((current) => current ?? "240(1)");
     }
-  }, [record]);
+  }, [record, answeredAt]);
 
   if (id === null) return null;
   if (query.isPending) {
