@@ -1,8 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { readJsonOrThrow } from "@/core/api/readJson";
 import { queryKeys } from "@/core/queryKeys";
 import { apiUrl } from "@/core/settings";
-import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
+import { timedCall } from "./timedCall";
 
 /** A durable run's state as the status record reports it. */
 export interface RunState {
@@ -32,50 +31,37 @@ export interface ExtractAnswer {
   pending_docs?: number;
 }
 
-async function timedRead<T>(
-  event: string,
-  caseId: number,
-  always: boolean,
-  label: string,
-  request: () => Promise<Response>,
-): Promise<T> {
-  const start = nowMs();
-  let response: Response;
-  try {
-    response = await request();
-  } catch (error) {
-    recordRequestPerf(event, start, "error", { case_id: caseId });
-    throw error;
-  }
-  recordRequestPerf(
-    event,
-    start,
-    response.status,
-    { case_id: caseId },
-    always ? { always: true } : { thresholdMs: 1000 },
-  );
-  return readJsonOrThrow<T>(response, label);
-}
-
 /** GET /api/pipeline/case/{id}/status, optionally for one extract run. */
 export function fetchCaseStatus(caseId: number, workflowId?: string | null): Promise<CaseStatus> {
   const query = workflowId ? `?workflow_id=${encodeURIComponent(workflowId)}` : "";
-  return timedRead("pipeline.case_status", caseId, false, "Status", () =>
-    fetch(apiUrl(`/api/pipeline/case/${caseId}/status${query}`)),
+  return timedCall(
+    "pipeline.case_status",
+    { case_id: caseId },
+    false,
+    () => fetch(apiUrl(`/api/pipeline/case/${caseId}/status${query}`)),
+    "Status",
   );
 }
 
 /** POST /api/pipeline/case/{id}/extract: starts (or joins) the case's durable extract run. */
 export function startCaseExtraction(caseId: number): Promise<ExtractAnswer> {
-  return timedRead("pipeline.case_extract", caseId, true, "Extract", () =>
-    fetch(apiUrl(`/api/pipeline/case/${caseId}/extract`), { method: "POST" }),
+  return timedCall(
+    "pipeline.case_extract",
+    { case_id: caseId },
+    true,
+    () => fetch(apiUrl(`/api/pipeline/case/${caseId}/extract`), { method: "POST" }),
+    "Extract",
   );
 }
 
 /** POST /api/pipeline/case/{id}/brief: asks for a new case briefing; the answer is not read. */
 export async function startCaseBriefing(caseId: number): Promise<void> {
-  await timedRead<unknown>("pipeline.case_brief", caseId, true, "Brief", () =>
-    fetch(apiUrl(`/api/pipeline/case/${caseId}/brief`), { method: "POST" }),
+  await timedCall<unknown>(
+    "pipeline.case_brief",
+    { case_id: caseId },
+    true,
+    () => fetch(apiUrl(`/api/pipeline/case/${caseId}/brief`), { method: "POST" }),
+    "Brief",
   );
 }
 
