@@ -33,3 +33,5 @@ export {
   type ThreadMessage,
   type UnreadCounts,
 } from "./api/messages";
+export { AnswerBody, type DocClick } from "./components/AnswerBody";
+export { splitMentions, type DocMention } from "./utils/citationMentions";

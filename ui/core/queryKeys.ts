@@ -60,4 +60,13 @@ export const queryKeys = {
     answer === undefined
       ? (["pipeline-intake-run", workflowId] as const)
       : (["pipeline-intake-run", workflowId, answer] as const),
+  /** A case's processing counts, for one extract run when `workflowId` is given. */
+  caseStatus: (caseId: number | string, workflowId?: string) =>
+    workflowId === undefined
+      ? (["pipeline-case-status", String(caseId)] as const)
+      : (["pipeline-case-status", String(caseId), workflowId] as const),
+  casePulse: (caseId: number | string) => ["case-pulse", String(caseId)] as const,
+  laborLawAnalysis: (caseId: number | string) => ["labor-law-analysis", String(caseId)] as const,
+  applicationSnapshots: (caseId: number | string) =>
+    ["application-snapshots", String(caseId)] as const,
 };

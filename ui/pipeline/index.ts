@@ -66,3 +66,16 @@ export { DocumentRecoveryPanel } from "./components/recovery/DocumentRecoveryPan
 export { humanizeActionError, type HumanizedError } from "./utils/humanizeActionError";
 export { parseDriveFolderRef, formatByteSize } from "./utils/intakeText";
 export { ActionFeedback, type ActionOutcome } from "./components/ActionFeedback";
+export {
+  fetchCaseStatus,
+  startCaseExtraction,
+  startCaseBriefing,
+  type CaseStatus,
+  type ExtractAnswer,
+} from "./api/caseIntelligence";
+export {
+  UpdateIntelligenceButton,
+  type UpdateIntelligenceButtonProps,
+} from "./components/UpdateIntelligenceButton";
+export { useCaseIntelligence, type CaseIntelligence } from "./components/useCaseIntelligence";
+export type { UpdateStatus } from "./utils/intelligenceUpdate";

@@ -41,6 +41,13 @@ export function caseSideReads(caseId = 12) {
     ),
     http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
+    http.get(`*/api/cases/${caseId}/labor-law-analysis`, () => HttpResponse.json(null)),
+    http.get(`*/api/cases/${caseId}/labor-law-analysis/snapshots`, () =>
+      HttpResponse.json({ detail: "Snapshot runtime is not active" }, { status: 503 }),
+    ),
+    http.get(`*/api/cases/${caseId}/pulse`, () =>
+      HttpResponse.json({ case_id: caseId, snapshot: { available: false }, recent_changes: [] }),
+    ),
     // A case whose pipeline has received nothing: the Documents tab shows no ingestion strip.
     http.get(`*/api/pipeline/case/${caseId}/integrity`, () => HttpResponse.json({ received: 0 })),
     http.get(`*/api/pipeline/case/${caseId}/integrity/breakdown`, () => HttpResponse.json({})),

@@ -1,9 +1,8 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { readJsonOrThrow } from "@/core/api/readJson";
 import { queryKeys } from "@/core/queryKeys";
 import { apiUrl } from "@/core/settings";
-import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import { retryDocument } from "./retryDocument";
+import { timedCall as timed } from "./timedCall";
 
 export interface CaseIntegrity {
   received: number;
@@ -67,35 +66,6 @@ const post = (path: string, body?: unknown) =>
       ? {}
       : { headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) }),
   });
-
-/** Runs one timed call: the request, its timing event and the shared reader. */
-async function timed<T>(
-  event: string | null,
-  metadata: Record<string, unknown>,
-  always: boolean,
-  request: () => Promise<Response>,
-  label: string,
-): Promise<T> {
-  const start = nowMs();
-  let response: Response;
-  try {
-    response = await request();
-  } catch (error) {
-    if (event) recordRequestPerf(event, start, "error", metadata);
-    throw error;
-  }
-  if (event) {
-    recordRequestPerf(
-      event,
-      start,
-      response.status,
-      metadata,
-      always ? { always } : { thresholdMs: 1000 },
-    );
-  }
-  if (response.status === 204) return undefined as T;
-  return readJsonOrThrow<T>(response, label);
-}
 
 const isNumber = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
 const listOf = (v: unknown): FailureEntry[] => (Array.isArray(v) ? (v as FailureEntry[]) : []);

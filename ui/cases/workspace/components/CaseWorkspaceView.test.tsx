@@ -189,15 +189,6 @@ describe("loaded page", () => {
     expect(location()).toBe("/cases/12");
   });
 
-  it.each(["Modules", "Defense"])(
-    "the %s tab says honestly that it is not available yet",
-    async (tab) => {
-      loadedCase();
-      renderWorkspace(`/cases/12?tab=${tab}`);
-      expect(await screen.findByText(`${tab} is not available yet`)).toBeVisible();
-    },
-  );
-
   it("opens Ask Merid for chat=1 and drops chat when another mode is chosen", async () => {
     loadedCase();
     renderWorkspace("/cases/12?chat=1&doc=4");

@@ -1,4 +1,5 @@
-import { ArrowLeft, Brain, MessageSquare } from "lucide-react";
+import { ArrowLeft, Brain, FileText, Loader2, MessageSquare } from "lucide-react";
+import { UpdateIntelligenceButton, type CaseIntelligence } from "@/pipeline";
 import { Link } from "react-router";
 import type { CaseRecord, NewSinceBriefing } from "@/cases/workspace/utils/caseRecord";
 import { headerFacts } from "@/cases/workspace/utils/posture";
@@ -20,6 +21,7 @@ export function CaseHeader({
   sidecar,
   readOnly,
   onToggleSidecar,
+  intelligence,
 }: {
   caseId: number | string;
   caption: string;
@@ -28,6 +30,7 @@ export function CaseHeader({
   sidecar: SidecarMode | null;
   readOnly: boolean;
   onToggleSidecar: (mode: SidecarMode) => void;
+  intelligence: CaseIntelligence;
 }) {
   const facts = headerFacts(record);
   return (
@@ -65,7 +68,38 @@ export function CaseHeader({
             </dl>
           ) : null}
         </div>
-        <div className="flex shrink-0 items-center gap-2">
+        <div className="flex shrink-0 items-start gap-2">
+          {readOnly ? null : (
+            <div className="hidden items-start gap-2 md:flex">
+              <UpdateIntelligenceButton
+                extracting={intelligence.extracting}
+                updateStatus={intelligence.updateStatus}
+                disabled={intelligence.busy}
+                onClick={intelligence.startUpdate}
+                onDismiss={intelligence.dismiss}
+              />
+              <div className="flex flex-col items-end gap-0.5">
+                <button
+                  type="button"
+                  disabled={intelligence.busy}
+                  onClick={intelligence.regenerateBriefing}
+                  className={`${toggleClass(false)} disabled:cursor-not-allowed disabled:opacity-60`}
+                >
+                  {intelligence.generating ? (
+                    <Loader2 aria-hidden="true" className="h-3.5 w-3.5 animate-spin" />
+                  ) : (
+                    <FileText aria-hidden="true" className="h-3.5 w-3.5" />
+                  )}
+                  Regenerate Briefing
+                </button>
+                {intelligence.briefingError ? (
+                  <p role="alert" className="max-w-64 text-right text-[11px] text-denied">
+                    {intelligence.briefingError}
+                  </p>
+                ) : null}
+              </div>
+            </div>
+          )}
           <button
             type="button"
             aria-label="Open case intelligence"

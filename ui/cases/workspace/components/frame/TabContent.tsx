@@ -7,6 +7,8 @@ import type { DocsView, TabLabel } from "@/cases/workspace/utils/urlState";
 import { CoverageTab } from "../coverage/CoverageTab";
 import { CourtDocketTab } from "../docket/CourtDocketTab";
 import type { DocketFrame } from "../docket/useDocketFrame";
+import { DefenseTab } from "../defense/DefenseTab";
+import { ModulesSlot } from "../laborlaw/ModulesSlot";
 import { DocumentsTab } from "../documents/DocumentsTab";
 import type { HandOffMode } from "../documents/SelectionToolbar";
 import { OverviewTab } from "../overview/OverviewTab";
@@ -35,6 +37,9 @@ export interface TabContentProps {
   onHandOff: (mode: HandOffMode, ids: number[]) => void;
   /** The docket state the frame keeps across tabs. */
   docket: DocketFrame;
+  generatingBriefing: boolean;
+  briefingError: string | null;
+  onGenerateBriefing: () => void;
 }
 
 /** The body of the chosen tab. */
@@ -51,7 +56,28 @@ export function TabContent(props: TabContentProps) {
           canvasWidth={props.canvasWidth}
           onOpenDocument={(id) => props.onOpenDocument(id)}
           onOpenDocuments={() => props.onTab("Documents")}
+          onOpenModules={() => props.onTab("Modules")}
           onAsk={props.onAsk}
+        />
+      );
+    case "Modules":
+      return (
+        <ModulesSlot
+          caseId={props.caseId}
+          record={props.record}
+          onOpenDocument={props.onOpenDocument}
+        />
+      );
+    case "Defense":
+      return (
+        <DefenseTab
+          caseId={props.caseId}
+          record={props.record}
+          readOnly={props.readOnly}
+          generating={props.generatingBriefing}
+          briefingError={props.briefingError}
+          onGenerateBriefing={props.onGenerateBriefing}
+          onOpenDocument={props.onOpenDocument}
         />
       );
     case "Documents":

@@ -1,5 +1,5 @@
 import { MessageSquare } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
 import { usePortfolioUiStore } from "@/cases/portfolio";
 import {
@@ -12,7 +12,9 @@ import type { SidecarMode, TabLabel } from "@/cases/workspace/utils/urlState";
 import type { HandOffMode } from "../documents/SelectionToolbar";
 import { useCaseReload, useDocketFrame } from "../docket/useDocketFrame";
 import { CaseWorkspaceSidecar } from "../sidecar/CaseWorkspaceSidecar";
-import { IDLE_INTELLIGENCE } from "../sidecar/IntelligenceSummary";
+import { useCaseIntelligence } from "@/pipeline";
+import { CaseRefreshWatcher } from "../refresh/CaseRefreshWatcher";
+import { createRefreshSignalStore, RefreshSignalContext } from "../refresh/refreshStore";
 import { useElementWidth } from "@/core/useElementWidth";
 import { useMediaQuery } from "../useMediaQuery";
 import type { WorkspaceUrl } from "../useWorkspaceUrl";
@@ -59,6 +61,16 @@ export function Workspace({
   const [seed, setSeed] = useState<string | null>(null);
   const reloadCase = useCaseReload(caseId);
   const docket = useDocketFrame(caseId, reloadCase);
+  const [refreshStore] = useState(createRefreshSignalStore);
+  const intelligence = useCaseIntelligence(caseId);
+  const intelligenceFlags = useMemo(
+    () => ({
+      busy: intelligence.busy,
+      updating: intelligence.extracting,
+      failed: intelligence.failed,
+    }),
+    [intelligence.busy, intelligence.extracting, intelligence.failed],
+  );
   // The canvas is drawn in the docked split or on its own; the width follows whichever is shown.
   const { ref: scrollRef, width: canvasWidth } = useElementWidth<HTMLDivElement>({
     box: "padding",
@@ -172,6 +184,9 @@ export function Workspace({
           onCloseDocument={closeDocument}
           onHandOff={handOff}
           docket={docket}
+          generatingBriefing={intelligence.generating}
+          briefingError={intelligence.briefingError}
+          onGenerateBriefing={intelligence.regenerateBriefing}
         />
         {!open && !readOnly ? (
           <button
@@ -204,7 +219,8 @@ export function Workspace({
       modal={modal}
       readOnly={readOnly}
       seedQuestion={seed}
-      intelligence={IDLE_INTELLIGENCE}
+      intelligence={intelligenceFlags}
+      onStartUpdate={intelligence.startUpdate}
       onMode={(mode) => setMode(mode)}
       onClose={closeSidecar}
       onToggleExpanded={() => setExpanded((v) => !v)}
@@ -217,37 +233,41 @@ export function Workspace({
   const docked = open && wide && !expanded;
 
   return (
-    <div className="relative flex min-w-0 flex-1 flex-col md:min-h-0">
-      <CaseHeader
-        caseId={caseId}
-        caption={caption}
-        record={record}
-        sinceBriefing={sinceBriefing}
-        sidecar={url.sidecar}
-        readOnly={readOnly}
-        onToggleSidecar={toggleSidecar}
-      />
-      {offline ? <OfflineBanner onRetry={onReload} /> : null}
-      <div className="relative flex-1 md:min-h-0">
-        {docked ? (
-          <Group orientation="horizontal" className="h-full">
-            <Panel id="canvas" defaultSize="65%" minSize="40%">
-              {canvas}
-            </Panel>
-            <Separator
-              aria-label="Resize case workspace"
-              className="w-1.5 bg-bg-hover transition-colors hover:bg-accent-soft-border data-[separator=active]:bg-accent"
-            />
-            <Panel id="sidecar" defaultSize="35%" minSize="20%" maxSize="60%">
-              <div className="h-full border-l border-hairline-pane">{sidecar}</div>
-            </Panel>
-          </Group>
-        ) : (
-          canvas
-        )}
-        {open && expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
+    <RefreshSignalContext.Provider value={refreshStore}>
+      <CaseRefreshWatcher caseId={caseId} store={refreshStore} />
+      <div className="relative flex min-w-0 flex-1 flex-col md:min-h-0">
+        <CaseHeader
+          caseId={caseId}
+          caption={caption}
+          record={record}
+          sinceBriefing={sinceBriefing}
+          sidecar={url.sidecar}
+          readOnly={readOnly}
+          onToggleSidecar={toggleSidecar}
+          intelligence={intelligence}
+        />
+        {offline ? <OfflineBanner onRetry={onReload} /> : null}
+        <div className="relative flex-1 md:min-h-0">
+          {docked ? (
+            <Group orientation="horizontal" className="h-full">
+              <Panel id="canvas" defaultSize="65%" minSize="40%">
+                {canvas}
+              </Panel>
+              <Separator
+                aria-label="Resize case workspace"
+                className="w-1.5 bg-bg-hover transition-colors hover:bg-accent-soft-border data-[separator=active]:bg-accent"
+              />
+              <Panel id="sidecar" defaultSize="35%" minSize="20%" maxSize="60%">
+                <div className="h-full border-l border-hairline-pane">{sidecar}</div>
+              </Panel>
+            </Group>
+          ) : (
+            canvas
+          )}
+          {open && expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
+        </div>
+        {open && !wide && !expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
       </div>
-      {open && !wide && !expanded ? <div className={OVERLAY}>{sidecar}</div> : null}
-    </div>
+    </RefreshSignalContext.Provider>
   );
 }
