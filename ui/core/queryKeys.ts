@@ -49,4 +49,6 @@ export const queryKeys = {
   caseIntegrity: (caseId: number | string) => ["pipeline-integrity", String(caseId)] as const,
   caseFailures: (caseId: number | string) => ["pipeline-failures", String(caseId)] as const,
   recoveryPreview: () => ["pipeline-recovery-preview"] as const,
+  /** The report catalogue; read at each opening of the reports page, never kept. */
+  reports: () => ["reports"] as const,
 };
