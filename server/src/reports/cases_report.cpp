@@ -108,8 +108,7 @@ void build_cases_by_stage(store::Connection& c, const http::Principal& who, cons
         Entry e;
         const auto& county = row.cells["county"];
         e.county_label = county.missing ? "No county" : county.display;
-        const auto stage_fix = corrections.find({k.id, "case_stage"});
-        e.stage = stage_fix != corrections.end() ? std::optional(stage_fix->second.value) : k.stage;
+        e.stage = k.stage;  // corrections write the column, so it holds the effective stage
         e.caption = row.cells["case"].display;
         e.row = std::move(row);
         entries.push_back(std::move(e));

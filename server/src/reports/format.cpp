@@ -37,13 +37,17 @@ std::string percent(double share) {
 std::string title_words(std::string_view key) {
     static constexpr std::array<std::string_view, 6> kAcronyms = {"ebt", "ime", "osha",
                                                                   "mri", "cgl", "dob"};
+    static constexpr std::array<std::string_view, 8> kSmall = {"of",  "and", "to", "for",
+                                                               "the", "in",  "on", "by"};
     std::string out;
     size_t word_start = 0;
     const auto close_word = [&] {
         const std::string_view word = std::string_view(out).substr(word_start);
         const bool acronym = std::find(kAcronyms.begin(), kAcronyms.end(), word) != kAcronyms.end();
+        const bool small =
+            word_start > 0 && std::find(kSmall.begin(), kSmall.end(), word) != kSmall.end();
         for (size_t i = word_start; i < out.size(); ++i) {
-            if (acronym || i == word_start) {
+            if (acronym || (i == word_start && !small)) {
                 out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
             }
         }

@@ -18,7 +18,7 @@ std::string usd(std::int64_t dollars);
 std::string percent(double share);
 
 // An enum key as words: "dispositive_motions" → "Dispositive Motions", "ebt_plaintiff" →
-// "EBT Plaintiff".
+// "EBT Plaintiff", "bill_of_particulars" → "Bill of Particulars".
 std::string title_words(std::string_view key);
 
 }  // namespace merid::server::reports
