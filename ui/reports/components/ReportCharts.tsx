@@ -55,7 +55,7 @@ function ChartFigure({ chart, animate }: { chart: ReportChart; animate: boolean 
             />
           ) : null}
           {chart.series.length > 1 ? (
-            <Legend wrapperStyle={{ fontSize: 11, color: "var(--ink-700)" }} />
+            <Legend itemSorter={null} wrapperStyle={{ fontSize: 11, color: "var(--ink-700)" }} />
           ) : null}
           {chart.series.map((s, i) => (
             <Bar

@@ -33,7 +33,7 @@ function Cell({
         <SourceDot kind={cell.provenance.source_kind} title={sourceTooltip(cell)} />
       ) : null}
       {isUnconfirmed(column, cell) ? (
-        <span className="text-[10px] uppercase tracking-wide text-partial">unconfirmed</span>
+        <span className="text-[10px] text-partial">unconfirmed</span>
       ) : null}
     </span>
   );
@@ -52,11 +52,11 @@ export function ReportTable({
   if (rows.length === 0) return <p className="text-sm text-ink-600">No rows for this report.</p>;
   return (
     <div className="report-table-wrap overflow-x-auto rounded-lg border border-paper-border">
-      <table className="report-table w-full border-collapse text-left text-sm">
+      <table className="report-table w-full border-collapse text-left text-[13px]">
         <thead className="bg-paper-muted">
           <tr>
             {template.columns.map((c) => (
-              <th key={c.key} scope="col" className="px-3 py-2 font-medium text-ink-700">
+              <th key={c.key} scope="col" className="px-2.5 py-2 font-medium text-ink-700">
                 {c.label}
                 {c.requires_confirmation ? (
                   <span className="ml-0.5 text-partial" title={CONFIRM_TIP}>
@@ -71,7 +71,12 @@ export function ReportTable({
           {rows.map((row) => (
             <tr key={row.row_id} className="border-t border-hairline-row">
               {template.columns.map((c) => (
-                <td key={c.key} className="px-3 py-1.5 align-top text-ink-900">
+                <td
+                  key={c.key}
+                  className={`px-2.5 py-1.5 align-top break-words text-ink-900 ${
+                    c.type === "link" ? "min-w-[12rem]" : "max-w-[16rem]"
+                  }`}
+                >
                   <Cell column={c} row={row} linkCases={linkCases} />
                 </td>
               ))}

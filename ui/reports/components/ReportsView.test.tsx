@@ -192,3 +192,24 @@ describe("ReportsView", () => {
     expect(await screen.findByText("Store offline")).toBeInTheDocument();
   });
 });
+
+describe("ReportsView copy", () => {
+  it.each([
+    [true, "Report copied"],
+    [false, "Could not copy report"],
+  ])("clipboard write succeeding %s tells %s", async (works, message) => {
+    const writes: string[] = [];
+    const writeText = (text: string) => {
+      writes.push(text);
+      return works ? Promise.resolve() : Promise.reject(new Error("denied"));
+    };
+    backend("attorney");
+    renderApp("/reports");
+    await userEvent.click(await screen.findByRole("button", { name: "Run report" }));
+    await screen.findByRole("table");
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    await userEvent.click(screen.getByRole("button", { name: "Copy" }));
+    expect(await screen.findByText(message)).toBeInTheDocument();
+    expect(writes).toEqual(["Case\tCounty\nRuiz v. Acme\t"]);
+  });
+});

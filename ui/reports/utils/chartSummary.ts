@@ -22,7 +22,7 @@ export function chartSummary(chart: ReportChart): string {
   return `${chart.title}: ${bars.join("; ")}.`;
 }
 
-/** The colour token of the series at `index`; six tokens, reused in turn. */
+/** The colour token of the series at `index`; eight tokens, reused in turn. */
 export function seriesColor(index: number): string {
-  return `var(--report-chart-${(index % 6) + 1})`;
+  return `var(--report-chart-${(index % 8) + 1})`;
 }
