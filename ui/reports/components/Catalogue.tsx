@@ -12,12 +12,12 @@ export function Catalogue({
 }) {
   return (
     <nav aria-label="Reports" className="report-catalogue space-y-3">
-      <h1 className="flex items-center gap-2 font-display text-lg font-semibold text-ink-900">
-        Reports
+      <div className="flex items-center gap-2">
+        <h1 className="font-display text-lg font-semibold text-ink-900">Reports</h1>
         <span className="rounded bg-accent-soft px-1.5 py-0.5 text-[10px] font-medium uppercase tracking-wide text-accent">
           Beta
         </span>
-      </h1>
+      </div>
       <ul className="space-y-1">
         {templates.map((t) => {
           const selected = t.id === selectedId;

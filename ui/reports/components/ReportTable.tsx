@@ -24,7 +24,10 @@ function Cell({
         {display}
       </Link>
     ) : (
-      <span>{display}</span>
+      // Only a value with a very long unbroken run (a file name) may break inside a word.
+      <span className={/\S{25,}/.test(display) ? "[overflow-wrap:anywhere]" : undefined}>
+        {display}
+      </span>
     );
   return (
     <span className="inline-flex items-center gap-1.5">

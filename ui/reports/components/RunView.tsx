@@ -1,3 +1,4 @@
+import { useEffect, useRef } from "react";
 import { toast } from "sonner";
 import type { ReportRun, ReportTemplate } from "../types";
 import { downloadText } from "../utils/download";
@@ -95,6 +96,19 @@ function Footer() {
   );
 }
 
+/**
+ * Marks the ancestors of the report area, so that print keeps them (and only them) around it;
+ * returns the undo. An attribute, not a class: the frame's own renders never touch it.
+ */
+function markPrintPath(node: HTMLElement | null): () => void {
+  const marked: HTMLElement[] = [];
+  for (let el = node?.parentElement; el && el !== document.body; el = el.parentElement) {
+    el.setAttribute("data-report-print", "");
+    marked.push(el);
+  }
+  return () => marked.forEach((el) => el.removeAttribute("data-report-print"));
+}
+
 /** A finished run: toolbar, header, data gaps, charts, table and footer. */
 export function RunView({
   template,
@@ -106,10 +120,12 @@ export function RunView({
   linkCases: boolean;
 }) {
   const warnings = run.warnings ?? [];
+  const area = useRef<HTMLDivElement>(null);
+  useEffect(() => markPrintPath(area.current), []);
   return (
     <div className="space-y-4">
       <Toolbar template={template} run={run} />
-      <div className="report-print-area space-y-4">
+      <div ref={area} className="report-print-area space-y-4">
         <Header template={template} run={run} />
         {warnings.length > 0 ? (
           <div
