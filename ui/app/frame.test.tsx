@@ -27,6 +27,7 @@ beforeEach(() => {
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
     // The pipeline page's held-files badge.
     http.get("*/api/pipeline/staging", () => HttpResponse.json([])),
+    http.get("*/api/reports", () => HttpResponse.json([])),
     http.get("*/api/chat/conversations/:id", () =>
       HttpResponse.json({ detail: "Conversation not found" }, { status: 404 }),
     ),

@@ -69,4 +69,6 @@ export const queryKeys = {
   laborLawAnalysis: (caseId: number | string) => ["labor-law-analysis", String(caseId)] as const,
   applicationSnapshots: (caseId: number | string) =>
     ["application-snapshots", String(caseId)] as const,
+  /** The report catalogue; read at each opening of the reports page, never kept. */
+  reports: () => ["reports"] as const,
 };

@@ -57,6 +57,10 @@ bool one_of(const std::array<std::string_view, N>& values, const std::string& v)
 
 }  // namespace
 
+bool is_case_stage(const std::string& s) {
+    return one_of(kStages, s);
+}
+
 bool is_iso_date(const std::string& s) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
     for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {

@@ -27,4 +27,7 @@ Result<AppliedCorrection> correct_field(store::Connection& c, std::int64_t case_
 // True for a real calendar date written YYYY-MM-DD.
 bool is_iso_date(const std::string& s);
 
+// True for one of the litigation stage keys a case may hold.
+bool is_case_stage(const std::string& s);
+
 }  // namespace merid::server::cases

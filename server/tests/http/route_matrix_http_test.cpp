@@ -186,10 +186,9 @@ struct World {
 
     std::string target(const std::string& pattern) const {
         std::map<std::string, std::string> values = {
-            {"case_id", std::to_string(case_id)},
-            {"document_id", std::to_string(document_id)},
-            {"conversation_id", conversation_id},
-            {"user_id", user_ids.at(kMarcus)},
+            {"case_id", std::to_string(case_id)},   {"document_id", std::to_string(document_id)},
+            {"conversation_id", conversation_id},   {"user_id", user_ids.at(kMarcus)},
+            {"report_id", "cases_by_stage_county"},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -229,6 +228,7 @@ struct World {
             {"POST /api/pipeline/queue/process-staged", ""},
             {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
             {"POST /api/pipeline/review-queue/cleanup", ""},
+            {"POST /api/reports/{report_id}/run", R"({"filters":{}})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

@@ -68,6 +68,7 @@ describe("AuthGate", () => {
     server.use(
       ...signedInBackend(meRecord({ role: "cfo" })),
       http.post("*/api/auth/login", () => HttpResponse.json(record)),
+      http.get("*/api/reports", () => HttpResponse.json([])),
     );
     renderApp("/");
     await userEvent.type(screen.getByLabelText("Work email"), "cfo@firm.test");

@@ -1,0 +1,169 @@
+#include "reports/store.hpp"
+
+#include "store/row.hpp"
+
+namespace merid::server::reports {
+
+namespace {
+
+// The filters as a condition over `cases c`, with the values to bind in order.
+std::pair<std::string, std::vector<std::string>> filter_condition(const Filters& f) {
+    std::string sql;
+    std::vector<std::string> values;
+    if (f.county) {
+        sql += " AND lower(c.county) = lower(?)";
+        values.push_back(*f.county);
+    }
+    if (f.case_stage) {
+        sql += " AND c.case_stage = ?";
+        values.push_back(*f.case_stage);
+    }
+    return {sql, values};
+}
+
+int bind_texts(store::Statement& st, int first, const std::vector<std::string>& values) {
+    for (const auto& v : values) st.bind(first++, v);
+    return first;
+}
+
+}  // namespace
+
+std::vector<CaseFacts> report_cases(store::Connection& c, const auth::CaseScope& scope,
+                                    const Filters& f) {
+    const auto [extra, values] = filter_condition(f);
+    auto st = c.prepare(
+        "SELECT c.id, c.case_caption, c.nyscef_index_number, c.county, c.case_stage, "
+        "c.case_status, c.accident_date, c.defense_firm, c.updated_at FROM cases c "
+        "WHERE c.is_skeleton = 0 AND " +
+        scope.condition + extra + " ORDER BY c.id");
+    bind_texts(st, scope.bind(st, 1), values);
+    const store::Row row(st);
+    std::vector<CaseFacts> out;
+    while (st.step()) {
+        CaseFacts k;
+        k.id = row.integer("id");
+        k.caption = row.opt_text("case_caption");
+        k.index_number = row.opt_text("nyscef_index_number");
+        k.county = row.opt_text("county");
+        k.stage = row.opt_text("case_stage");
+        k.status = row.opt_text("case_status");
+        k.accident_date = row.opt_text("accident_date");
+        k.defense_firm = row.opt_text("defense_firm");
+        k.updated_at = row.text("updated_at");
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+std::map<std::pair<std::int64_t, std::string>, Correction> latest_corrections(
+    store::Connection& c, const auth::CaseScope& scope) {
+    auto st = c.prepare(
+        "SELECT f.case_id, f.field, f.new_value, f.at, u.full_name FROM case_field_corrections f "
+        "JOIN cases c ON c.id = f.case_id LEFT JOIN users u ON u.id = f.user_id WHERE " +
+        scope.condition + " ORDER BY f.at, f.id");
+    scope.bind(st, 1);
+    const store::Row row(st);
+    std::map<std::pair<std::int64_t, std::string>, Correction> out;
+    while (st.step()) {
+        out[{row.integer("case_id"), row.text("field")}] = Correction{
+            row.opt_text("new_value").value_or(""), row.text("at"), row.opt_text("full_name")};
+    }
+    return out;
+}
+
+std::map<std::int64_t, Assignment> lead_attorneys(store::Connection& c,
+                                                  const auth::CaseScope& scope) {
+    auto st = c.prepare(
+        "SELECT a.case_id, coalesce(u.full_name, u.email) AS name, a.created_at "
+        "FROM case_assignments a JOIN users u ON u.id = a.user_id JOIN cases c ON c.id = "
+        "a.case_id WHERE a.role = 'lead' AND " +
+        scope.condition + " ORDER BY a.created_at DESC, a.user_id DESC");
+    scope.bind(st, 1);
+    const store::Row row(st);
+    std::map<std::int64_t, Assignment> out;
+    while (st.step()) {
+        out[row.integer("case_id")] = Assignment{row.text("name"), row.text("created_at")};
+    }
+    return out;
+}
+
+std::map<std::int64_t, std::vector<std::string>> defense_counsel(store::Connection& c,
+                                                                 const auth::CaseScope& scope) {
+    auto st = c.prepare(
+        "SELECT k.case_id, k.counsel_firm_name FROM case_counsel k JOIN cases c ON c.id = "
+        "k.case_id WHERE k.role IN ('defendant', 'third_party_defendant') AND "
+        "trim(k.counsel_firm_name) <> '' AND " +
+        scope.condition + " ORDER BY k.id");
+    scope.bind(st, 1);
+    const store::Row row(st);
+    std::map<std::int64_t, std::vector<std::string>> out;
+    while (st.step()) {
+        auto& firms = out[row.integer("case_id")];
+        auto name = row.text("counsel_firm_name");
+        bool seen = false;
+        for (const auto& f : firms) seen = seen || f == name;
+        if (!seen) firms.push_back(std::move(name));
+    }
+    return out;
+}
+
+std::vector<ReviewDocument> documents_needing_review(store::Connection& c,
+                                                     const auth::CaseScope& scope, const Filters& f,
+                                                     double below) {
+    const auto [extra, values] = filter_condition(f);
+    // The review queue's own rule (pipeline/review_store.cpp) decides `waiting_review`.
+    auto st = c.prepare(
+        "SELECT d.id, d.case_id, c.case_caption, d.filename, "
+        "coalesce(d.document_type, d.ai_doc_class) AS guessed_type, "
+        "d.confirmed_document_type, d.reviewed_at, d.classification_confidence, "
+        "d.classification_method, d.operational_state, d.review_reason, d.created_at, "
+        "(d.needs_review = 1 AND d.confirmed_document_type IS NULL AND "
+        "d.operational_state <> 'attention_required') AS waiting_review "
+        "FROM documents d JOIN cases c ON c.id = d.case_id "
+        "WHERE d.is_dismissed = 0 AND d.superseded_by IS NULL AND d.is_junk = 0 AND "
+        "(d.operational_state = 'attention_required' OR "
+        "(d.needs_review = 1 AND d.confirmed_document_type IS NULL) OR "
+        "(d.confirmed_document_type IS NULL AND d.classification_confidence < ?)) AND " +
+        scope.condition + extra + " ORDER BY d.case_id, d.id");
+    st.bind(1, below);
+    bind_texts(st, scope.bind(st, 2), values);
+    const store::Row row(st);
+    std::vector<ReviewDocument> out;
+    while (st.step()) {
+        ReviewDocument d;
+        d.id = row.integer("id");
+        d.case_id = row.integer("case_id");
+        d.caption = row.opt_text("case_caption");
+        d.filename = row.text("filename");
+        d.guessed_type = row.opt_text("guessed_type");
+        d.confirmed_type = row.opt_text("confirmed_document_type");
+        d.reviewed_at = row.opt_text("reviewed_at");
+        d.confidence = row.opt_real("classification_confidence");
+        d.method = row.opt_text("classification_method");
+        d.operational_state = row.text("operational_state");
+        d.review_reason = row.opt_text("review_reason");
+        d.waiting_review = row.flag("waiting_review");
+        d.created_at = row.text("created_at");
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::optional<std::string> person_name(store::Connection& c, std::int64_t user_id) {
+    auto st = c.prepare("SELECT coalesce(full_name, email) AS name FROM users WHERE id = ?");
+    st.bind(1, user_id);
+    if (!st.step()) return std::nullopt;
+    const store::Row row(st);
+    return row.text("name");
+}
+
+void record_run(store::Connection& c, const RunRecord& r) {
+    c.prepare(
+         "INSERT INTO report_runs (run_id, template_id, user_id, filters_json, status, "
+         "row_count, result_sha256, generated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all(r.run_id, r.template_id, r.user_id, r.filters_json, r.status, r.row_count,
+                  r.result_sha256, r.generated_at)
+        .run();
+}
+
+}  // namespace merid::server::reports

@@ -1,0 +1,88 @@
+#pragma once
+// All SQL of the reports: the records each report reads, always limited to the cases of the
+// caller's scope, and the audit log of runs.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "auth/access.hpp"
+#include "reports/report.hpp"
+#include "store/database.hpp"
+
+namespace merid::server::reports {
+
+struct CaseFacts {
+    std::int64_t id = 0;
+    std::optional<std::string> caption, index_number, county, stage, status, accident_date;
+    std::optional<std::string> defense_firm;  // as the case record holds it
+    std::string updated_at;
+};
+
+// The filled cases of `scope` that pass the filters, by id.
+std::vector<CaseFacts> report_cases(store::Connection& c, const auth::CaseScope& scope,
+                                    const Filters& f);
+
+struct Correction {
+    std::string value;
+    std::string at;
+    std::optional<std::string> by;  // the person's name
+};
+
+// The latest correction of each field of each case of `scope`, keyed by case id and field.
+std::map<std::pair<std::int64_t, std::string>, Correction> latest_corrections(
+    store::Connection& c, const auth::CaseScope& scope);
+
+struct Assignment {
+    std::string name;
+    std::string since;
+};
+
+// Each case's lead (the earliest assigned when there are several), for the cases of `scope`.
+std::map<std::int64_t, Assignment> lead_attorneys(store::Connection& c,
+                                                  const auth::CaseScope& scope);
+
+// The distinct defense counsel firms of record of each case of `scope`, in the order entered.
+std::map<std::int64_t, std::vector<std::string>> defense_counsel(store::Connection& c,
+                                                                 const auth::CaseScope& scope);
+
+struct ReviewDocument {
+    std::int64_t id = 0;
+    std::int64_t case_id = 0;
+    std::optional<std::string> caption;
+    std::string filename;
+    std::optional<std::string> guessed_type;    // document_type, else the classifier's class
+    std::optional<std::string> confirmed_type;  // a person's confirmation
+    std::optional<std::string> reviewed_at;
+    std::optional<double> confidence;
+    std::optional<std::string> method;
+    std::string operational_state;
+    std::optional<std::string> review_reason;
+    bool waiting_review = false;  // in the classification review queue
+    std::string created_at;
+};
+
+// The operative documents of the cases of `scope` (and filters) that wait for a person: in the
+// review queue, failed, or typed below `below` with no confirmed type; by case, then id.
+std::vector<ReviewDocument> documents_needing_review(store::Connection& c,
+                                                     const auth::CaseScope& scope, const Filters& f,
+                                                     double below);
+
+// The person's name, else their e-mail; nothing for an unknown id.
+std::optional<std::string> person_name(store::Connection& c, std::int64_t user_id);
+
+struct RunRecord {
+    std::string run_id, template_id;
+    std::int64_t user_id = 0;
+    std::string filters_json, status;
+    std::int64_t row_count = 0;
+    std::string result_sha256, generated_at;
+};
+
+// Appends a run to the audit log.
+void record_run(store::Connection& c, const RunRecord& r);
+
+}  // namespace merid::server::reports
