@@ -81,6 +81,11 @@ test("no serious or critical accessibility findings on the pages a person reache
   await page.getByRole("button", { name: "Documents", exact: true }).click();
   await check("case documents");
 
+  for (const tab of ["Modules", "Docket", "Defense", "Coverage"]) {
+    await page.getByRole("button", { name: tab, exact: true }).click();
+    await check(`case ${tab.toLowerCase()}`);
+  }
+
   await page.goto(`/cases/${caseId}?chat=1`);
   const panel = page.getByRole("complementary", { name: "Ask Merid" });
   await expect(panel).toBeVisible({ timeout: 30_000 });
@@ -96,6 +101,10 @@ test("no serious or critical accessibility findings on the pages a person reache
 
   await page.goto("/pipeline");
   await check("pipeline");
+  for (const tab of ["Intake", "Workbench"]) {
+    await page.getByRole("tab", { name: tab }).click();
+    await check(`pipeline ${tab.toLowerCase()}`);
+  }
 
   expect(findings).toEqual({});
 });
@@ -127,6 +136,26 @@ for (const theme of ["minimal", "stock", "scotus", "dark"]) {
     expect(findings).toEqual({});
   });
 }
+
+test("no serious or critical findings on the reports a cfo runs", async ({
+  page,
+}) => {
+  await signIn(page, userWithRole("cfo"));
+  await expect(page).toHaveURL(/\/reports/);
+  await page.waitForLoadState("networkidle");
+  const findings: Record<string, string[]> = {};
+  let found = await blockingFindings(page);
+  if (found.length) findings.catalogue = found;
+  await page
+    .getByRole("button", { name: /Cases by stage and county/ })
+    .first()
+    .click();
+  await page.getByRole("button", { name: "Run report" }).click();
+  await expect(page.getByRole("table")).toBeVisible({ timeout: 30_000 });
+  found = await blockingFindings(page);
+  if (found.length) findings.run = found;
+  expect(findings).toEqual({});
+});
 
 test("no serious or critical findings on a read-only viewer's case page", async ({
   page,

@@ -26,6 +26,9 @@ function ChartFigure({ chart, animate }: { chart: ReportChart; animate: boolean 
       </p>
       <div aria-hidden="true" className="overflow-x-auto">
         <BarChart
+          // The chart is drawn for the eye; its summary above is what assistive technology
+          // reads, so the drawing takes no keyboard focus of its own.
+          accessibilityLayer={false}
           width={WIDTH}
           height={HEIGHT}
           data={data}

@@ -54,7 +54,13 @@ export function ReportTable({
 }) {
   if (rows.length === 0) return <p className="text-sm text-ink-600">No rows for this report.</p>;
   return (
-    <div className="report-table-wrap overflow-x-auto rounded-lg border border-paper-border">
+    // Wide reports scroll sideways here; focus lets the keyboard scroll them.
+    <div
+      tabIndex={0}
+      role="region"
+      aria-label={`${template.title} table`}
+      className="report-table-wrap overflow-x-auto rounded-lg border border-paper-border"
+    >
       <table className="report-table w-full border-collapse text-left text-[13px]">
         <thead className="bg-paper-muted">
           <tr>

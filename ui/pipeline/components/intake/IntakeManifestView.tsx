@@ -15,8 +15,8 @@ const lengthOf = (v: unknown) => (Array.isArray(v) ? v.length : 0);
 const nonEmpty = <T,>(v: T[] | null | undefined): v is T[] => Array.isArray(v) && v.length > 0;
 
 const TONE_TEXT: Record<ScopeTone, string> = {
-  success: "bg-granted/15 text-granted",
-  warning: "bg-partial/15 text-partial",
+  success: "bg-granted/10 text-granted",
+  warning: "bg-partial/10 text-partial",
   failure: "bg-denied-faint text-denied",
   neutral: "bg-bg-muted text-ink-700",
 };

@@ -3,7 +3,7 @@ import { humanizeActionError } from "../../utils/humanizeActionError";
 import { runProgressText, runStatusTone, type RunTone } from "../../utils/intakeRun";
 
 const TONES: Record<RunTone, string> = {
-  success: "bg-granted/15 text-granted",
+  success: "bg-granted/10 text-granted",
   accent: "bg-accent-soft text-accent",
   failure: "bg-denied-faint text-denied",
   neutral: "bg-bg-muted text-ink-700",

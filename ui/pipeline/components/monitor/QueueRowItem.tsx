@@ -13,9 +13,9 @@ const BADGE_TONES: Record<StageTone, string> = {
   accent: "bg-accent-soft text-accent",
   neutral: "bg-bg-muted text-ink-700",
   violet: "bg-violet-500/15 text-violet-700 dark:text-violet-300",
-  success: "bg-granted/15 text-granted",
+  success: "bg-granted/10 text-granted",
   failure: "bg-denied-faint text-denied",
-  warning: "bg-partial/15 text-partial",
+  warning: "bg-partial/10 text-partial",
 };
 
 const OUTCOME_TONES: Record<RowOutcome["kind"], string> = {

@@ -6,8 +6,8 @@ import { stagingStatusTone, type StagingTone } from "../../utils/reviewQueue";
 import { ConfidenceBar } from "./ConfidenceBar";
 
 const TONES: Record<StagingTone, string> = {
-  warning: "bg-partial/15 text-partial",
-  success: "bg-granted/15 text-granted",
+  warning: "bg-partial/10 text-partial",
+  success: "bg-granted/10 text-granted",
   failure: "bg-denied-faint text-denied",
   neutral: "bg-bg-muted text-ink-700",
 };

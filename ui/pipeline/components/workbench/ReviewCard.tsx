@@ -7,10 +7,10 @@ import { ConfidenceBar } from "./ConfidenceBar";
 import { ROW_BUTTON } from "./HoldRow";
 
 const TONES: Record<OperationalTone, string> = {
-  success: "bg-granted/15 text-granted",
+  success: "bg-granted/10 text-granted",
   accent: "bg-accent-soft text-accent",
   failure: "bg-denied-faint text-denied",
-  warning: "bg-partial/15 text-partial",
+  warning: "bg-partial/10 text-partial",
   neutral: "bg-bg-muted text-ink-700",
 };
 
