@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "documents/store.hpp"
+#include "intelligence/run.hpp"
+#include "intelligence/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
 #include "pipeline/recovery_jobs.hpp"
@@ -137,6 +139,10 @@ bool JobRunner::run_one() {
     if (!job) return false;
     if (job->kind == kReviewCleanupKind) {
         run_review_cleanup(*conn, *job, owner_);
+        return true;
+    }
+    if (job->kind == intelligence::kCaseExtractKind || job->kind == intelligence::kCaseBriefKind) {
+        intelligence::run_case_job(*conn, *job, owner_, options_.lease_seconds);
         return true;
     }
     if (job->kind != kProcessKind) {
