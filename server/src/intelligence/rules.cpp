@@ -93,18 +93,34 @@ public:
         }
     }
 
-    // Each occurrence of `needle`: its byte position.
+    // Each occurrence of `needle`, where a space matches any run of white space (the papers
+    // wrap their lines): the byte range it covers.
     template <class F>
     void each(string_view needle, F&& f) const {
-        for (auto p = t_.find(needle); p != string_view::npos; p = t_.find(needle, p + 1)) f(p);
+        for (std::size_t p = 0; p < t_.size(); ++p) {
+            if (t_[p] != needle.front()) continue;
+            std::size_t i = p, j = 0;
+            while (j < needle.size() && i < t_.size()) {
+                if (needle[j] == ' ' && is_space(t_[i])) {
+                    while (i < t_.size() && is_space(t_[i])) ++i;
+                    ++j;
+                } else if (needle[j] == t_[i]) {
+                    ++i;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            if (j == needle.size()) f(p, i);
+        }
     }
 
     // The answer that follows the question containing `question`: the byte range of its text.
     template <class F>
     void each_answer(string_view question, F&& f) const {
-        each(question, [&](std::size_t p) {
-            const auto a = t_.find("\nA. ", p + question.size());
-            if (a == string_view::npos || a > p + question.size() + 200) return;
+        each(question, [&](std::size_t, std::size_t pe) {
+            const auto a = t_.find("\nA. ", pe);
+            if (a == string_view::npos || a > pe + 200) return;
             const auto next_q = t_.find("\nQ.", a);
             auto end = std::min(next_q == string_view::npos ? t_.size() : next_q, a + 600);
             f(a + 4, end);
@@ -239,8 +255,10 @@ void coverage_fields(Reader& r) {
         if (comma != string_view::npos) e = b + comma;
         r.add("coverage.carrier", b, e, "");
     });
+    bool insured = false;  // the letter's heading names it; later lines are prose
     r.each_label("Your insured", [&](std::size_t b, std::size_t e) {
-        r.add("coverage.sub_insured", b, e, "");
+        if (!insured) r.add("coverage.sub_insured", b, e, "");
+        insured = true;
     });
     r.each_label("Tender", [&](std::size_t b, std::size_t e) {
         const auto paren = t.substr(b, e - b).find(" (");
@@ -254,8 +272,8 @@ void coverage_fields(Reader& r) {
 void sentence_patterns(Reader& r) {
     const auto t = r.text();
     const auto after = [&](string_view lead, const char* key, string_view until = {}) {
-        r.each(lead, [&](std::size_t p) {
-            const auto b = p + lead.size();
+        r.each(lead, [&](std::size_t, std::size_t pe) {
+            const auto b = pe;
             auto e = r.sentence_end(b);
             if (!until.empty()) {
                 const auto u = t.substr(b, e - b).find(until);
@@ -267,8 +285,7 @@ void sentence_patterns(Reader& r) {
     after("According to the worker and the witness, ", "accident.mechanism");
     after("on the following ground: ", "coverage.ground");
     after("subject to a full reservation of rights, including that ", "coverage.ground");
-    after("We demand that ", "coverage.sub_carrier", " ");
-    r.each(" disclaims coverage to ", [&](std::size_t p) {
+    r.each(" disclaims coverage to ", [&](std::size_t p, std::size_t) {
         auto b = t.rfind('\n', p);
         b = b == string_view::npos ? 0 : b + 1;
         r.add("coverage.sub_carrier", b, p, "");
@@ -277,34 +294,32 @@ void sentence_patterns(Reader& r) {
          std::array<std::pair<string_view, const char*>, 2>{
              {{"NOTICE OF DISCLAIMER OF COVERAGE", "disclaimer"},
               {"ACKNOWLEDGMENT OF TENDER AND RESERVATION OF RIGHTS", "reservation_of_rights"}}}) {
-        r.each(needle, [&](std::size_t p) {
-            r.add("coverage.response", p, p + needle.size(), value);
+        r.each(needle, [&](std::size_t p, std::size_t pe) {
+            r.add("coverage.response", p, pe, value);
         });
     }
-    r.each("acknowledge receipt of your letter dated ", [&](std::size_t p) {
-        const auto b = p + std::string_view("acknowledge receipt of your letter dated ").size();
+    r.each("acknowledge receipt of your letter dated ", [&](std::size_t, std::size_t pe) {
+        const auto b = pe;
         const auto e = t.find(" tendering", b);
         if (e == string_view::npos || e > b + 40) return;
         const auto iso = normalize_date(t.substr(b, e - b));
         if (!iso.empty()) r.add("coverage.tender_date", b, e, iso);
     });
     // The papers' parties and counsel.
-    r.each("Attorneys for Plaintiff", [&](std::size_t p) {
+    r.each("Attorneys for Plaintiff", [&](std::size_t p, std::size_t) {
         auto b = t.rfind('\n', p);
         b = b == string_view::npos ? 0 : b + 1;
         const auto comma = t.substr(b, p - b).rfind(',');
         if (comma != string_view::npos) r.add("counsel.plaintiff", b, b + comma, "");
     });
-    r.each("Attorneys for Defendant ", [&](std::size_t p) {
+    r.each("Attorneys for Defendant ", [&](std::size_t p, std::size_t pe) {
         auto b = t.rfind('\n', p);
         b = b == string_view::npos ? 0 : b + 1;
         const auto comma = t.substr(b, p - b).rfind(',');
         if (comma != string_view::npos) r.add("counsel.defense", b, b + comma, "");
-        const auto v = p + std::string_view("Attorneys for Defendant ").size();
-        auto e = r.line_end(v);
-        const auto c2 = t.substr(v, e - v).find(',');
-        if (c2 != string_view::npos) e = v + c2;
-        r.add("party.defendant", v, e, "");
+        const auto v = pe;
+        const auto e = t.find(',', v);
+        if (e != string_view::npos && e < v + 120) r.add("party.defendant", v, e, "");
     });
 }
 
@@ -353,6 +368,9 @@ void deposition_answers(Reader& r) {
         const bool no = t.substr(b, 3) == "No.";
         r.add("accident.anchorage", b, r.sentence_end(b), no ? "unavailable" : "available");
     });
+    r.each_answer("How long had that condition been there", [&](std::size_t b, std::size_t) {
+        r.add("accident.notice", b, r.sentence_end(b), "");
+    });
     r.each_answer("Tell us in your own words", [&](std::size_t b, std::size_t) {
         r.add("accident.mechanism_testimony", b, r.sentence_end(b), "");
     });
@@ -361,8 +379,8 @@ void deposition_answers(Reader& r) {
         if (e == string_view::npos || e > b + 80) return;
         r.add("accident.witness", b, e, "");
     });
-    r.each("EXAMINATION BEFORE TRIAL of ", [&](std::size_t p) {
-        const auto b = p + std::string_view("EXAMINATION BEFORE TRIAL of ").size();
+    r.each("EXAMINATION BEFORE TRIAL of ", [&](std::size_t, std::size_t pe) {
+        const auto b = pe;
         const auto e = t.find(',', b);
         if (e == string_view::npos || e > b + 80) return;
         r.add("deposition.witness", b, e, "");
@@ -372,8 +390,8 @@ void deposition_answers(Reader& r) {
 // Pleaded Industrial Code sections and statutes.
 void pleadings(Reader& r) {
     const auto t = r.text();
-    r.each("12 NYCRR", [&](std::size_t p) {
-        auto b = p + std::string_view("12 NYCRR").size();
+    r.each("12 NYCRR", [&](std::size_t p, std::size_t pe) {
+        auto b = pe;
         while (b < t.size() && is_space(t[b])) ++b;
         if (t.substr(b, 3) != "23-") return;
         auto e = b;
@@ -386,13 +404,13 @@ void pleadings(Reader& r) {
     });
     for (const auto* section : {"240(1)", "241(6)", "200"}) {
         const std::string needle = std::string("CAUSE OF ACTION (Labor Law § ") + section + ")";
-        r.each(needle, [&](std::size_t p) {
-            r.add("claim.pleaded", p, p + needle.size(), section);
+        r.each(needle, [&](std::size_t p, std::size_t pe) {
+            r.add("claim.pleaded", p, pe, section);
         });
     }
-    r.each("Plaintiff ", [&](std::size_t p) {
+    r.each("Plaintiff ", [&](std::size_t p, std::size_t pe) {
         if (p > 0 && t[p - 1] != '\n') return;
-        const auto b = p + std::string_view("Plaintiff ").size();
+        const auto b = pe;
         const auto by = t.find(", by ", b);
         if (by == string_view::npos || by > b + 60) return;
         r.add("party.plaintiff", b, by, "");
@@ -412,11 +430,11 @@ void medical(Reader& r) {
     r.each_label("Date of surgery", [&](std::size_t b, std::size_t e) {
         r.add("injury.surgery_date", b, e, normalize_date(t.substr(b, e - b)));
     });
-    r.each("Not yet cleared to return to work", [&](std::size_t p) {
-        r.add("injury.work_status", p, p + 33, "not_cleared");
+    r.each("Not yet cleared to return to work", [&](std::size_t p, std::size_t pe) {
+        r.add("injury.work_status", p, pe, "not_cleared");
     });
-    r.each("Diagnoses: ", [&](std::size_t p) {
-        const auto b = p + std::string_view("Diagnoses: ").size();
+    r.each("Diagnoses: ", [&](std::size_t, std::size_t pe) {
+        const auto b = pe;
         const auto e = r.sentence_end(b);
         // "a, b and c": each item on its own.
         auto s = b;
@@ -431,7 +449,7 @@ void medical(Reader& r) {
             if (s >= e) break;
         }
     });
-    r.each("Dr. ", [&](std::size_t p) {
+    r.each("Dr. ", [&](std::size_t p, std::size_t) {
         auto e = p + 4;
         int words = 0;
         while (e < t.size() && words < 4) {
@@ -447,8 +465,8 @@ void medical(Reader& r) {
         }
         if (words >= 2) r.add("injury.treater", p, e, "");
     });
-    r.each("out of work for ", [&](std::size_t p) {  // "out of work for 26 weeks"
-        const auto b = p + std::string_view("out of work for ").size();
+    r.each("out of work for ", [&](std::size_t, std::size_t pe) {  // "out of work for 26 weeks"
+        const auto b = pe;
         const auto e = r.sentence_end(b, 40);
         const auto weeks = digits_before(t.substr(b, e - b), "weeks");
         if (!weeks.empty()) r.add("injury.time_lost_weeks", b, e, weeks);

@@ -359,7 +359,8 @@ void refresh_staleness(store::Connection& c, std::int64_t case_id) {
     const auto docs = live_documents(c, case_id);
     if (record_manifest(docs) == current->record_manifest) return;
     std::map<std::int64_t, std::pair<std::string, std::string>> sealed;  // id → (type, name)
-    for (const auto& v : json::parse(current->record_manifest).as_array()) {
+    const auto manifest = json::parse(current->record_manifest);
+    for (const auto& v : manifest.as_array()) {
         const auto& a = v.as_array();
         sealed[a.at(0).as_int64()] = {std::string(a.at(1).as_string()),
                                       std::string(a.at(2).as_string())};

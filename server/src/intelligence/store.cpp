@@ -98,6 +98,11 @@ void store_facts(store::Connection& c, const SourceDocument& doc, const std::vec
     tx.commit();
 }
 
+void clear_document_facts(store::Connection& c, std::int64_t document_id) {
+    c.prepare("DELETE FROM case_facts WHERE document_id = ?").bind_all(document_id).run();
+    c.prepare("DELETE FROM document_extractions WHERE document_id = ?").bind_all(document_id).run();
+}
+
 void record_extraction_failure(store::Connection& c, std::int64_t document_id,
                                std::int64_t case_id, const std::string& error) {
     c.prepare(
@@ -466,40 +471,50 @@ void add_case_event(store::Connection& c, std::int64_t case_id, const std::strin
 }
 
 std::vector<Projection> projections(store::Connection& c, std::int64_t case_id) {
+    // A projection is built by the case's last finished run, or when its own rows last changed;
+    // the material is the newest document or text of the case.
+    const std::string run =
+        "(SELECT max(finished_at) FROM jobs WHERE case_id = ?1 AND kind IN ('case.extract', "
+        "'case.brief') AND state = 'complete')";
+    const auto built = [&](const std::string& own) {
+        return "(SELECT max(coalesce(" + own + ", ''), coalesce(" + run + ", '')))";
+    };
     const std::string material =
         "(SELECT max(max(d.created_at), coalesce(max(t.extracted_at), '')) FROM documents d "
         "LEFT JOIN document_texts t ON t.document_id = d.id WHERE d.case_id = ?1 AND " +
         std::string(kLive) + ")";
+    const std::string ebt = effective_type_sql() + " LIKE 'ebt%'";
     const std::string deposition_material =
-        "(SELECT max(t.extracted_at) FROM documents d JOIN document_texts t ON "
-        "t.document_id = d.id WHERE d.case_id = ?1 AND " +
-        std::string(kLive) + " AND " + effective_type_sql() + " LIKE 'ebt%')";
+        "(SELECT max(max(d.created_at), coalesce(max(t.extracted_at), '')) FROM documents d "
+        "LEFT JOIN document_texts t ON t.document_id = d.id WHERE d.case_id = ?1 AND " +
+        std::string(kLive) + " AND " + ebt + ")";
     auto st = c.prepare(
-        "SELECT 'case_facts' AS name, (SELECT count(*) FROM case_facts WHERE case_id = ?1) AS rows, "
-        "(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1) AS built, " +
-        material +
+        "SELECT 'case_facts' AS name, (SELECT count(*) FROM case_facts WHERE case_id = ?1) AS rows, " +
+        built("(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1)") +
+        " AS built, " + material +
         " AS latest "
         "UNION ALL SELECT 'labor_law_analysis', (SELECT count(*) FROM labor_law_analyses WHERE "
-        "case_id = ?1), (SELECT built_at FROM labor_law_analyses WHERE case_id = ?1), "
-        "(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1) "
-        "UNION ALL SELECT 'deposition_intelligence', (SELECT count(*) FROM case_facts f JOIN "
-        "documents d ON d.id = f.document_id WHERE f.case_id = ?1 AND " +
-        effective_type_sql() +
-        " LIKE 'ebt%'), (SELECT max(x.updated_at) FROM document_extractions x JOIN documents d "
-        "ON d.id = x.document_id WHERE x.case_id = ?1 AND " +
-        effective_type_sql() + " LIKE 'ebt%'), " + deposition_material +
+        "case_id = ?1), " +
+        built("(SELECT built_at FROM labor_law_analyses WHERE case_id = ?1)") + ", " + material +
+        " UNION ALL SELECT 'deposition_intelligence', (SELECT count(*) FROM case_facts f JOIN "
+        "documents d ON d.id = f.document_id WHERE f.case_id = ?1 AND " + ebt + "), " +
+        built("(SELECT max(x.updated_at) FROM document_extractions x JOIN documents d ON "
+              "d.id = x.document_id WHERE x.case_id = ?1 AND " + ebt + ")") +
+        ", " + deposition_material +
         " UNION ALL SELECT 'case_briefing', (SELECT count(*) FROM case_briefings WHERE "
-        "case_id = ?1), (SELECT max(generated_at) FROM case_briefings WHERE case_id = ?1), "
-        "(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1) "
-        "UNION ALL SELECT 'action_items', (SELECT count(*) FROM action_items WHERE case_id = ?1), "
-        "(SELECT max(updated_at) FROM action_items WHERE case_id = ?1), "
-        "(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1)");
+        "case_id = ?1), (SELECT max(generated_at) FROM case_briefings WHERE case_id = ?1), " +
+        material +
+        " UNION ALL SELECT 'action_items', (SELECT count(*) FROM action_items WHERE case_id = ?1), " +
+        built("(SELECT max(updated_at) FROM action_items WHERE case_id = ?1)") + ", " + material);
     st.bind(1, case_id);
     std::vector<Projection> out;
     while (st.step()) {
         const store::Row row(st);
-        out.push_back({row.text("name"), row.integer("rows"), row.opt_text("built"),
-                       row.opt_text("latest")});
+        auto b = row.opt_text("built");
+        if (b && b->empty()) b.reset();
+        auto l = row.opt_text("latest");
+        if (l && l->empty()) l.reset();
+        out.push_back({row.text("name"), row.integer("rows"), b, l});
     }
     return out;
 }

@@ -28,6 +28,9 @@ std::optional<SourceDocument> load_source(store::Connection& c, std::int64_t doc
 // transaction.
 void store_facts(store::Connection& c, const SourceDocument& doc, const std::vector<Fact>& facts);
 
+// Removes what was read from the document (its type changed, so it is read again).
+void clear_document_facts(store::Connection& c, std::int64_t document_id);
+
 // Counts a failed reading of the document; at the attempt limit it has failed for good.
 void record_extraction_failure(store::Connection& c, std::int64_t document_id,
                                std::int64_t case_id, const std::string& error);
