@@ -238,9 +238,10 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         file_format(filed_formats++);
     std::vector<SeededDocument> seeded_docs;
     std::vector<HeldBackDocument> held_back;
+    const auto plans = intelligence_plans(cases);
     for (const auto& d : docs) {
         const auto& case_docs = cases.at(d.case_pos).documents;
-        const bool later = intelligence_plan(d.case_pos) == IntelligencePlan::StaleAfterSeal &&
+        const bool later = plans.at(d.case_pos) == IntelligencePlan::StaleAfterSeal &&
                            case_docs.size() > 1 && d.spec == &case_docs.back();
         store::NewDocument nd;
         nd.case_id = case_ids.at(d.case_pos);
@@ -283,7 +284,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             pipeline::dismiss(*conn, d.document_id, d.by);
         }
     }
-    seed_intelligence(s, case_ids, held_back, user_ids.at("admin@merid.example"));
+    seed_intelligence(s, case_ids, plans, held_back, user_ids.at("admin@merid.example"));
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

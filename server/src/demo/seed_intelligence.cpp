@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <map>
+
 #include "demo/store.hpp"
 #include "intelligence/store.hpp"
 #include "pipeline/jobs.hpp"
@@ -9,25 +11,26 @@
 
 namespace merid::server::demo {
 
-IntelligencePlan intelligence_plan(std::size_t case_pos) {
-    switch (case_pos % 6) {
-        case 0:
-            return IntelligencePlan::Never;
-        case 1:
-            return IntelligencePlan::StaleAfterSeal;
-        case 2:
-            return case_pos < 12 ? IntelligencePlan::Approved : IntelligencePlan::Queued;
-        default:
-            return IntelligencePlan::Queued;
+std::vector<IntelligencePlan> intelligence_plans(const std::vector<content::CaseSpec>& cases) {
+    std::map<int, int> seen;  // firm → cases so far
+    std::vector<IntelligencePlan> out;
+    for (const auto& c : cases) {
+        const int k = seen[c.firm_index]++;
+        out.push_back(k % 6 == 0   ? IntelligencePlan::Never
+                      : k == 1     ? IntelligencePlan::Approved
+                      : k % 6 == 2 ? IntelligencePlan::StaleAfterSeal
+                                   : IntelligencePlan::Queued);
     }
+    return out;
 }
 
 void seed_intelligence(app::Services& s, const std::vector<std::int64_t>& case_ids,
+                       const std::vector<IntelligencePlan>& plans,
                        const std::vector<HeldBackDocument>& held_back, std::int64_t reviewer) {
     auto conn = s.db->lease();
     std::vector<std::int64_t> now_cases, queued_cases;
     for (std::size_t i = 0; i < case_ids.size(); ++i) {
-        const auto plan = intelligence_plan(i);
+        const auto plan = plans.at(i);
         if (plan == IntelligencePlan::StaleAfterSeal || plan == IntelligencePlan::Approved) {
             now_cases.push_back(case_ids[i]);
         } else if (plan == IntelligencePlan::Queued) {
