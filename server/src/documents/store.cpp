@@ -166,10 +166,10 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
          "ocr_confidence = ?, rendition_sha256 = ?, "
          "review_reason = CASE WHEN confirmed_document_type IS NULL THEN ? END, "
          "needs_review = confirmed_document_type IS NULL AND ? IS NOT NULL WHERE id = ?")
-        .bind_all(o.text_extracted, o.has_chunks, o.page_count, o.guessed_type,
-                  o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
-                  o.operational_state, o.skip_reason, o.is_junk, o.ocr_confidence,
-                  o.rendition_sha256, o.review_reason, o.review_reason, id)
+        .bind_all(o.text_extracted, o.has_chunks, o.page_count, o.guessed_type, o.confidence,
+                  o.method, o.alternatives_json, o.guessed_type, o.summary, o.operational_state,
+                  o.skip_reason, o.is_junk, o.ocr_confidence, o.rendition_sha256, o.review_reason,
+                  o.review_reason, id)
         .run();
 }
 

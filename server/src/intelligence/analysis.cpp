@@ -66,8 +66,8 @@ AccidentShape shape_of(const Material& m) {
     const auto mechanism =
         joined_lower(m, "accident.mechanism") + joined_lower(m, "accident.mechanism_testimony");
     s.height = m.height_feet();
-    s.falling_object = contains_any(type, {"falling object"}) ||
-                       m.has_value("accident.falling_object", "yes");
+    s.falling_object =
+        contains_any(type, {"falling object"}) || m.has_value("accident.falling_object", "yes");
     s.same_level = contains_any(type, {"same-level", "slip, trip"}) && !s.falling_object;
     s.premises_condition = s.same_level || contains_any(type, {"opening"}) ||
                            contains_any(mechanism, {"debris", "ice", "slipp", "tripp"});
@@ -76,8 +76,8 @@ AccidentShape shape_of(const Material& m) {
                                         "harness", "rigging", "rope", "stair", "baker"}) ||
                !m.all("accident.harness").empty() || s.falling_object;
     s.scaffold = contains_any(equipment, {"scaffold", "baker"});
-    s.scaffold_failed =
-        s.scaffold && contains_any(mechanism, {"collaps", "gave way", "broke", "failed", "snapped"});
+    s.scaffold_failed = s.scaffold && contains_any(mechanism, {"collaps", "gave way", "broke",
+                                                               "failed", "snapped"});
     for (const auto& c : m.conflicts()) {
         if (c.key == "accident.height_feet") s.height_disputed = true;
         if (c.key == "accident.harness" || c.key == "accident.anchorage") s.device_disputed = true;
@@ -106,8 +106,9 @@ json::object analyze(const Material& m) {
         std::string state, summary;
         if (s.same_level && !s.falling_object) {
             state = "not_applicable";
-            summary = "The record describes a same-level accident with no height differential or "
-                      "falling load, so § 240(1) is not implicated.";
+            summary =
+                "The record describes a same-level accident with no height differential or "
+                "falling load, so § 240(1) is not implicated.";
         } else if (s.height_disputed || s.device_disputed) {
             state = "disputed";
             std::string values;
@@ -130,16 +131,18 @@ json::object analyze(const Material& m) {
                                 ", an elevation-related hazard within § 240(1).";
         } else {
             state = "insufficient_proof";
-            summary = "The record does not yet show both a height differential or falling load "
-                      "and a safety device involved in the accident.";
+            summary =
+                "The record does not yet show both a height differential or falling load "
+                "and a safety device involved in the accident.";
         }
         breakdown["240(1)"] = section(m, state, summary, ev);
     }
     // § 240(2): scaffolding more than twenty feet above the floor.
     {
         std::string state = "not_applicable";
-        std::string summary = "No scaffold or staging more than 20 feet above the ground is "
-                              "shown, so the railing requirement of § 240(2) is not implicated.";
+        std::string summary =
+            "No scaffold or staging more than 20 feet above the ground is "
+            "shown, so the railing requirement of § 240(2) is not implicated.";
         if (s.scaffold && s.height > 20) {
             state = "evidence_present";
             summary = "Work on a scaffold about " + ft +
@@ -148,21 +151,25 @@ json::object analyze(const Material& m) {
             state = "insufficient_proof";
             summary = "A scaffold was involved but the record does not give its height.";
         }
-        breakdown["240(2)"] = section(m, state, summary, {equipment, height.empty() ? nullptr : height.front()});
+        breakdown["240(2)"] =
+            section(m, state, summary, {equipment, height.empty() ? nullptr : height.front()});
     }
     // § 240(3): a scaffold failing under its load.
     {
         std::string state = "not_applicable";
-        std::string summary = "No scaffold is shown to have failed under load, so § 240(3) is not "
-                              "implicated.";
+        std::string summary =
+            "No scaffold is shown to have failed under load, so § 240(3) is not "
+            "implicated.";
         if (s.scaffold_failed) {
             state = "evidence_present";
-            summary = "The scaffold is described as failing under load, which § 240(3)'s "
-                      "four-times-load requirement addresses.";
+            summary =
+                "The scaffold is described as failing under load, which § 240(3)'s "
+                "four-times-load requirement addresses.";
         } else if (s.scaffold) {
             state = "insufficient_proof";
-            summary = "A scaffold was involved, but the record does not show that it failed "
-                      "under its load.";
+            summary =
+                "A scaffold was involved, but the record does not show that it failed "
+                "under its load.";
         }
         breakdown["240(3)"] = section(m, state, summary, {equipment, mechanism});
     }
@@ -270,8 +277,8 @@ json::object analyze(const Material& m) {
         add_xref("Indemnity and tender", details);
     }
 
-    std::string venue = m.record().county.empty() ? m.record().court
-                                                  : m.record().county + " Supreme Court";
+    std::string venue =
+        m.record().county.empty() ? m.record().court : m.record().county + " Supreme Court";
     bool triable = false;
     for (const auto& [k, v] : breakdown) {
         if (v.as_object().at("evidence_state").as_string() == "disputed") triable = true;

@@ -13,10 +13,10 @@ boost::json::object analyze(const Material& m);
 
 // What the accident was, as the rules classify it.
 struct AccidentShape {
-    bool same_level = false;     // a slip, trip or fall on one level
-    bool falling_object = false; // struck by something falling
-    bool elevation = false;      // a height differential or falling load is shown
-    bool device = false;         // a ladder, scaffold, hoist, harness or like device is involved
+    bool same_level = false;      // a slip, trip or fall on one level
+    bool falling_object = false;  // struck by something falling
+    bool elevation = false;       // a height differential or falling load is shown
+    bool device = false;          // a ladder, scaffold, hoist, harness or like device is involved
     bool scaffold = false;
     bool scaffold_failed = false;  // the scaffold broke or collapsed under its load
     bool premises_condition = false;

@@ -150,11 +150,12 @@ Briefing write_briefing(const Material& m, const json::object& analysis) {
     w.section("Case Posture");
     w.line("Venue: " + (r.county.empty() ? r.court : r.county + " County") +
            (r.case_stage.empty() ? "" : "; stage: " + r.case_stage) + " (case record).");
-    if (!r.next_appearance.empty()) w.line("Next appearance: " + r.next_appearance + " (case record).");
+    if (!r.next_appearance.empty())
+        w.line("Next appearance: " + r.next_appearance + " (case record).");
     if (!r.trial_date.empty()) w.line("Trial date: " + r.trial_date + " (case record).");
     w.fact("Plaintiff " + (f("party.plaintiff") ? f("party.plaintiff")->value : "") +
-               " is represented by " + (f("counsel.plaintiff") ? f("counsel.plaintiff")->value : "") +
-               ".",
+               " is represented by " +
+               (f("counsel.plaintiff") ? f("counsel.plaintiff")->value : "") + ".",
            {f("party.plaintiff"), f("counsel.plaintiff")});
     w.fact("Defense counsel of record: " +
                (f("counsel.defense") ? f("counsel.defense")->value : std::string()) + ".",
@@ -249,8 +250,8 @@ Briefing write_briefing(const Material& m, const json::object& analysis) {
     w.fact("Tender to the subcontractor's carrier, " +
                (f("coverage.sub_carrier") ? f("coverage.sub_carrier")->value : "") + ".",
            {f("coverage.sub_carrier")});
-    w.fact("Tender date: " + (f("coverage.tender_date") ? f("coverage.tender_date")->normalized : "") +
-               ".",
+    w.fact("Tender date: " +
+               (f("coverage.tender_date") ? f("coverage.tender_date")->normalized : "") + ".",
            {f("coverage.tender_date")});
     if (const auto* resp = f("coverage.response")) {
         w.fact("Carrier response: " + resp->value + ".", {resp});
@@ -276,8 +277,8 @@ std::vector<RuleItem> action_items_for(const Material& m, const std::string& tod
     if (tender && !response) {
         const auto due = add_days(tender->normalized, 30);
         if (today.empty() || (!due.empty() && due <= today)) {
-            out.push_back({"tender_unanswered",
-                           "Follow up on the unanswered tender to " + carrier, "high", due});
+            out.push_back({"tender_unanswered", "Follow up on the unanswered tender to " + carrier,
+                           "high", due});
         }
     }
     if (response && response->normalized == "disclaimer") {
@@ -293,15 +294,16 @@ std::vector<RuleItem> action_items_for(const Material& m, const std::string& tod
                        std::nullopt});
     }
     if (in_suit && !m.any_document_type("ebt_plaintiff")) {
-        out.push_back({"depose_plaintiff", "Notice the plaintiff's deposition", "medium",
-                       std::nullopt});
+        out.push_back(
+            {"depose_plaintiff", "Notice the plaintiff's deposition", "medium", std::nullopt});
     }
     if (in_suit && !m.any_document_type("ime") && !m.any_document_type("independent_medical")) {
-        out.push_back({"ime_before_note_of_issue",
-                       "Designate and hold an independent medical examination (CPLR 3121) before "
-                       "the note of issue",
-                       "medium", r.trial_date.empty() ? std::nullopt
-                                                      : std::optional(add_days(r.trial_date, -90))});
+        out.push_back(
+            {"ime_before_note_of_issue",
+             "Designate and hold an independent medical examination (CPLR 3121) before "
+             "the note of issue",
+             "medium",
+             r.trial_date.empty() ? std::nullopt : std::optional(add_days(r.trial_date, -90))});
     }
     if (!r.next_appearance.empty() && (today.empty() || r.next_appearance >= today)) {
         out.push_back({"next_appearance", "Prepare for the next court appearance", "high",

@@ -83,9 +83,8 @@ int Material::height_feet() const {
 }
 
 bool Material::any_document_type(const std::string& prefix) const {
-    return std::any_of(documents_.begin(), documents_.end(), [&](const DocumentRef& d) {
-        return d.document_type.rfind(prefix, 0) == 0;
-    });
+    return std::any_of(documents_.begin(), documents_.end(),
+                       [&](const DocumentRef& d) { return d.document_type.rfind(prefix, 0) == 0; });
 }
 
 std::string Material::mention(const Fact& f) {
@@ -101,8 +100,8 @@ json::object Material::passage(const Fact& f) const {
     loc["char_end"] = f.char_end;
     loc["citation_text"] = mention(f);
     json::object p;
-    p["passage_id"] = "fact-" + std::to_string(f.document_id) + "-" +
-                      std::to_string(f.char_start) + "-" + std::to_string(f.char_end);
+    p["passage_id"] = "fact-" + std::to_string(f.document_id) + "-" + std::to_string(f.char_start) +
+                      "-" + std::to_string(f.char_end);
     p["document_id"] = f.document_id;
     p["citation_text"] = mention(f) + (doc ? " — " + doc->filename : std::string());
     p["verbatim_quote"] = f.quote;

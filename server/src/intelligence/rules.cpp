@@ -50,8 +50,7 @@ public:
     // form; the quote is the text itself. Trailing spaces and a final period stay outside.
     void add(const std::string& key, std::size_t b0, std::size_t b1, std::string normalized,
              double confidence = 0.9) {
-        while (b1 > b0 && (is_space(t_[b1 - 1]) || t_[b1 - 1] == '.' || t_[b1 - 1] == ','))
-            --b1;
+        while (b1 > b0 && (is_space(t_[b1 - 1]) || t_[b1 - 1] == '.' || t_[b1 - 1] == ',')) --b1;
         while (b0 < b1 && is_space(t_[b0])) ++b0;
         if (b1 <= b0) return;
         auto f = locate(doc_, b0, b1);
@@ -153,8 +152,10 @@ std::string dollars(string_view s) {
     if (d == string_view::npos) return {};
     std::string out;
     for (auto i = d + 1; i < s.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(s[i]))) out += s[i];
-        else if (s[i] != ',') break;
+        if (std::isdigit(static_cast<unsigned char>(s[i])))
+            out += s[i];
+        else if (s[i] != ',')
+            break;
     }
     return out;
 }
@@ -235,9 +236,8 @@ void coverage_fields(Reader& r) {
             r.add("coverage.sub_carrier", b, r.line_end(b), "");
         }
     }
-    r.each_label("Policy number", [&](std::size_t b, std::size_t e) {
-        r.add("coverage.policy_number", b, e, "");
-    });
+    r.each_label("Policy number",
+                 [&](std::size_t b, std::size_t e) { r.add("coverage.policy_number", b, e, ""); });
     r.each_label("Each occurrence limit", [&](std::size_t b, std::size_t e) {
         r.add("coverage.per_occurrence_limit", b, e, dollars(t.substr(b, e - b)));
     });
@@ -290,13 +290,11 @@ void sentence_patterns(Reader& r) {
         b = b == string_view::npos ? 0 : b + 1;
         r.add("coverage.sub_carrier", b, p, "");
     });
-    for (const auto& [needle, value] :
-         std::array<std::pair<string_view, const char*>, 2>{
+    for (const auto& [needle, value] : std::array<std::pair<string_view, const char*>, 2>{
              {{"NOTICE OF DISCLAIMER OF COVERAGE", "disclaimer"},
               {"ACKNOWLEDGMENT OF TENDER AND RESERVATION OF RIGHTS", "reservation_of_rights"}}}) {
-        r.each(needle, [&](std::size_t p, std::size_t pe) {
-            r.add("coverage.response", p, pe, value);
-        });
+        r.each(needle,
+               [&](std::size_t p, std::size_t pe) { r.add("coverage.response", p, pe, value); });
     }
     r.each("acknowledge receipt of your letter dated ", [&](std::size_t, std::size_t pe) {
         const auto b = pe;
@@ -326,44 +324,41 @@ void sentence_patterns(Reader& r) {
 // Deposition answers: the claimant's own account.
 void deposition_answers(Reader& r) {
     const auto t = r.text();
-    r.each_answer("How high off the ground",
-                  [&](std::size_t b, std::size_t e) {
-                      const auto feet = digits_before(t.substr(b, e - b), "feet");
-                      if (!feet.empty()) r.add("accident.height_feet", b, r.sentence_end(b), feet);
-                  });
-    r.each_answer("How far did the object fall",
-                  [&](std::size_t b, std::size_t e) {
-                      const auto feet = digits_before(t.substr(b, e - b), "feet");
-                      if (!feet.empty()) {
-                          r.add("accident.height_feet", b, r.sentence_end(b), feet);
-                          r.add("accident.falling_object", b, r.sentence_end(b), "yes");
-                      }
-                  });
+    r.each_answer("How high off the ground", [&](std::size_t b, std::size_t e) {
+        const auto feet = digits_before(t.substr(b, e - b), "feet");
+        if (!feet.empty()) r.add("accident.height_feet", b, r.sentence_end(b), feet);
+    });
+    r.each_answer("How far did the object fall", [&](std::size_t b, std::size_t e) {
+        const auto feet = digits_before(t.substr(b, e - b), "feet");
+        if (!feet.empty()) {
+            r.add("accident.height_feet", b, r.sentence_end(b), feet);
+            r.add("accident.falling_object", b, r.sentence_end(b), "yes");
+        }
+    });
     r.each_answer("Who gave you your assignments", [&](std::size_t b, std::size_t) {
         const auto lead = t.find("My foreman, ", b);
         if (lead != b) return;
         const auto v = lead + std::string_view("My foreman, ").size();
         r.add("accident.directed_by", v, r.sentence_end(v), "");
     });
-    r.each_answer("What were you doing at the time of",
-                  [&](std::size_t b, std::size_t) {
-                      const auto lead = t.find("I was ", b);
-                      if (lead != b) return;
-                      const auto v = lead + 6;
-                      r.add("accident.task", v, r.sentence_end(v), "");
-                  });
+    r.each_answer("What were you doing at the time of", [&](std::size_t b, std::size_t) {
+        const auto lead = t.find("I was ", b);
+        if (lead != b) return;
+        const auto v = lead + 6;
+        r.add("accident.task", v, r.sentence_end(v), "");
+    });
     r.each_answer("What equipment were you using", [&](std::size_t b, std::size_t) {
         auto v = b;
-        if (t.substr(v, 2) == "A ") v += 2;
-        else if (t.substr(v, 3) == "An ") v += 3;
+        if (t.substr(v, 2) == "A ")
+            v += 2;
+        else if (t.substr(v, 3) == "An ")
+            v += 3;
         r.add("accident.equipment", v, r.sentence_end(v), "");
     });
-    r.each_answer("Were you provided with a safety harness",
-                  [&](std::size_t b, std::size_t) {
-                      const bool yes = t.substr(b, 3) == "Yes";
-                      r.add("accident.harness", b, r.sentence_end(b),
-                            yes ? "provided" : "not_provided");
-                  });
+    r.each_answer("Were you provided with a safety harness", [&](std::size_t b, std::size_t) {
+        const bool yes = t.substr(b, 3) == "Yes";
+        r.add("accident.harness", b, r.sentence_end(b), yes ? "provided" : "not_provided");
+    });
     r.each_answer("Was there anything to tie the harness", [&](std::size_t b, std::size_t) {
         const bool no = t.substr(b, 3) == "No.";
         r.add("accident.anchorage", b, r.sentence_end(b), no ? "unavailable" : "available");
@@ -404,9 +399,8 @@ void pleadings(Reader& r) {
     });
     for (const auto* section : {"240(1)", "241(6)", "200"}) {
         const std::string needle = std::string("CAUSE OF ACTION (Labor Law § ") + section + ")";
-        r.each(needle, [&](std::size_t p, std::size_t pe) {
-            r.add("claim.pleaded", p, pe, section);
-        });
+        r.each(needle,
+               [&](std::size_t p, std::size_t pe) { r.add("claim.pleaded", p, pe, section); });
     }
     r.each("Plaintiff ", [&](std::size_t p, std::size_t pe) {
         if (p > 0 && t[p - 1] != '\n') return;
@@ -426,7 +420,8 @@ void pleadings(Reader& r) {
 // A medical record: diagnoses, surgery, treaters and work status.
 void medical(Reader& r) {
     const auto t = r.text();
-    r.each_label("Procedure", [&](std::size_t b, std::size_t e) { r.add("injury.surgery", b, e, ""); });
+    r.each_label("Procedure",
+                 [&](std::size_t b, std::size_t e) { r.add("injury.surgery", b, e, ""); });
     r.each_label("Date of surgery", [&](std::size_t b, std::size_t e) {
         r.add("injury.surgery_date", b, e, normalize_date(t.substr(b, e - b)));
     });
@@ -460,8 +455,10 @@ void medical(Reader& r) {
             if (w == e || !std::isupper(static_cast<unsigned char>(t[e]))) break;
             e = w;
             ++words;
-            if (e < t.size() && t[e] == ' ') ++e;
-            else break;
+            if (e < t.size() && t[e] == ' ')
+                ++e;
+            else
+                break;
         }
         if (words >= 2) r.add("injury.treater", p, e, "");
     });
@@ -518,9 +515,9 @@ std::vector<Fact> extract_facts(const SourceDocument& doc) {
         type.find("transcript") != std::string::npos) {
         deposition_answers(r);
     }
-    if (is_one_of(type, {"verified_complaint", "complaint", "amended_complaint",
-                         "bill_of_particulars", "supplemental_bill_of_particulars",
-                         "third_party_complaint"})) {
+    if (is_one_of(type,
+                  {"verified_complaint", "complaint", "amended_complaint", "bill_of_particulars",
+                   "supplemental_bill_of_particulars", "third_party_complaint"})) {
         pleadings(r);
     }
     if (type.find("medical") != std::string::npos || type.find("ime") != std::string::npos ||

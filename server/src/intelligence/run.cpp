@@ -82,8 +82,7 @@ void run_case_job(store::Connection& c, const pipeline::ClaimedJob& job, const s
     const bool brief = job.kind == kCaseBriefKind;
     try {
         const auto outcome = update_case(
-            c, *job.case_id, brief,
-            [&] { pipeline::renew_lease(c, job.id, owner, lease_seconds); },
+            c, *job.case_id, brief, [&] { pipeline::renew_lease(c, job.id, owner, lease_seconds); },
             "rules:" + std::string(kExtractorVersion));
         if (outcome == RunOutcome::WaitingForProcessing) {
             pipeline::defer_job(c, job.id, owner, 2, job.payload);

@@ -53,7 +53,7 @@ struct Edge {
     std::string direction;  // supports | undercuts
     double confidence = 0;
     std::vector<std::string> authorities;
-    std::string rule;           // the rule that proposed it
+    std::string rule;                 // the rule that proposed it
     std::vector<std::string> tokens;  // the fact's words the rule matched
 };
 
@@ -154,13 +154,14 @@ SealedContent build_snapshot(const Material& m, const json::object& analysis,
         for (const auto* f : pleaded) {
             add(applications, f,
                 "Labor Law § 241(6) is predicated on a pleaded, specific Industrial Code section "
-                "(12 NYCRR " + f->normalized + ") that fits the accident.",
+                "(12 NYCRR " +
+                    f->normalized + ") that fits the accident.",
                 "supports", 0.6, {"lab-241-6", "ross-1993", "misicki-2009"}, "pleaded_section");
             break;
         }
         add(counter, pleaded.empty() ? nullptr : pleaded.front(),
-            "Comparative fault is a defence to § 241(6) and reduces any recovery.", "undercuts", 0.5,
-            {"lab-241-6", "rizzuto-1998"}, "comparative_fault");
+            "Comparative fault is a defence to § 241(6) and reduces any recovery.", "undercuts",
+            0.5, {"lab-241-6", "rizzuto-1998"}, "comparative_fault");
     } else if (!pleaded.empty()) {
         add(counter, pleaded.front(),
             "The pleaded Industrial Code sections do not fit the accident, so § 241(6) fails.",
@@ -200,8 +201,8 @@ SealedContent build_snapshot(const Material& m, const json::object& analysis,
             loc["page_number"] = e.fact->page;
             loc["char_start"] = e.fact->char_start;
             loc["char_end"] = e.fact->char_end;
-            loc["citation_text"] = Material::mention(*e.fact) +
-                                   (doc ? " — " + doc->filename : std::string());
+            loc["citation_text"] =
+                Material::mention(*e.fact) + (doc ? " — " + doc->filename : std::string());
             loc["source_artifact_id"] = "chunk:" + std::to_string(e.fact->chunk_id);
             loc["rendition"] = "document_text";
             loc["segment_index"] = e.fact->chunk_index;
@@ -247,8 +248,8 @@ SealedContent build_snapshot(const Material& m, const json::object& analysis,
     for (const auto& c : m.conflicts()) {
         std::string values;
         for (const auto* f : c.facts) {
-            values += (values.empty() ? "" : " vs ") + f->normalized + " (" +
-                      Material::mention(*f) + ")";
+            values +=
+                (values.empty() ? "" : " vs ") + f->normalized + " (" + Material::mention(*f) + ")";
         }
         json::object o;
         o["description"] = "Documents disagree on " + c.key + ": " + values;
@@ -287,9 +288,8 @@ SealedContent build_snapshot(const Material& m, const json::object& analysis,
     unresolved["review_exclusions"] = json::array{};
     unresolved["authority_gaps"] = std::move(gaps);
     json::object conclusion;
-    conclusion["statement"] =
-        "§ 240(1): " + s240 + "; § 241(6): " + s241 + "; § 200: " + s200 + ". " +
-        std::string(analysis.at("record_status_summary").as_string());
+    conclusion["statement"] = "§ 240(1): " + s240 + "; § 241(6): " + s241 + "; § 200: " + s200 +
+                              ". " + std::string(analysis.at("record_status_summary").as_string());
     json::object memo;
     memo["conclusion"] = std::move(conclusion);
     memo["applications"] = std::move(app_json);

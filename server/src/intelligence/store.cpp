@@ -7,8 +7,7 @@ namespace merid::server::intelligence {
 
 namespace {
 
-constexpr const char* kLive =
-    "d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL";
+constexpr const char* kLive = "d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL";
 
 std::string effective_type_sql() {
     return "coalesce(d.confirmed_document_type, d.document_type, d.ai_doc_class, 'unknown')";
@@ -30,11 +29,18 @@ std::string failed_sql() {
            kExtractorVersion + "' AND x.attempts >= " + std::to_string(kExtractionAttempts) + ")";
 }
 
+// Text and passages under a type intelligence can stand on (an uncategorised document carries
+// none).
+std::string extractable_sql() {
+    return "(d.text_extracted = 1 AND d.has_chunks = 1 AND " + effective_type_sql() +
+           " NOT IN ('unclassified', 'unknown'))";
+}
+
 }  // namespace
 
 std::vector<std::int64_t> documents_to_extract(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare("SELECT d.id FROM documents d WHERE d.case_id = ? AND " +
-                        std::string(kLive) + " AND d.text_extracted = 1 AND d.has_chunks = 1 " +
+                        std::string(kLive) + " AND " + extractable_sql() + " " +
                         "AND d.operational_state NOT IN ('active', 'pending_runnable') AND NOT " +
                         extracted_sql() + " AND NOT " + failed_sql() + " ORDER BY d.id");
     st.bind(1, case_id);
@@ -103,8 +109,8 @@ void clear_document_facts(store::Connection& c, std::int64_t document_id) {
     c.prepare("DELETE FROM document_extractions WHERE document_id = ?").bind_all(document_id).run();
 }
 
-void record_extraction_failure(store::Connection& c, std::int64_t document_id,
-                               std::int64_t case_id, const std::string& error) {
+void record_extraction_failure(store::Connection& c, std::int64_t document_id, std::int64_t case_id,
+                               const std::string& error) {
     c.prepare(
          "INSERT INTO document_extractions (document_id, case_id, extractor_version, state, "
          "attempts, error, updated_at) VALUES (?, ?, ?, 'failed', 1, ?, ?) "
@@ -125,18 +131,26 @@ bool case_processing(store::Connection& c, std::int64_t case_id) {
 }
 
 CaseCounts case_counts(store::Connection& c, std::int64_t case_id) {
-    const std::string extractable = "(d.text_extracted = 1 AND d.has_chunks = 1)";
+    const std::string extractable = extractable_sql();
     const std::string processing = "d.operational_state IN ('active', 'pending_runnable')";
     auto st = c.prepare(
         "SELECT count(*) AS total, "
         "coalesce(sum(d.text_extracted), 0) AS with_text, "
-        "coalesce(sum(" + extractable + "), 0) AS extractable, "
-        "coalesce(sum(" + extracted_sql() + "), 0) AS extracted, "
-        "coalesce(sum(" + processing + " OR (" + extractable + " AND NOT " + extracted_sql() +
+        "coalesce(sum(" +
+        extractable +
+        "), 0) AS extractable, "
+        "coalesce(sum(" +
+        extracted_sql() +
+        "), 0) AS extracted, "
+        "coalesce(sum(" +
+        processing + " OR (" + extractable + " AND NOT " + extracted_sql() +
         ")), 0) AS pending, "
-        "coalesce(sum(NOT " + processing + " AND " + extractable + " AND NOT " + extracted_sql() +
-        " AND " + failed_sql() + "), 0) AS failed "
-        "FROM documents d WHERE d.case_id = ? AND " + kLive);
+        "coalesce(sum(NOT " +
+        processing + " AND " + extractable + " AND NOT " + extracted_sql() + " AND " +
+        failed_sql() +
+        "), 0) AS failed "
+        "FROM documents d WHERE d.case_id = ? AND " +
+        kLive);
     st.bind(1, case_id);
     st.step();
     const store::Row row(st);
@@ -414,13 +428,13 @@ void stamp_stale(store::Connection& c, std::int64_t snapshot_id, const std::stri
         .bind_all(at, reason, snapshot_id)
         .run();
     if (c.changes() > 0) {
-        auto st = c.prepare("SELECT case_id, snapshot_version FROM application_snapshots WHERE id = ?");
+        auto st =
+            c.prepare("SELECT case_id, snapshot_version FROM application_snapshots WHERE id = ?");
         st.bind(1, snapshot_id);
         st.step();
-        add_case_event(c, st.get_int(0), "snapshot_stale", std::to_string(snapshot_id),
-                       "Application snapshot v" + std::to_string(st.get_int(1)) + " stale: " +
-                           reason,
-                       at);
+        add_case_event(
+            c, st.get_int(0), "snapshot_stale", std::to_string(snapshot_id),
+            "Application snapshot v" + std::to_string(st.get_int(1)) + " stale: " + reason, at);
     }
     tx.commit();
 }
@@ -489,7 +503,8 @@ std::vector<Projection> projections(store::Connection& c, std::int64_t case_id) 
         "LEFT JOIN document_texts t ON t.document_id = d.id WHERE d.case_id = ?1 AND " +
         std::string(kLive) + " AND " + ebt + ")";
     auto st = c.prepare(
-        "SELECT 'case_facts' AS name, (SELECT count(*) FROM case_facts WHERE case_id = ?1) AS rows, " +
+        "SELECT 'case_facts' AS name, (SELECT count(*) FROM case_facts WHERE case_id = ?1) AS "
+        "rows, " +
         built("(SELECT max(updated_at) FROM document_extractions WHERE case_id = ?1)") +
         " AS built, " + material +
         " AS latest "
@@ -497,14 +512,17 @@ std::vector<Projection> projections(store::Connection& c, std::int64_t case_id) 
         "case_id = ?1), " +
         built("(SELECT built_at FROM labor_law_analyses WHERE case_id = ?1)") + ", " + material +
         " UNION ALL SELECT 'deposition_intelligence', (SELECT count(*) FROM case_facts f JOIN "
-        "documents d ON d.id = f.document_id WHERE f.case_id = ?1 AND " + ebt + "), " +
+        "documents d ON d.id = f.document_id WHERE f.case_id = ?1 AND " +
+        ebt + "), " +
         built("(SELECT max(x.updated_at) FROM document_extractions x JOIN documents d ON "
-              "d.id = x.document_id WHERE x.case_id = ?1 AND " + ebt + ")") +
+              "d.id = x.document_id WHERE x.case_id = ?1 AND " +
+              ebt + ")") +
         ", " + deposition_material +
         " UNION ALL SELECT 'case_briefing', (SELECT count(*) FROM case_briefings WHERE "
         "case_id = ?1), (SELECT max(generated_at) FROM case_briefings WHERE case_id = ?1), " +
         material +
-        " UNION ALL SELECT 'action_items', (SELECT count(*) FROM action_items WHERE case_id = ?1), " +
+        " UNION ALL SELECT 'action_items', (SELECT count(*) FROM action_items WHERE case_id = "
+        "?1), " +
         built("(SELECT max(updated_at) FROM action_items WHERE case_id = ?1)") + ", " + material);
     st.bind(1, case_id);
     std::vector<Projection> out;

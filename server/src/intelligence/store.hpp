@@ -32,8 +32,8 @@ void store_facts(store::Connection& c, const SourceDocument& doc, const std::vec
 void clear_document_facts(store::Connection& c, std::int64_t document_id);
 
 // Counts a failed reading of the document; at the attempt limit it has failed for good.
-void record_extraction_failure(store::Connection& c, std::int64_t document_id,
-                               std::int64_t case_id, const std::string& error);
+void record_extraction_failure(store::Connection& c, std::int64_t document_id, std::int64_t case_id,
+                               const std::string& error);
 
 // True while a document of the case is still being processed (queued or running).
 bool case_processing(store::Connection& c, std::int64_t case_id);

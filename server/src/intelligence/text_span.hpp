@@ -20,7 +20,6 @@ bool quote_matches(std::string_view text, const Fact& f);
 
 // Makes a fact of the bytes [byte_start, byte_end) of the document text: its range, quote, the
 // passage holding it and the passage's page. Nothing when no single passage holds the range.
-std::optional<Fact> locate(const SourceDocument& doc, std::size_t byte_start,
-                           std::size_t byte_end);
+std::optional<Fact> locate(const SourceDocument& doc, std::size_t byte_start, std::size_t byte_end);
 
 }  // namespace merid::server::intelligence

@@ -34,7 +34,8 @@ struct Fixture {
         for (const auto& c : server.credentials()) {
             if (c.email == "eleanor.whitcombe@whitcombe.example") attorney = server.login(c);
             if (c.email == "tom.galloway@whitcombe.example") viewer = server.login(c);
-            if (c.email == "sofia.castellano@castellanobrandt.example") other_firm = server.login(c);
+            if (c.email == "sofia.castellano@castellanobrandt.example")
+                other_firm = server.login(c);
         }
         wait_for_jobs(server);
     }
@@ -96,8 +97,7 @@ TEST(IntelligenceHttp, EveryStoredQuoteIsItsDocumentTextOverItsRange) {
     EXPECT_TRUE(fact_rows(c, kNeverBriefed).empty());
     EXPECT_FALSE(fact_rows(c, kFresh).empty());
     // Briefing citations quote their documents the same way.
-    auto b = c.prepare(
-        "SELECT citations_json FROM case_briefings WHERE case_id = ?");
+    auto b = c.prepare("SELECT citations_json FROM case_briefings WHERE case_id = ?");
     b.bind(1, kFresh);
     ASSERT_TRUE(b.step());
     const auto citations = json::parse(b.get_text(0)).as_array();
@@ -139,8 +139,10 @@ TEST(IntelligenceHttp, CaseIdsBindAsEachReaderExpectsAndAnAbsentAnalysisIsNull) 
     EXPECT_EQ(approved.as_array()[0].at("review_state"), json::value("approved"));
     const auto stale = body(f.get(f.c(kStale, "/labor-law-analysis/snapshots"), f.viewer));
     EXPECT_EQ(stale.as_array()[0].at("review_state"), json::value("approval_expired_or_stale"));
-    EXPECT_TRUE(stale.as_array()[0].at("stale_reason").as_string().starts_with(
-        "Document added after sealing"));
+    EXPECT_TRUE(stale.as_array()[0]
+                    .at("stale_reason")
+                    .as_string()
+                    .starts_with("Document added after sealing"));
     EXPECT_EQ(f.get(f.c(kNeverBriefed, "/labor-law-analysis/snapshots"), f.viewer).body, "[]");
     const auto never = body(f.get(f.c(kNeverBriefed, "/pulse"), f.viewer));
     EXPECT_FALSE(never.at("snapshot").at("has_snapshot").as_bool());
@@ -171,7 +173,8 @@ TEST(IntelligenceHttp, ExtractRunsOncePerCaseAndReportsItsProgress) {
         << first.body << " " << second.body;
     {
         auto c = f.db();
-        auto st = c.prepare("SELECT count(*) FROM jobs WHERE kind = 'case.extract' AND case_id = ?");
+        auto st =
+            c.prepare("SELECT count(*) FROM jobs WHERE kind = 'case.extract' AND case_id = ?");
         st.bind(1, kNeverBriefed);
         st.step();
         EXPECT_EQ(st.get_int(0), 1);
@@ -201,8 +204,10 @@ TEST(IntelligenceHttp, ExtractRunsOncePerCaseAndReportsItsProgress) {
     EXPECT_TRUE(briefed.at("has_briefing").as_bool());
     EXPECT_EQ(briefed.at("briefing_job").at("status"), json::value("completed"));
     const auto detail = body(f.get(f.c(kNeverBriefed, ""), f.viewer));
-    EXPECT_TRUE(detail.at("case_briefing").at("briefing_text").as_string().starts_with(
-        "== SECTION 1: Summary =="));
+    EXPECT_TRUE(detail.at("case_briefing")
+                    .at("briefing_text")
+                    .as_string()
+                    .starts_with("== SECTION 1: Summary =="));
     EXPECT_TRUE(body(f.get(f.c(kNeverBriefed, "/new-since-briefing"), f.viewer))
                     .at("has_briefing")
                     .as_bool());
@@ -253,7 +258,8 @@ TEST(IntelligenceHttp, SealedSnapshotsRefuseChangeAndReviewsStayOutsideTheDigest
             EXPECT_THROW(c.prepare(sql).bind_all(id).run(), merid::server::store::DbError) << sql;
         }
     }
-    const auto review = f.c(kFresh, "/labor-law-analysis/snapshots/" + std::to_string(id) + "/review");
+    const auto review =
+        f.c(kFresh, "/labor-law-analysis/snapshots/" + std::to_string(id) + "/review");
     struct Case {
         std::string token, path, body;
         int status;
@@ -279,11 +285,11 @@ TEST(IntelligenceHttp, SealedSnapshotsRefuseChangeAndReviewsStayOutsideTheDigest
     // A stale snapshot cannot be approved again.
     const auto stale = body(f.get(f.c(kStale, "/labor-law-analysis/snapshots"), f.viewer));
     const auto stale_id = stale.as_array()[0].at("id").as_int64();
-    EXPECT_EQ(f.post(f.c(kStale, "/labor-law-analysis/snapshots/" + std::to_string(stale_id) +
-                                     "/review"),
-                     f.attorney, R"({"decision":"approved"})")
-                  .status,
-              409);
+    EXPECT_EQ(
+        f.post(f.c(kStale, "/labor-law-analysis/snapshots/" + std::to_string(stale_id) + "/review"),
+               f.attorney, R"({"decision":"approved"})")
+            .status,
+        409);
 }
 
 TEST(IntelligenceHttp, PulseIsTheSameTextUntilTheRecordChanges) {
@@ -302,9 +308,9 @@ TEST(IntelligenceHttp, PulseIsTheSameTextUntilTheRecordChanges) {
     EXPECT_TRUE(kinds.count("document_added") && kinds.count("snapshot_stale") &&
                 kinds.count("snapshot_created") && kinds.count("briefing_generated"))
         << first;
-    EXPECT_EQ(projections, (std::set<std::string>{"action_items", "case_briefing", "case_facts",
-                                                  "deposition_intelligence",
-                                                  "labor_law_analysis"}));
+    EXPECT_EQ(projections,
+              (std::set<std::string>{"action_items", "case_briefing", "case_facts",
+                                     "deposition_intelligence", "labor_law_analysis"}));
     const auto& changes = pulse.at("recent_changes").as_array();
     for (std::size_t i = 1; i < changes.size(); ++i) {
         EXPECT_GE(changes[i - 1].at("at").as_string(), changes[i].at("at").as_string());
@@ -322,11 +328,9 @@ TEST(IntelligenceHttp, PulseIsTheSameTextUntilTheRecordChanges) {
     const auto list = body(f.get(f.c(kStale, "/labor-law-analysis/snapshots"), f.viewer));
     ASSERT_EQ(list.as_array().size(), 2u);
     EXPECT_EQ(list.as_array()[1].at("superseded_by_id"), list.as_array()[0].at("id"));
-    EXPECT_EQ(body(f.get(f.c(kStale, "/pulse?limit=1"), f.viewer))
-                  .at("recent_changes")
-                  .as_array()
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        body(f.get(f.c(kStale, "/pulse?limit=1"), f.viewer)).at("recent_changes").as_array().size(),
+        1u);
 }
 
 TEST(IntelligenceHttp, AKilledRunResumesWithoutDuplicatesAndTheSameRecordGivesTheSameResult) {

@@ -153,11 +153,11 @@ struct World {
         caption = std::string(detail.at("case_caption").as_string());
         document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
         wait_for_jobs(server);
-        const auto snapshots =
-            json::parse(server.get("/api/cases/" + std::to_string(case_id) +
-                                       "/labor-law-analysis/snapshots",
-                                   tokens.at(kAdmin))
-                            .body);
+        const auto snapshots = json::parse(
+            server
+                .get("/api/cases/" + std::to_string(case_id) + "/labor-law-analysis/snapshots",
+                     tokens.at(kAdmin))
+                .body);
         if (snapshots.is_array() && !snapshots.as_array().empty()) {
             snapshot_id = std::to_string(snapshots.as_array().at(0).at("id").as_int64());
         }
@@ -195,10 +195,8 @@ struct World {
 
     std::string target(const std::string& pattern) const {
         std::map<std::string, std::string> values = {
-            {"case_id", std::to_string(case_id)},
-            {"document_id", std::to_string(document_id)},
-            {"conversation_id", conversation_id},
-            {"user_id", user_ids.at(kMarcus)},
+            {"case_id", std::to_string(case_id)}, {"document_id", std::to_string(document_id)},
+            {"conversation_id", conversation_id}, {"user_id", user_ids.at(kMarcus)},
             {"snapshot_id", snapshot_id},
         };
         // Routes that take their record from the query, and lists with their usual query.

@@ -120,7 +120,8 @@ TEST(IntelligenceRules, ReadTheFactsEachFamilyStates) {
          "medical_record",
          "Provider Dr. Maria Ramirez\nDiagnoses: L4-L5 disc herniation, right wrist fracture and "
          "cervical strain.\nProcedure L4-L5 microdiscectomy",
-         {{"injury.diagnosis", {"l4-l5 disc herniation", "right wrist fracture", "cervical strain"}},
+         {{"injury.diagnosis",
+           {"l4-l5 disc herniation", "right wrist fracture", "cervical strain"}},
           {"injury.surgery", {"l4-l5 microdiscectomy"}},
           {"injury.treater", {"dr. maria ramirez"}}},
          {}},
@@ -221,7 +222,9 @@ TEST(IntelligenceAnalysis, SectionsFollowTheRecord) {
           doc(3, "ebt_plaintiff",
               "Q. How long had that condition been there?\nA. At least since the day before."),
           doc(2, "verified_complaint", complaint)},
-         {{"240(1)", "not_applicable"}, {"241(6)", "insufficient_proof"}, {"200", "evidence_present"}},
+         {{"240(1)", "not_applicable"},
+          {"241(6)", "insufficient_proof"},
+          {"200", "evidence_present"}},
          false},
         {"scaffold above twenty feet that collapsed",
          {doc(1, "accident_report",
@@ -242,17 +245,20 @@ TEST(IntelligenceAnalysis, SectionsFollowTheRecord) {
         const auto m = material_of(c.docs);
         const auto a = analyze(m);
         EXPECT_EQ(a.at("case_id"), json::value("7")) << c.name;
-        for (const auto& [key, want] : c.want) EXPECT_EQ(state(a, key.c_str()), want) << c.name << " " << key;
+        for (const auto& [key, want] : c.want)
+            EXPECT_EQ(state(a, key.c_str()), want) << c.name << " " << key;
         EXPECT_EQ(a.at("has_triable_fact_issue").as_bool(), c.triable) << c.name;
         for (const auto& [key, section] : a.at("element_breakdown").as_object()) {
             for (const auto& p : section.at("supporting_passages").as_array()) {
                 const auto doc_id = p.at("document_id").as_int64();
-                const auto& d = *std::find_if(c.docs.begin(), c.docs.end(),
-                                              [&](const SourceDocument& x) { return x.id == doc_id; });
+                const auto& d =
+                    *std::find_if(c.docs.begin(), c.docs.end(),
+                                  [&](const SourceDocument& x) { return x.id == doc_id; });
                 const auto& loc = p.at("source_locator");
-                EXPECT_EQ(slice_utf16(d.text, loc.at("char_start").as_int64(),
-                                      loc.at("char_end").as_int64()),
-                          std::optional<std::string>(std::string(p.at("verbatim_quote").as_string())))
+                EXPECT_EQ(
+                    slice_utf16(d.text, loc.at("char_start").as_int64(),
+                                loc.at("char_end").as_int64()),
+                    std::optional<std::string>(std::string(p.at("verbatim_quote").as_string())))
                     << c.name << " " << std::string(key);
             }
         }
@@ -280,10 +286,10 @@ TEST(IntelligenceBriefing, SectionsCiteEveryFactSentenceAndRepeatExactly) {
         EXPECT_EQ(stars % 2, 0u) << line;
     }
     EXPECT_EQ(sections, 9);
-    for (const auto* title : {": Summary ==", ": Case Posture ==", ": Accident Facts ==",
-                              ": Liability Exposure — Labor Law § 240(1) ==",
-                              ": Injuries and Damages ==", ": Coverage and Tender ==",
-                              ": Next Steps =="}) {
+    for (const auto* title :
+         {": Summary ==", ": Case Posture ==", ": Accident Facts ==",
+          ": Liability Exposure — Labor Law § 240(1) ==", ": Injuries and Damages ==",
+          ": Coverage and Tender ==", ": Next Steps =="}) {
         EXPECT_NE(b.text.find(title), std::string::npos) << title;
     }
     EXPECT_NE(b.text.find("Height given: 8 feet. [Doc #1 ch."), std::string::npos) << b.text;
@@ -327,8 +333,10 @@ TEST(IntelligenceSnapshot, DigestIsOverCanonicalContentAndValidatesQuotes) {
             const auto ref = std::string(e.at("fact_ref").as_string());
             ASSERT_TRUE(sealed.at("source_index").at("facts").as_object().contains(ref)) << ref;
             for (const auto& k : e.at("authority_refs").as_array()) {
-                EXPECT_TRUE(sealed.at("source_index").at("authorities").as_object().contains(
-                    k.as_string()));
+                EXPECT_TRUE(sealed.at("source_index")
+                                .at("authorities")
+                                .as_object()
+                                .contains(k.as_string()));
             }
             EXPECT_TRUE(e.at("rationale").at("method").as_string().starts_with("rule:"));
         }
