@@ -83,7 +83,8 @@ Response extract(app::Services& s, Request& req) {
         o["workflow_id"] = "";
     } else {
         const auto q = queue_case_run(*conn, kCaseExtractKind, case_id,
-                                      static_cast<int>(pipeline::JobPriority::Upload));
+                                      static_cast<int>(pipeline::JobPriority::Upload),
+                                      req.principal->user_id);
         o["status"] = q.created ? "started" : "already_running";
         o["workflow_id"] = q.run.workflow_id;
     }
@@ -94,7 +95,8 @@ Response brief(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto case_id = auth::visible_case_id(*conn, req);
     const auto q = queue_case_run(*conn, kCaseBriefKind, case_id,
-                                  static_cast<int>(pipeline::JobPriority::Upload));
+                                  static_cast<int>(pipeline::JobPriority::Upload),
+                                  req.principal->user_id);
     json::object o;
     o["status"] = q.created ? "started" : "already_running";
     o["workflow_id"] = q.run.workflow_id;

@@ -3,14 +3,18 @@
 #include <spdlog/spdlog.h>
 
 #include <boost/json.hpp>
+#include <set>
 
+#include "chat/provider_keys.hpp"
 #include "intelligence/analysis.hpp"
 #include "intelligence/briefing.hpp"
 #include "intelligence/material.hpp"
+#include "intelligence/provider_facts.hpp"
 #include "intelligence/rules.hpp"
 #include "intelligence/snapshot.hpp"
 #include "intelligence/store.hpp"
 #include "intelligence/text_span.hpp"
+#include "pipeline/job_payload.hpp"
 
 namespace merid::server::intelligence {
 
@@ -18,7 +22,8 @@ namespace json = boost::json;
 
 namespace {
 
-void extract_document(store::Connection& c, std::int64_t case_id, std::int64_t document_id) {
+void extract_document(store::Connection& c, std::int64_t case_id, std::int64_t document_id,
+                      const std::optional<chat::ProviderEndpoint>& endpoint) {
     try {
         const auto doc = load_source(c, document_id);
         if (!doc) {
@@ -26,6 +31,17 @@ void extract_document(store::Connection& c, std::int64_t case_id, std::int64_t d
             return;
         }
         auto facts = extract_facts(*doc);
+        if (endpoint) {
+            if (auto more = provider_facts(*endpoint, *doc)) {
+                for (auto& f : *more) {
+                    const bool known = std::any_of(facts.begin(), facts.end(), [&](const Fact& g) {
+                        return g.key == f.key && g.normalized == f.normalized &&
+                               g.char_start == f.char_start;
+                    });
+                    if (!known) facts.push_back(std::move(f));
+                }
+            }
+        }
         std::erase_if(facts, [&](const Fact& f) { return !quote_matches(doc->text, f); });
         store_facts(c, *doc, facts);
     } catch (const std::exception& e) {
@@ -34,8 +50,15 @@ void extract_document(store::Connection& c, std::int64_t case_id, std::int64_t d
     }
 }
 
-void rebuild(store::Connection& c, std::int64_t case_id, bool brief, const std::string& sealed_by) {
+void rebuild(store::Connection& c, std::int64_t case_id, bool brief) {
     const auto m = load_material(c, case_id);
+    // Who wrote what the snapshot rests on: the rules, and any model whose facts it holds.
+    std::set<std::string> writers;
+    for (const auto& f : m.facts()) {
+        if (f.method != "rule") writers.insert(f.method);
+    }
+    std::string sealed_by = "rules:" + std::string(kExtractorVersion);
+    for (const auto& w : writers) sealed_by += "+" + w;
     const auto analysis = analyze(m);
     const auto digest = m.digest();
     write_analysis(c, case_id, json::serialize(analysis), digest);
@@ -62,28 +85,33 @@ void rebuild(store::Connection& c, std::int64_t case_id, bool brief, const std::
 
 }  // namespace
 
-RunOutcome update_case(store::Connection& c, std::int64_t case_id, bool brief,
-                       const std::function<void()>& renew, const std::string& sealed_by) {
-    for (const auto id : documents_to_extract(c, case_id)) {
-        extract_document(c, case_id, id);
+RunOutcome update_case(app::Services& s, store::Connection& c, std::int64_t case_id, bool brief,
+                       const std::function<void()>& renew, std::int64_t requested_by) {
+    const auto pending = documents_to_extract(c, case_id);
+    std::optional<chat::ProviderEndpoint> endpoint;
+    if (!pending.empty()) endpoint = chat::provider_for(c, s, requested_by);
+    for (const auto id : pending) {
+        extract_document(c, case_id, id, endpoint);
         renew();
     }
     if (case_processing(c, case_id)) return RunOutcome::WaitingForProcessing;
-    rebuild(c, case_id, brief, sealed_by);
+    rebuild(c, case_id, brief);
     return RunOutcome::Done;
 }
 
-void run_case_job(store::Connection& c, const pipeline::ClaimedJob& job, const std::string& owner,
-                  int lease_seconds) {
+void run_case_job(app::Services& s, store::Connection& c, const pipeline::ClaimedJob& job,
+                  const std::string& owner, int lease_seconds) {
     if (!job.case_id) {
         pipeline::fail_attempt(c, job.id, owner, true, "the run names no case");
         return;
     }
     const bool brief = job.kind == kCaseBriefKind;
     try {
+        const auto requested_by =
+            pipeline::payload_int(pipeline::payload_object(job.payload), "requested_by", 0);
         const auto outcome = update_case(
-            c, *job.case_id, brief, [&] { pipeline::renew_lease(c, job.id, owner, lease_seconds); },
-            "rules:" + std::string(kExtractorVersion));
+            s, c, *job.case_id, brief,
+            [&] { pipeline::renew_lease(c, job.id, owner, lease_seconds); }, requested_by);
         if (outcome == RunOutcome::WaitingForProcessing) {
             pipeline::defer_job(c, job.id, owner, 2, job.payload);
             return;

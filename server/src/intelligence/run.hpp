@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/services.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "store/database.hpp"
 
@@ -13,15 +14,16 @@ namespace merid::server::intelligence {
 
 enum class RunOutcome { Done, WaitingForProcessing };
 
-// The work of a run, shared by the job and the demo seed. `renew` is called after each
-// document. While documents of the case are still being processed, it reads what is ready and
-// says so.
-RunOutcome update_case(store::Connection& c, std::int64_t case_id, bool brief,
-                       const std::function<void()>& renew, const std::string& sealed_by);
+// The work of a run. `renew` is called after each document. The model provider of the user who
+// asked (`requested_by`, else the server's default) adds the facts it quotes from the passages
+// to the local rules'. While documents of the case are still being processed, it reads what is
+// ready and says so.
+RunOutcome update_case(app::Services& s, store::Connection& c, std::int64_t case_id, bool brief,
+                       const std::function<void()>& renew, std::int64_t requested_by);
 
 // Runs a claimed `case.extract` or `case.brief` job to its end, or back to the queue for a few
 // seconds while the case's documents are still being processed.
-void run_case_job(store::Connection& c, const pipeline::ClaimedJob& job, const std::string& owner,
-                  int lease_seconds);
+void run_case_job(app::Services& s, store::Connection& c, const pipeline::ClaimedJob& job,
+                  const std::string& owner, int lease_seconds);
 
 }  // namespace merid::server::intelligence

@@ -222,7 +222,7 @@ constexpr const char* kRunColumns =
 }  // namespace
 
 QueuedRun queue_case_run(store::Connection& c, const std::string& kind, std::int64_t case_id,
-                         int priority) {
+                         int priority, std::int64_t requested_by) {
     store::Transaction tx(c);
     {
         auto open = c.prepare(std::string(kRunColumns) +
@@ -234,8 +234,8 @@ QueuedRun queue_case_run(store::Connection& c, const std::string& kind, std::int
     const auto workflow_id = util::uuid_v4();
     c.prepare(
          "INSERT INTO jobs (kind, case_id, payload, created_at, priority, max_attempts) "
-         "VALUES (?, ?, json_object('workflow_id', ?), ?, ?, 5)")
-        .bind_all(kind, case_id, workflow_id, store::now_iso(), priority)
+         "VALUES (?, ?, json_object('workflow_id', ?, 'requested_by', ?), ?, ?, 5)")
+        .bind_all(kind, case_id, workflow_id, requested_by, store::now_iso(), priority)
         .run();
     const auto id = c.last_insert_id();
     tx.commit();

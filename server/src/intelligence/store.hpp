@@ -65,9 +65,10 @@ struct QueuedRun {
     CaseRun run;
     bool created = false;  // false: one was already queued or running
 };
-// Queues a run of `kind` for the case unless one is queued or running (then that one).
+// Queues a run of `kind` for the case unless one is queued or running (then that one);
+// `requested_by` is the user whose model provider it may use (0: none).
 QueuedRun queue_case_run(store::Connection& c, const std::string& kind, std::int64_t case_id,
-                         int priority);
+                         int priority, std::int64_t requested_by = 0);
 // The run of the case with this workflow id, else its latest run of `kind`.
 std::optional<CaseRun> find_case_run(store::Connection& c, std::int64_t case_id,
                                      const std::string& kind,

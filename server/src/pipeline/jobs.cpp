@@ -142,7 +142,7 @@ bool JobRunner::run_one() {
         return true;
     }
     if (job->kind == intelligence::kCaseExtractKind || job->kind == intelligence::kCaseBriefKind) {
-        intelligence::run_case_job(*conn, *job, owner_, options_.lease_seconds);
+        intelligence::run_case_job(services_, *conn, *job, owner_, options_.lease_seconds);
         return true;
     }
     if (job->kind != kProcessKind) {

@@ -7,6 +7,7 @@
 #include "intelligence/rules.hpp"
 #include "intelligence/store.hpp"
 #include "store/database.hpp"
+#include "support/fake_provider.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/utf16.hpp"
@@ -421,6 +422,76 @@ TEST(IntelligenceHttp, AKilledRunResumesWithoutDuplicatesAndTheSameRecordGivesTh
     EXPECT_EQ(digest, clean_digest);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntelligenceHttp, AProviderAddsOnlyFactsItQuotesAndProseFallsBackToTheRules) {
+    FakeProvider fake;
+    merid::server::util::crypto_init();
+    ServerProcess server(
+        true,
+        std::vector<std::string>{"--provider-base-url", "openai=" + fake.base_url(),
+                                 "--provider-model", "openai=fake-gpt"},
+        std::filesystem::path{}, true,
+        std::vector<std::string>{"MERID_OPENAI_API_KEY=sk-test-intel-0000"});
+    const auto admin = server.login(server.user_with_role("admin"));
+    wait_for_jobs(server);
+    Connection c(server.data_dir() / "merid.sqlite3");
+    const auto methods = [&](std::int64_t case_id) {
+        std::map<std::string, int> out;
+        auto st = c.prepare("SELECT method, count(*) FROM case_facts WHERE case_id = ? GROUP BY 1");
+        st.bind(1, case_id);
+        while (st.step()) out[st.get_text(0)] = static_cast<int>(st.get_int(1));
+        return out;
+    };
+    // The first firm's never-briefed case, read with the model's help.
+    ASSERT_EQ(server.send("POST", "/api/pipeline/case/2/extract", "", admin).status, 200);
+    wait_for_jobs(server);
+    const auto with_model = methods(2);
+    EXPECT_GT(with_model.count("rule") ? with_model.at("rule") : 0, 0);
+    ASSERT_TRUE(with_model.count("fake-gpt")) << "the model's quoted facts are kept";
+    {
+        auto st = c.prepare(
+            "SELECT f.quote, f.char_start, f.char_end, t.text FROM case_facts f JOIN "
+            "document_texts t "
+            "ON t.document_id = f.document_id WHERE f.case_id = 2 AND f.method = 'fake-gpt'");
+        while (st.step()) {
+            const auto text = utf16(st.get_text(3));
+            const auto s0 = static_cast<std::size_t>(st.get_int(1));
+            const auto s1 = static_cast<std::size_t>(st.get_int(2));
+            EXPECT_EQ(text.substr(s0, s1 - s0), utf16(st.get_text(0)));
+        }
+        auto invented = c.prepare(
+            "SELECT count(*) FROM case_facts WHERE normalized_value = '99' OR quote LIKE '%crane "
+            "boom%'");
+        invented.step();
+        EXPECT_EQ(invented.get_int(0), 0) << "a quote no passage holds is dropped";
+    }  // the reads end here, so later reads see later writes
+    bool asked = false;
+    for (const auto& seen : fake.seen()) {
+        const auto& messages = seen.body.at("messages").as_array();
+        asked = asked ||
+                messages.back().at("content").as_string().find("[P0]") != boost::json::string::npos;
+    }
+    EXPECT_TRUE(asked) << "the passages were sent";
+    const auto snaps =
+        json::parse(server.get("/api/cases/2/labor-law-analysis/snapshots", admin).body);
+    EXPECT_EQ(snaps.as_array().at(0).at("sealed_by"),
+              json::value(std::string("rules:") + intel::kExtractorVersion + "+fake-gpt"));
+
+    // The other firm's never-briefed case, while the model answers in prose: rules only.
+    fake.set_mode(FakeProvider::Mode::Prose);
+    const auto started = server.send("POST", "/api/pipeline/case/1/extract", "", admin);
+    ASSERT_EQ(started.status, 200);
+    ASSERT_EQ(json::parse(started.body).at("status"), json::value("started")) << started.body;
+    wait_for_jobs(server);
+    const auto prose = methods(1);
+    EXPECT_FALSE(prose.empty());
+    EXPECT_EQ(prose.size(), 1u);
+    EXPECT_TRUE(prose.count("rule"));
 }
 
 }  // namespace
