@@ -17,14 +17,12 @@ namespace json = boost::json;
 namespace {
 
 constexpr std::array<std::string_view, 24> kKeys = {
-    "accident.date",        "accident.site",         "accident.owner",
-    "accident.contractor",  "accident.employer",     "accident.task",
-    "accident.equipment",   "accident.height_feet",  "accident.harness",
-    "accident.anchorage",   "accident.mechanism",    "accident.witness",
-    "accident.directed_by", "injury.diagnosis",      "injury.surgery",
-    "injury.treater",       "nycrr.pleaded",         "coverage.carrier",
-    "coverage.sub_carrier", "coverage.tender_date",  "coverage.response",
-    "coverage.ground",      "party.plaintiff",       "counsel.plaintiff"};
+    "accident.date",        "accident.site",      "accident.owner",       "accident.contractor",
+    "accident.employer",    "accident.task",      "accident.equipment",   "accident.height_feet",
+    "accident.harness",     "accident.anchorage", "accident.mechanism",   "accident.witness",
+    "accident.directed_by", "injury.diagnosis",   "injury.surgery",       "injury.treater",
+    "nycrr.pleaded",        "coverage.carrier",   "coverage.sub_carrier", "coverage.tender_date",
+    "coverage.response",    "coverage.ground",    "party.plaintiff",      "counsel.plaintiff"};
 
 // The passage texts as the model is given them.
 std::vector<std::string> passage_texts(const SourceDocument& doc) {

@@ -82,9 +82,9 @@ Response extract(app::Services& s, Request& req) {
         o["status"] = "blocked";
         o["workflow_id"] = "";
     } else {
-        const auto q = queue_case_run(*conn, kCaseExtractKind, case_id,
-                                      static_cast<int>(pipeline::JobPriority::Upload),
-                                      req.principal->user_id);
+        const auto q =
+            queue_case_run(*conn, kCaseExtractKind, case_id,
+                           static_cast<int>(pipeline::JobPriority::Upload), req.principal->user_id);
         o["status"] = q.created ? "started" : "already_running";
         o["workflow_id"] = q.run.workflow_id;
     }
@@ -94,9 +94,9 @@ Response extract(app::Services& s, Request& req) {
 Response brief(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     const auto case_id = auth::visible_case_id(*conn, req);
-    const auto q = queue_case_run(*conn, kCaseBriefKind, case_id,
-                                  static_cast<int>(pipeline::JobPriority::Upload),
-                                  req.principal->user_id);
+    const auto q =
+        queue_case_run(*conn, kCaseBriefKind, case_id,
+                       static_cast<int>(pipeline::JobPriority::Upload), req.principal->user_id);
     json::object o;
     o["status"] = q.created ? "started" : "already_running";
     o["workflow_id"] = q.run.workflow_id;

@@ -89,7 +89,8 @@ RunOutcome update_case(app::Services& s, store::Connection& c, std::int64_t case
                        const std::function<void()>& renew, std::int64_t requested_by) {
     const auto pending = documents_to_extract(c, case_id);
     std::optional<chat::ProviderEndpoint> endpoint;
-    if (!pending.empty()) endpoint = chat::provider_for(c, s, requested_by);
+    // Only a run someone asked for uses a provider: theirs, or the server's default for them.
+    if (!pending.empty() && requested_by > 0) endpoint = chat::provider_for(c, s, requested_by);
     for (const auto id : pending) {
         extract_document(c, case_id, id, endpoint);
         renew();

@@ -15,9 +15,9 @@ namespace merid::server::intelligence {
 enum class RunOutcome { Done, WaitingForProcessing };
 
 // The work of a run. `renew` is called after each document. The model provider of the user who
-// asked (`requested_by`, else the server's default) adds the facts it quotes from the passages
-// to the local rules'. While documents of the case are still being processed, it reads what is
-// ready and says so.
+// asked (`requested_by`; 0 for the seed's runs, which use the rules alone) adds the facts it
+// quotes from the passages to the local rules'. While documents of the case are still being
+// processed, it reads what is ready and says so.
 RunOutcome update_case(app::Services& s, store::Connection& c, std::int64_t case_id, bool brief,
                        const std::function<void()>& renew, std::int64_t requested_by);
 
