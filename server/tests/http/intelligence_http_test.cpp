@@ -495,3 +495,52 @@ TEST(IntelligenceHttp, AProviderAddsOnlyFactsItQuotesAndProseFallsBackToTheRules
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntelligenceHttp, ARetypedDocumentStalesTheSnapshotAndFailedReadsBlockTheUpdate) {
+    Fixture f;
+    const auto detail = body(f.get(f.c(kApproved, ""), f.viewer));
+    const auto doc_id = detail.at("documents").as_array().at(0).at("id").as_int64();
+    const auto r =
+        f.server.send("PATCH", "/api/pipeline/document/" + std::to_string(doc_id) + "/type",
+                      R"({"document_type":"surgical_report","source":"correct"})", f.attorney);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto pulse = body(f.get(f.c(kApproved, "/pulse"), f.viewer));
+    EXPECT_TRUE(pulse.at("snapshot").at("is_stale").as_bool());
+    EXPECT_TRUE(pulse.at("snapshot")
+                    .at("stale_reason")
+                    .as_string()
+                    .starts_with("Document retyped after sealing"));
+    bool promoted = false;
+    for (const auto& c : pulse.at("recent_changes").as_array()) {
+        promoted = promoted || (c.at("kind") == json::value("classification_promoted") &&
+                                c.at("document_id") == json::value(doc_id));
+    }
+    EXPECT_TRUE(promoted) << pulse;
+    const auto snaps = body(f.get(f.c(kApproved, "/labor-law-analysis/snapshots"), f.viewer));
+    EXPECT_EQ(snaps.as_array()[0].at("review_state"), json::value("approval_expired_or_stale"));
+    // The retyped document's facts were cleared; it waits for the case's next run.
+    wait_for_jobs(f.server);
+    const auto status = body(f.get(f.p(kApproved, "/status"), f.attorney));
+    EXPECT_EQ(status.at("pending_docs").as_int64(), 1);
+
+    // Every pending document of the never-briefed case failed for good: the update is blocked.
+    {
+        auto c = f.db();
+        c.prepare(
+             "INSERT INTO document_extractions (document_id, case_id, extractor_version, state, "
+             "attempts, error, updated_at) SELECT id, case_id, ?, 'failed', 3, 'unreadable', "
+             "'2027-01-01T00:00:00.000Z' FROM documents WHERE case_id = ?")
+            .bind_all(std::string(intel::kExtractorVersion), kNeverBriefed)
+            .run();
+    }
+    const auto blocked = body(f.post(f.p(kNeverBriefed, "/extract"), f.attorney));
+    EXPECT_EQ(blocked.at("status"), json::value("blocked")) << blocked;
+    EXPECT_EQ(blocked.at("retryable_pending_docs").as_int64(), 0);
+    const auto counts = body(f.get(f.p(kNeverBriefed, "/status"), f.attorney));
+    EXPECT_EQ(counts.at("failed_pending_docs"), counts.at("pending_docs"));
+    EXPECT_GT(counts.at("failed_pending_docs").as_int64(), 0);
+}
+
+}  // namespace

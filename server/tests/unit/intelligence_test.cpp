@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
 
 #include <boost/json.hpp>
 
@@ -6,8 +10,10 @@
 #include "intelligence/briefing.hpp"
 #include "intelligence/rules.hpp"
 #include "intelligence/snapshot.hpp"
+#include "intelligence/store.hpp"
 #include "intelligence/text_span.hpp"
 #include "pipeline/text_layout.hpp"
+#include "store/migrate.hpp"
 
 using namespace merid::server::intelligence;
 namespace json = boost::json;
@@ -345,6 +351,48 @@ TEST(IntelligenceSnapshot, DigestIsOverCanonicalContentAndValidatesQuotes) {
     const auto broken = build_snapshot(m, a, manifest, [](const Fact&) { return false; });
     EXPECT_NE(broken.digest, first.digest);
     EXPECT_FALSE(json::parse(broken.json_text).at("citation_validation").at("valid").as_bool());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntelligenceActionItems, ARerunUpdatesItemsInPlaceAndCompletesClearedOnes) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("merid-actions-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        merid::server::store::Connection c(dir / "db.sqlite3");
+        merid::server::store::migrate(c);
+        c.exec(
+            "INSERT INTO cases (id, case_caption, created_at, updated_at) VALUES (7, 'Doe v. Roe', "
+            "'2027-01-01', '2027-01-01')");
+        const auto items = [&] {
+            std::map<std::string, std::pair<std::string, std::string>> out;  // key → status, action
+            auto st = c.prepare(
+                "SELECT rule_key, status, action, id FROM action_items WHERE case_id = 7");
+            while (st.step()) out[st.get_text(0)] = {st.get_text(1), st.get_text(2)};
+            return out;
+        };
+        sync_action_items(c, 7,
+                          {{"depose_plaintiff", "Notice the plaintiff's deposition", "medium", {}},
+                           {"next_appearance", "Prepare", "high", std::string("2027-02-01")}});
+        sync_action_items(
+            c, 7, {{"next_appearance", "Prepare for court", "high", std::string("2027-03-01")}});
+        auto got = items();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got.at("depose_plaintiff").first, "completed");
+        EXPECT_EQ(got.at("next_appearance"),
+                  std::make_pair(std::string("open"), std::string("Prepare for court")));
+        // A rule that fires again reopens its item rather than adding one.
+        sync_action_items(
+            c, 7, {{"depose_plaintiff", "Notice the plaintiff's deposition", "medium", {}}});
+        got = items();
+        EXPECT_EQ(got.size(), 2u);
+        EXPECT_EQ(got.at("depose_plaintiff").first, "open");
+        EXPECT_EQ(got.at("next_appearance").first, "completed");
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
