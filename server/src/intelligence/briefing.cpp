@@ -298,12 +298,10 @@ std::vector<RuleItem> action_items_for(const Material& m, const std::string& tod
             {"depose_plaintiff", "Notice the plaintiff's deposition", "medium", std::nullopt});
     }
     if (in_suit && !m.any_document_type("ime") && !m.any_document_type("independent_medical")) {
-        out.push_back(
-            {"ime_before_note_of_issue",
-             "Designate and hold an independent medical examination (CPLR 3121) before "
-             "the note of issue",
-             "medium",
-             r.trial_date.empty() ? std::nullopt : std::optional(add_days(r.trial_date, -90))});
+        out.push_back({"ime_before_note_of_issue",
+                       "Designate and hold an independent medical examination (CPLR 3121) before "
+                       "the note of issue",
+                       "medium", std::nullopt});
     }
     if (!r.next_appearance.empty() && (today.empty() || r.next_appearance >= today)) {
         out.push_back({"next_appearance", "Prepare for the next court appearance", "high",
