@@ -104,6 +104,16 @@ void store_facts(store::Connection& c, const SourceDocument& doc, const std::vec
     tx.commit();
 }
 
+int reset_outdated_intelligence(store::Connection& c) {
+    c.prepare(
+         "UPDATE documents SET has_intelligence = 0 WHERE has_intelligence = 1 AND NOT EXISTS "
+         "(SELECT 1 FROM document_extractions x WHERE x.document_id = documents.id AND "
+         "x.state = 'extracted' AND x.extractor_version = ?)")
+        .bind_all(std::string(kExtractorVersion))
+        .run();
+    return c.changes();
+}
+
 void clear_document_facts(store::Connection& c, std::int64_t document_id) {
     c.prepare("DELETE FROM case_facts WHERE document_id = ?").bind_all(document_id).run();
     c.prepare("DELETE FROM document_extractions WHERE document_id = ?").bind_all(document_id).run();

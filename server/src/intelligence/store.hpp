@@ -28,6 +28,10 @@ std::optional<SourceDocument> load_source(store::Connection& c, std::int64_t doc
 // transaction.
 void store_facts(store::Connection& c, const SourceDocument& doc, const std::vector<Fact>& facts);
 
+// Clears the intelligence flag of documents last read by other rules than the current ones, so
+// the flag means "read at the current extractor version"; returns how many. Run at start.
+int reset_outdated_intelligence(store::Connection& c);
+
 // Removes what was read from the document (its type changed, so it is read again).
 void clear_document_facts(store::Connection& c, std::int64_t document_id);
 

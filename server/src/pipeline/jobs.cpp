@@ -31,6 +31,9 @@ void reclaim_interrupted_jobs(app::Services& services) {
             *conn, document_id, "Processing failed: the service stopped during every attempt.");
     }
     if (r.requeued > 0) spdlog::info("resuming {} job(s) a stopped service held", r.requeued);
+    if (const auto n = intelligence::reset_outdated_intelligence(*conn); n > 0) {
+        spdlog::info("{} document(s) were read by earlier fact rules and wait for a case run", n);
+    }
     if (r.failed > 0) {
         spdlog::warn("{} job(s) failed for good: the service stopped during every attempt",
                      r.failed);
