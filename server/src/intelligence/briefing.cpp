@@ -240,11 +240,11 @@ Briefing write_briefing(const Material& m, const json::object& analysis) {
     w.section("Coverage and Tender");
     w.fact("Primary carrier: " + (f("coverage.carrier") ? f("coverage.carrier")->value : "") + ".",
            {f("coverage.carrier")});
-    w.fact("Each occurrence limit: $" +
-               (f("coverage.per_occurrence_limit") ? f("coverage.per_occurrence_limit")->normalized
-                                                   : "") +
-               ".",
-           {f("coverage.per_occurrence_limit")});
+    w.fact(
+        "Each occurrence limit: " +
+            (f("coverage.per_occurrence_limit") ? f("coverage.per_occurrence_limit")->value : "") +
+            ".",
+        {f("coverage.per_occurrence_limit")});
     w.fact("Deductible: " + (f("coverage.deductible") ? f("coverage.deductible")->value : "") + ".",
            {f("coverage.deductible")});
     w.fact("Tender to the subcontractor's carrier, " +
