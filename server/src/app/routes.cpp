@@ -7,6 +7,7 @@
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
 #include "documents/routes.hpp"
+#include "intelligence/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
 #include "pipeline/queue_routes.hpp"
@@ -40,6 +41,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
     reports::register_report_routes(r, s);
+    intelligence::register_intelligence_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -51,9 +51,9 @@ std::optional<CaseDetail> read_case_fields(store::Connection& c, std::int64_t ca
 
 DocumentIntelligence document_intelligence(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(
-        "SELECT count(*) AS count, max(j.finished_at) AS last_analyzed_at FROM documents d "
-        "LEFT JOIN jobs j ON j.document_id = d.id AND j.kind = 'document.process' "
-        "AND j.state = 'complete' WHERE d.case_id = ? AND d.has_intelligence = 1");
+        "SELECT count(*) AS count, max(x.updated_at) AS last_analyzed_at FROM documents d "
+        "LEFT JOIN document_extractions x ON x.document_id = d.id AND x.state = 'extracted' "
+        "WHERE d.case_id = ? AND d.has_intelligence = 1");
     st.bind(1, case_id);
     st.step();
     const store::Row row(st);

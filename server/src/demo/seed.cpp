@@ -14,6 +14,7 @@
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
 #include "demo/seed_formats.hpp"
+#include "demo/seed_intelligence.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
 #include "pipeline/integrity.hpp"
@@ -236,7 +237,12 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     while (filed_formats < formats.size() && formats[filed_formats].aftercare == Aftercare::Dismiss)
         file_format(filed_formats++);
     std::vector<SeededDocument> seeded_docs;
+    std::vector<HeldBackDocument> held_back;
+    const auto plans = intelligence_plans(cases);
     for (const auto& d : docs) {
+        const auto& case_docs = cases.at(d.case_pos).documents;
+        const bool later = plans.at(d.case_pos) == IntelligencePlan::StaleAfterSeal &&
+                           case_docs.size() > 1 && d.spec == &case_docs.back();
         store::NewDocument nd;
         nd.case_id = case_ids.at(d.case_pos);
         nd.filename = d.spec->filename;
@@ -247,6 +253,10 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         nd.page_count = d.pages;
         nd.document_date = opt(d.spec->document_date);
         nd.document_type = d.spec->document_type;
+        if (later) {
+            held_back.push_back({d.case_pos, nd});
+            continue;
+        }
         auto doc_id = store::insert_document(*conn, nd);
         queue_processing(*conn, nd.case_id, doc_id);
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
@@ -274,6 +284,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             pipeline::dismiss(*conn, d.document_id, d.by);
         }
     }
+    seed_intelligence(s, case_ids, plans, held_back, user_ids.at("admin@merid.example"));
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

@@ -142,3 +142,28 @@ void add_note(store::Connection& c, const SeedNote& n) {
 }
 
 }  // namespace merid::server::demo
+
+namespace merid::server::demo {
+
+void put_cases_first(store::Connection& c, const std::vector<std::int64_t>& case_ids) {
+    boost::json::array ids;
+    for (const auto id : case_ids) ids.emplace_back(id);
+    c.prepare(
+         "UPDATE jobs SET priority = 0 WHERE state = 'queued' AND case_id IN "
+         "(SELECT value FROM json_each(?))")
+        .bind_all(boost::json::serialize(ids))
+        .run();
+}
+
+std::int64_t open_jobs_of(store::Connection& c, const std::vector<std::int64_t>& case_ids) {
+    boost::json::array ids;
+    for (const auto id : case_ids) ids.emplace_back(id);
+    auto st = c.prepare(
+        "SELECT count(*) FROM jobs WHERE state IN ('queued', 'running') AND case_id IN "
+        "(SELECT value FROM json_each(?))");
+    st.bind(1, boost::json::serialize(ids));
+    st.step();
+    return st.get_int(0);
+}
+
+}  // namespace merid::server::demo

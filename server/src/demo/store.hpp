@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "demo/content/portfolio.hpp"
 #include "store/database.hpp"
@@ -50,5 +51,14 @@ struct SeedNote {
     std::optional<std::string> source_message_id;
 };
 void add_note(store::Connection& c, const SeedNote& n);
+
+}  // namespace merid::server::demo
+
+namespace merid::server::demo {
+
+// Moves the waiting jobs of the cases ahead of every other job (the seed runs them itself).
+void put_cases_first(store::Connection& c, const std::vector<std::int64_t>& case_ids);
+// Jobs of the cases still queued or running.
+std::int64_t open_jobs_of(store::Connection& c, const std::vector<std::int64_t>& case_ids);
 
 }  // namespace merid::server::demo

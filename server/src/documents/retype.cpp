@@ -1,5 +1,6 @@
 #include "documents/retype.hpp"
 
+#include "intelligence/store.hpp"
 #include "messages/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/taxonomy.hpp"
@@ -13,6 +14,7 @@ TypeCorrection correct_type(store::Connection& c, const DocumentRef& d, const st
     store::Transaction tx(c);
     const auto before = type_state(c, d.id);
     confirm_type(c, d.id, type, by_user);
+    intelligence::clear_document_facts(c, d.id);
     if (!pipeline::processing_waiting(c, d.id)) {
         json::object payload;
         payload["reason"] = "type_corrected";

@@ -156,9 +156,7 @@ void save_text(store::Connection& c, std::int64_t id, const std::string& text) {
 void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOutcome& o) {
     c.prepare(
          "UPDATE documents SET text_extracted = ?, has_chunks = ?, "
-         "has_intelligence = coalesce(confirmed_document_type, ?) NOT IN ('unclassified', "
-         "'unknown'), "
-         "page_count = ?, ai_doc_class = ?, "
+         "has_intelligence = 0, page_count = ?, ai_doc_class = ?, "
          "classification_confidence = CASE WHEN confirmed_document_type IS NULL THEN ? "
          "ELSE classification_confidence END, "
          "classification_method = CASE WHEN confirmed_document_type IS NULL THEN ? "
@@ -168,10 +166,10 @@ void record_extraction(store::Connection& c, std::int64_t id, const ExtractionOu
          "ocr_confidence = ?, rendition_sha256 = ?, "
          "review_reason = CASE WHEN confirmed_document_type IS NULL THEN ? END, "
          "needs_review = confirmed_document_type IS NULL AND ? IS NOT NULL WHERE id = ?")
-        .bind_all(o.text_extracted, o.has_chunks, o.guessed_type, o.page_count, o.guessed_type,
-                  o.confidence, o.method, o.alternatives_json, o.guessed_type, o.summary,
-                  o.operational_state, o.skip_reason, o.is_junk, o.ocr_confidence,
-                  o.rendition_sha256, o.review_reason, o.review_reason, id)
+        .bind_all(o.text_extracted, o.has_chunks, o.page_count, o.guessed_type, o.confidence,
+                  o.method, o.alternatives_json, o.guessed_type, o.summary, o.operational_state,
+                  o.skip_reason, o.is_junk, o.ocr_confidence, o.rendition_sha256, o.review_reason,
+                  o.review_reason, id)
         .run();
 }
 

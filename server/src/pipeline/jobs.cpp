@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "documents/store.hpp"
+#include "intelligence/run.hpp"
+#include "intelligence/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
 #include "pipeline/recovery_jobs.hpp"
@@ -29,6 +31,9 @@ void reclaim_interrupted_jobs(app::Services& services) {
             *conn, document_id, "Processing failed: the service stopped during every attempt.");
     }
     if (r.requeued > 0) spdlog::info("resuming {} job(s) a stopped service held", r.requeued);
+    if (const auto n = intelligence::reset_outdated_intelligence(*conn); n > 0) {
+        spdlog::info("{} document(s) were read by earlier fact rules and wait for a case run", n);
+    }
     if (r.failed > 0) {
         spdlog::warn("{} job(s) failed for good: the service stopped during every attempt",
                      r.failed);
@@ -137,6 +142,10 @@ bool JobRunner::run_one() {
     if (!job) return false;
     if (job->kind == kReviewCleanupKind) {
         run_review_cleanup(*conn, *job, owner_);
+        return true;
+    }
+    if (job->kind == intelligence::kCaseExtractKind || job->kind == intelligence::kCaseBriefKind) {
+        intelligence::run_case_job(services_, *conn, *job, owner_, options_.lease_seconds);
         return true;
     }
     if (job->kind != kProcessKind) {

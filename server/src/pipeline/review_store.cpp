@@ -103,11 +103,10 @@ void reclassify_waiting(store::Connection& c, std::int64_t id, const Reclassific
          "UPDATE documents SET document_type = ?, ai_doc_class = ?, "
          "classification_confidence = ?, classification_method = ?, "
          "classification_alternatives = ?, "
-         "has_intelligence = ? NOT IN ('unclassified', 'unknown'), "
-         "review_reason = ?, needs_review = ? IS NOT NULL "
+         "has_intelligence = 0, review_reason = ?, needs_review = ? IS NOT NULL "
          "WHERE id = ? AND needs_review = 1 AND confirmed_document_type IS NULL")
         .bind_all(r.document_type, r.document_type, r.confidence, r.method, r.alternatives_json,
-                  r.document_type, r.review_reason, r.review_reason, id)
+                  r.review_reason, r.review_reason, id)
         .run();
 }
 

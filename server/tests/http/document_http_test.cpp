@@ -118,6 +118,16 @@ TEST(DocumentFiles, LinkAndBytesForThoseWhoMaySeeTheCase) {
 TEST(DocumentFiles, TypeCorrectionClearsIntelligenceAndReprocessesUnderTheNewType) {
     Fixture f;
     const auto id = f.first_pdf();
+    const auto case_id = f.document(id).at("case_id").as_int64();
+    // The case's intelligence run reads the document's facts.
+    const auto read_case = [&] {
+        const auto r =
+            f.server.send("POST", "/api/pipeline/case/" + std::to_string(case_id) + "/extract", "",
+                          f.tokens.at(kEleanor));
+        ASSERT_EQ(r.status, 200) << r.body;
+        wait_for_jobs(f.server);
+    };
+    read_case();
     const auto before = f.document(id);
     ASSERT_TRUE(before.at("has_intelligence").as_bool());
 
@@ -157,6 +167,9 @@ TEST(DocumentFiles, TypeCorrectionClearsIntelligenceAndReprocessesUnderTheNewTyp
     EXPECT_EQ(after.at("confirmed_document_type").as_string(), "deposition_transcript");
     EXPECT_EQ(after.at("classification_method").as_string(), "manual");
     EXPECT_EQ(after.at("ai_doc_class"), before.at("ai_doc_class"));
+    EXPECT_FALSE(after.at("has_intelligence").as_bool()) << "read again by the next case run";
+    read_case();
+    after = f.document(id);
     EXPECT_TRUE(after.at("has_intelligence").as_bool());
     EXPECT_TRUE(after.at("has_chunks").as_bool());
 
@@ -165,6 +178,7 @@ TEST(DocumentFiles, TypeCorrectionClearsIntelligenceAndReprocessesUnderTheNewTyp
         f.retype(id, R"({"document_type":"unclassified","source":"correct"})", kEleanor).status,
         200);
     wait_for_jobs(f.server);
+    read_case();
     EXPECT_FALSE(f.document(id).at("has_intelligence").as_bool());
     auto again =
         f.retype(id, R"({"document_type":"verified_complaint","source":"correct"})", kAdmin);

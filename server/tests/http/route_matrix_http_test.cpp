@@ -128,6 +128,7 @@ struct World {
     std::map<std::string, std::string> user_ids;  // email → id
     std::int64_t case_id = 0, document_id = 0;
     std::string caption, conversation_id;
+    std::string snapshot_id = "1";  // the case's current snapshot once it has one
 
     World() : server(true) {
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
@@ -152,6 +153,14 @@ struct World {
         caption = std::string(detail.at("case_caption").as_string());
         document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
         wait_for_jobs(server);
+        const auto snapshots = json::parse(
+            server
+                .get("/api/cases/" + std::to_string(case_id) + "/labor-law-analysis/snapshots",
+                     tokens.at(kAdmin))
+                .body);
+        if (snapshots.is_array() && !snapshots.as_array().empty()) {
+            snapshot_id = std::to_string(snapshots.as_array().at(0).at("id").as_int64());
+        }
         json::object q{{"query", "What happened on the day of the accident?"},
                        {"scope", "within_case"},
                        {"case_id", case_id},
@@ -188,7 +197,7 @@ struct World {
         std::map<std::string, std::string> values = {
             {"case_id", std::to_string(case_id)},   {"document_id", std::to_string(document_id)},
             {"conversation_id", conversation_id},   {"user_id", user_ids.at(kMarcus)},
-            {"report_id", "cases_by_stage_county"},
+            {"report_id", "cases_by_stage_county"}, {"snapshot_id", snapshot_id},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -229,6 +238,10 @@ struct World {
             {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
             {"POST /api/pipeline/review-queue/cleanup", ""},
             {"POST /api/reports/{report_id}/run", R"({"filters":{}})"},
+            {"POST /api/pipeline/case/{case_id}/extract", ""},
+            {"POST /api/pipeline/case/{case_id}/brief", ""},
+            {"POST /api/cases/{case_id}/labor-law-analysis/snapshots/{snapshot_id}/review",
+             R"({"decision":"needs_revision","note":"Walk check."})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

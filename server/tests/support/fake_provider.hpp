@@ -19,7 +19,8 @@ namespace merid::test {
 
 class FakeProvider {
 public:
-    enum class Mode { Answer, RefuseKey, CutOff };
+    // Answer: a reply written from the passages; Prose: plain text where JSON was asked for.
+    enum class Mode { Answer, RefuseKey, CutOff, Prose };
 
     struct Seen {
         std::string request_line;
@@ -55,6 +56,9 @@ public:
     // The answer text written for a user message: quotes the first passage after its tag, then
     // cites a document it was never given.
     static std::string answer_for(const std::string& user_message) {
+        if (user_message.find("Return JSON with the facts") != std::string::npos) {
+            return facts_for(user_message);
+        }
         const auto tag = user_message.find("\n[Doc #");
         if (tag == std::string::npos) return "The passages do not say.";
         const auto close = user_message.find(']', tag);
@@ -63,6 +67,25 @@ public:
         const auto words = user_message.substr(text_start, 80);
         return "**In short:** the record says " + words.substr(0, words.rfind(' ')) + " " +
                mention + ".\n\n- Nothing else is shown [Doc #987654 ch.1 p.1].";
+    }
+
+    // The reply to a request for a document's facts: the first words of its first passage,
+    // quoted exactly, and a fact whose quote no passage holds.
+    static std::string facts_for(const std::string& user_message) {
+        const auto tag = user_message.find("\n[P0]\n");
+        if (tag == std::string::npos) return R"({"facts": []})";
+        const auto start = tag + 6;
+        auto text = user_message.substr(start, 40);
+        text = text.substr(0, text.find('\n'));
+        text = text.substr(0, text.rfind(' '));
+        boost::json::object real{
+            {"key", "accident.task"}, {"value", text}, {"quote", text}, {"passage", 0}};
+        boost::json::object invented{{"key", "accident.height_feet"},
+                                     {"value", "99"},
+                                     {"quote", "fell 99 feet from the crane boom"},
+                                     {"passage", 0}};
+        boost::json::object reply{{"facts", boost::json::array{real, invented}}};
+        return "Here are the facts:\n" + boost::json::serialize(reply);
     }
 
 private:
@@ -127,7 +150,9 @@ private:
         }
         send_all(c,
                  "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n");
-        const auto text = answer_for(user);
+        const auto text = mode_ == Mode::Prose
+                              ? std::string("The document states the facts plainly.")
+                              : answer_for(user);
         std::vector<std::string> pieces;
         for (std::size_t i = 0; i < text.size(); i += 9) pieces.push_back(text.substr(i, 9));
         if (mode_ == Mode::CutOff) pieces.resize(2);
@@ -144,7 +169,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             send_all(c, line.substr(line.size() / 2));
         }
-        if (mode_ == Mode::Answer) send_all(c, "data: [DONE]\n\n");
+        if (mode_ == Mode::Answer || mode_ == Mode::Prose) send_all(c, "data: [DONE]\n\n");
     }
 
     std::atomic<Mode> mode_;

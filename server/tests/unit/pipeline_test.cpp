@@ -90,11 +90,11 @@ TEST_F(PipelineTest, ProcessingAgainReplacesThePassagesAndKeepsAConfirmedType) {
     EXPECT_EQ(count(indexed, id), first->passages);
     EXPECT_EQ(count("SELECT count(*) FROM document_pages WHERE document_id = ?", id), 1);
     EXPECT_EQ(documents::effective_type(*conn_, id), "subcontract");
-    EXPECT_EQ(
-        count(
-            "SELECT has_intelligence AND text_extracted AND has_chunks FROM documents WHERE id = ?",
-            id),
-        1);
+    // Processing gives text and passages; the case's next intelligence run reads the facts.
+    EXPECT_EQ(count("SELECT text_extracted AND has_chunks AND NOT has_intelligence FROM documents "
+                    "WHERE id = ?",
+                    id),
+              1);
 
     const auto missing = add_text_document("Gone.txt", "bytes that go missing");
     fs::remove_all(dir_ / "documents");

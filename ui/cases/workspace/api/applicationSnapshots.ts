@@ -53,7 +53,7 @@ export async function reviewSnapshot(
     {
       method: "POST",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ review_state: reviewState }),
+      body: JSON.stringify({ decision: reviewState }),
     },
   );
   return readJsonOrThrow(response, "Snapshot review");

@@ -123,7 +123,7 @@ describe("sealed snapshot", () => {
 
     await userEvent.click(screen.getByRole("button", { name: "Approve" }));
     await waitFor(() => expect(screen.getByRole("button", { name: "Approve" })).toBeDisabled());
-    expect(reviewed).toEqual({ review_state: "approved" });
+    expect(reviewed).toEqual({ decision: "approved" });
     expect(screen.getByText("Approved")).toBeVisible();
 
     await userEvent.click(screen.getByRole("button", { name: "Doc #41 p.4 · chars 120–180" }));
