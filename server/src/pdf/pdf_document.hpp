@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 
 class PdfError : public std::runtime_error {
 public:
@@ -58,4 +58,4 @@ private:
     HPDF_Font fonts_[7] = {};
 };
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

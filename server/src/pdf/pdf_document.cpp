@@ -1,8 +1,8 @@
-#include "pdf_document.hpp"
+#include "pdf/pdf_document.hpp"
 
 #include <cstdio>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 const char* base_font_name(FontFace face) {
@@ -124,4 +124,4 @@ std::string PdfDocument::bytes() {
     return out;
 }
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf
