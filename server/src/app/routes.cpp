@@ -7,6 +7,7 @@
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
 #include "documents/routes.hpp"
+#include "exhibits/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
 #include "pipeline/queue_routes.hpp"
@@ -38,6 +39,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_recovery_routes(r, s);
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
+    exhibits::register_exhibit_routes(r, s);
 }
 
 Application::Application(Services& services)
