@@ -49,4 +49,6 @@ export const queryKeys = {
   caseIntegrity: (caseId: number | string) => ["pipeline-integrity", String(caseId)] as const,
   caseFailures: (caseId: number | string) => ["pipeline-failures", String(caseId)] as const,
   recoveryPreview: () => ["pipeline-recovery-preview"] as const,
+  exhibitExport: (caseId: number | string, jobId: string) =>
+    ["exhibit-export", String(caseId), jobId] as const,
 };

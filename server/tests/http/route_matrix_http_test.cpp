@@ -190,6 +190,8 @@ struct World {
             {"document_id", std::to_string(document_id)},
             {"conversation_id", conversation_id},
             {"user_id", user_ids.at(kMarcus)},
+            {"job_id", "1"},
+            {"token", "walk-check-token-that-opens-nothing-at-all-0000"},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -229,6 +231,8 @@ struct World {
             {"POST /api/pipeline/queue/process-staged", ""},
             {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
             {"POST /api/pipeline/review-queue/cleanup", ""},
+            {"POST /api/cases/{case_id}/exhibits/export",
+             R"({"document_ids":[)" + std::to_string(document_id) + R"(],"format":"zip"})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

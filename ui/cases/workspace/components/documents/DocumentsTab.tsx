@@ -1,3 +1,4 @@
+import { ExhibitToggle } from "@/core/exhibits/ExhibitToggle";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { CaseIntelligenceStrip, DocumentUploadPanel, FileIngestionStrip } from "@/pipeline";
 import { docId, textOf, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
@@ -104,8 +105,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
         onDateSaved={dateSaved}
         onEditorClosed={editorClosed}
         onFocusReturned={clearFocusReturn}
-        // ExhibitToggle: the exhibit basket's per-document toggle goes in this slot.
-        exhibitToggle={null}
+        exhibitToggle={<ExhibitToggle caseId={caseId} documentId={id} />}
       />
     );
   };
