@@ -214,6 +214,12 @@ std::optional<ExportFailure> build_binder(ExportPlan& plan, store::Connection& c
                 continue;
             }
             e.pages = static_cast<int>(QPDFPageDocumentHelper(*l.pdf).getAllPages().size());
+        } catch (const QPDFExc& x) {
+            plan.skipped.push_back({e.source.id, e.name,
+                                    x.getErrorCode() == qpdf_e_password
+                                        ? "The PDF is encrypted."
+                                        : "The PDF could not be read."});
+            continue;
         } catch (const std::exception&) {
             plan.skipped.push_back({e.source.id, e.name, "The PDF could not be read."});
             continue;
