@@ -81,7 +81,7 @@ Response export_status(app::Services& s, const Clock& clock, Request& req) {
     out["job_id"] = row->job_id;
     out["format"] = row->format;
     out["error"] = nullptr;
-    if (row->progress) {
+    if (row->progress && row->job_state == "running") {
         out["progress_message"] = *row->progress;
     } else {
         out["progress_message"] = nullptr;
