@@ -51,13 +51,24 @@ ExportPlan plan_export(store::Connection& c, std::int64_t case_id,
 
 void run_export_job(app::Services& s, store::Connection& c, const pipeline::ClaimedJob& job,
                     const std::string& owner, int lease_seconds, const Clock& clock) {
+    const auto payload = pipeline::payload_object(job.payload);
+    if (const auto target = pipeline::payload_int(payload, "expire_export", 0); target > 0) {
+        // Due when the links expire; an early claim waits for the rest.
+        expire_due(c, s, clock());
+        const auto row = find_export(c, target);
+        if (row && !row->expired && row->expires_at) {
+            pipeline::defer_job(c, job.id, owner, 60, job.payload);
+            return;
+        }
+        pipeline::complete_job(c, job.id, owner, "{}");
+        return;
+    }
     expire_due(c, s, clock());
     const auto row = find_export(c, job.id);
     if (!row) {
         pipeline::fail_attempt(c, job.id, owner, true, "The export record is missing.");
         return;
     }
-    const auto payload = pipeline::payload_object(job.payload);
     auto plan = plan_export(c, row->case_id, pipeline::payload_ids(payload, "document_ids"));
     const bool binder = row->format == "binder";
     const auto dir = exports_dir(s);
@@ -108,14 +119,18 @@ void run_export_job(app::Services& s, store::Connection& c, const pipeline::Clai
 
     const auto nonce = util::random_token(32);
     const auto tokens = link_tokens(s, job.id, nonce);
+    const auto expires = iso_utc(clock() + kLinkLifetime);
+    store::Transaction tx(c);
     record_export_file(c, job.id, file_name, size, nonce, util::sha256_hex(tokens.download),
-                       util::sha256_hex(tokens.share), iso_utc(clock() + kLinkLifetime));
+                       util::sha256_hex(tokens.share), expires);
     pipeline::complete_job(c, job.id, owner, json::serialize(result));
+    queue_expiry(c, job.id, row->case_id, expires);
     const auto n = plan.exhibits.size();
     messages::record_event(c, row->case_id, "exhibit_export_completed", std::to_string(job.id),
                            std::string(binder ? "Exhibit binder" : "Exhibit ZIP") + " ready — " +
                                std::to_string(n) + (n == 1 ? " exhibit" : " exhibits"),
                            row->requested_by);
+    tx.commit();
 }
 
 }  // namespace merid::server::exhibits

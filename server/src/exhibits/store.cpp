@@ -58,6 +58,16 @@ std::int64_t queue_export(store::Connection& c, std::int64_t case_id, const std:
     return job_id;
 }
 
+void queue_expiry(store::Connection& c, std::int64_t export_job_id, std::int64_t case_id,
+                  const std::string& due) {
+    auto st = c.prepare(
+        "INSERT INTO jobs (kind, case_id, payload, priority, max_attempts, not_before, created_at) "
+        "VALUES (?, ?, ?, 4, 5, ?, ?)");
+    st.bind_all(std::string(kExportKind), case_id,
+                "{\"expire_export\":" + std::to_string(export_job_id) + "}", due, store::now_iso());
+    st.step();
+}
+
 std::optional<ExportRow> find_export(store::Connection& c, std::int64_t job_id) {
     auto st = c.prepare(
         "SELECT e.job_id, e.case_id, e.format, e.requested_by, e.file_name, e.link_nonce, "

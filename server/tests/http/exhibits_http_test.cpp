@@ -125,12 +125,16 @@ std::string path_of(const std::string& url) {
 }
 
 struct Fixture {
-    ServerProcess server{true};
+    explicit Fixture(std::vector<std::string> args = {}, fs::path dir = {})
+        : server(true, std::move(args), std::move(dir)) {
+        setup();
+    }
+    ServerProcess server;
     std::string token, viewer;
     std::int64_t case_id = 0, other_case = 0;
     std::map<std::string, std::int64_t> ids;
 
-    Fixture() {
+    void setup() {
         wait_for_jobs(server);
         token = server.login(server.user_with_role("attorney"));
         viewer = server.login(server.user_with_role("viewer"));
@@ -170,6 +174,16 @@ struct Fixture {
              {"Content-Type", "multipart/form-data; boundary=" + kBoundary}});
         ASSERT_EQ(r.status, 200) << name << ": " << r.body;
         ids[name] = json::parse(r.body).at("document_id").as_int64();
+    }
+
+    std::int64_t start(const std::vector<std::string>& names, const std::string& format) {
+        json::array list;
+        for (const auto& n : names) list.push_back(ids.at(n));
+        const auto r = server.send(
+            "POST", export_path(),
+            json::serialize(json::object{{"document_ids", list}, {"format", format}}), token);
+        EXPECT_EQ(r.status, 202) << r.body;
+        return json::parse(r.body).at("job_id").as_int64();
     }
 
     std::string export_path() const {
@@ -350,6 +364,79 @@ TEST(ExhibitsHttp, RefusesBadBasketsOtherCasesJobsAndReaders) {
                      "/api/exhibits/links/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", "", {})
             .status,
         404);
+}
+
+TEST(ExhibitsHttp, AnExportKilledMidwayIsRebuiltIntoOneWholeFile) {
+    const auto dir = make_temp_dir("merid-exhibits-kill");
+    std::int64_t job = 0;
+    std::vector<std::string> names;
+    {
+        Fixture f({"--job-lease-seconds", "3600"}, dir);
+        for (int i = 0; i < 40; ++i) {
+            const auto name = "Page " + std::to_string(i) + ".pdf";
+            f.upload(name, "application/pdf",
+                     files::text_pdf({"Exhibit page number " + std::to_string(i)}));
+            names.push_back(name);
+        }
+        wait_for_jobs(f.server);
+        merid::server::store::Connection c(dir / "merid.sqlite3");
+        job = f.start(names, "binder");
+        std::string state, progress;
+        for (int i = 0; i < 20000 && state != "complete"; ++i) {
+            auto st = c.prepare("SELECT state, coalesce(progress, '') FROM jobs WHERE id = ?");
+            st.bind(1, job);
+            ASSERT_TRUE(st.step());
+            state = st.get_text(0);
+            progress = st.get_text(1);
+            if (state == "running" && progress.rfind("Exhibit ", 0) == 0 &&
+                progress != "Exhibit 1 of 40")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(state, "running") << "the export finished before it could be interrupted";
+        f.server.kill();
+    }
+    ServerProcess second(false, {"--job-lease-seconds", "3600"}, dir);
+    wait_for_jobs(second);
+    const auto token = second.login(second.user_with_role("attorney"));
+    merid::server::store::Connection c(dir / "merid.sqlite3");
+    auto st = c.prepare("SELECT state, attempts, case_id FROM jobs WHERE id = ?");
+    st.bind(1, job);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.get_text(0), "complete");
+    EXPECT_EQ(st.get_int(1), 2) << "the cut-short attempt and the one that finished";
+    const auto case_id = st.get_int(2);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir / "exports"))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{std::to_string(job) + ".pdf"});
+    const auto s = json::parse(second
+                                   .get("/api/cases/" + std::to_string(case_id) +
+                                            "/exhibits/export/" + std::to_string(job),
+                                        token)
+                                   .body);
+    ASSERT_EQ(s.at("status").as_string(), "completed");
+    const auto file = http_request(second.port(), "GET",
+                                   path_of(std::string(s.at("download_url").as_string())), "", {});
+    ASSERT_EQ(file.status, 200);
+    QPDF q;
+    q.processMemoryFile("binder", file.body.data(), file.body.size());
+    EXPECT_FALSE(q.anyWarnings());
+    // A slip sheet and a page for each exhibit behind the cover and index, numbered once.
+    const auto& exhibits = s.at("exhibits").as_array();
+    ASSERT_EQ(exhibits.size(), 40u);
+    EXPECT_EQ(exhibits.back().at("bates_end").as_string(),
+              "TAR" + std::to_string(case_id) + "-000040");
+    const auto pages = read_pages(file.body);
+    EXPECT_GE(pages.size(), 82u);
+    const std::string prefix = "TAR" + std::to_string(case_id) + "-";
+    const auto front = pages.size() - 80;
+    for (std::size_t i = front; i < pages.size(); ++i) {
+        int stamps = 0;
+        for (const auto& w : pages[i].words) stamps += w.text.rfind(prefix, 0) == 0;
+        EXPECT_EQ(stamps, (i - front) % 2 == 1 ? 1 : 0) << "page " << i + 1;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
