@@ -40,7 +40,7 @@ std::string caption_of(store::Connection& c, std::int64_t case_id) {
 }
 
 std::int64_t queue_export(store::Connection& c, std::int64_t case_id, const std::string& format,
-                          std::int64_t requested_by, const std::string& payload) {
+                          std::optional<std::int64_t> requested_by, const std::string& payload) {
     store::Transaction tx(c);
     const auto now = store::now_iso();
     auto job = c.prepare(

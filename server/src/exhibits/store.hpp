@@ -38,7 +38,7 @@ std::string caption_of(store::Connection& c, std::int64_t case_id);
 // Queues an export job of the case with its payload and records its export row, in one
 // transaction; returns the job id.
 std::int64_t queue_export(store::Connection& c, std::int64_t case_id, const std::string& format,
-                          std::int64_t requested_by, const std::string& payload);
+                          std::optional<std::int64_t> requested_by, const std::string& payload);
 
 // Queues the job that expires the export's links at `due` (same ISO form as stored).
 void queue_expiry(store::Connection& c, std::int64_t export_job_id, std::int64_t case_id,
