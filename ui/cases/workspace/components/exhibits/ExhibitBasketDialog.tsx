@@ -33,10 +33,13 @@ const isResult = (v: unknown): v is ExportResult =>
 export function ExhibitBasketDialog({
   caseId,
   documents,
+  anchor,
   onClose,
 }: {
   caseId: number;
   documents: ReadonlyMap<number, BasketDocument>;
+  /** Where the dialog hangs from (the button's bottom right, in viewport pixels). */
+  anchor: { top: number; right: number };
   onClose: () => void;
 }) {
   const basket = useBasket(caseId);
@@ -48,7 +51,7 @@ export function ExhibitBasketDialog({
   const [direct, setDirect] = useState<ExportResult | null>(null);
   const [error, setError] = useState<string | null>(null);
   const root = useRef<HTMLDivElement>(null);
-  useEffect(() => root.current?.focus(), []);
+  useEffect(() => root.current?.focus({ preventScroll: true }), []);
 
   const status = polled?.status ?? "queued";
   const footer = exportFooter({
@@ -106,7 +109,8 @@ export function ExhibitBasketDialog({
       aria-label="Exhibit basket"
       tabIndex={-1}
       onKeyDown={keyDown}
-      className="absolute right-4 top-12 z-30 flex max-h-[70vh] w-96 flex-col rounded-lg border border-hairline-pane bg-bg shadow-lg outline-none"
+      style={{ top: anchor.top, right: anchor.right }}
+      className="fixed z-40 flex max-h-[70vh] w-96 flex-col rounded-lg border border-hairline-pane bg-bg shadow-lg outline-none"
     >
       <div className="flex items-center justify-between border-b border-hairline-pane px-3 py-2">
         <div>

@@ -16,7 +16,8 @@ export function ExhibitsButton({
 }) {
   const { readOnly } = useReadOnly();
   const basket = useBasket(caseId);
-  const [open, setOpen] = useState(false);
+  const [anchor, setAnchor] = useState<{ top: number; right: number } | null>(null);
+  const open = anchor !== null;
   const button = useRef<HTMLButtonElement>(null);
   const byId = useMemo(() => {
     const m = new Map<number, BasketDocument>();
@@ -28,17 +29,25 @@ export function ExhibitsButton({
   }, [documents]);
   if (readOnly) return null;
   const close = () => {
-    setOpen(false);
+    setAnchor(null);
     button.current?.focus();
   };
+  // The tab bar scrolls sideways and would clip the dialog, so it hangs from the viewport.
+  const show = () => {
+    const rect = button.current?.getBoundingClientRect();
+    setAnchor({
+      top: (rect?.bottom ?? 0) + 6,
+      right: Math.max(8, window.innerWidth - (rect?.right ?? window.innerWidth)),
+    });
+  };
   return (
-    <div className="relative ml-auto">
+    <div className="ml-auto">
       <button
         ref={button}
         type="button"
         aria-label={basket.length === 0 ? "Exhibits (empty)" : `Exhibits (${basket.length})`}
         aria-expanded={open}
-        onClick={() => (open ? close() : setOpen(true))}
+        onClick={() => (open ? close() : show())}
         className="inline-flex items-center gap-1.5 rounded-md border border-hairline-input px-2.5 py-1.5 text-xs font-medium text-ink-800 hover:bg-bg-hover"
       >
         <Paperclip aria-hidden="true" className="h-3.5 w-3.5" />
@@ -47,7 +56,9 @@ export function ExhibitsButton({
           <span className="rounded-full bg-bg-tint px-1.5 tabular-nums">{basket.length}</span>
         ) : null}
       </button>
-      {open ? <ExhibitBasketDialog caseId={caseId} documents={byId} onClose={close} /> : null}
+      {anchor ? (
+        <ExhibitBasketDialog caseId={caseId} documents={byId} anchor={anchor} onClose={close} />
+      ) : null}
     </div>
   );
 }
