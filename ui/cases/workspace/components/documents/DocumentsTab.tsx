@@ -120,6 +120,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
   } else if (view === "list") {
     body = (
       <DocumentTable
+        caseId={caseId}
         docs={matching}
         dateOf={dateOf}
         selection={selected}
