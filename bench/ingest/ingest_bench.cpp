@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/content/pdf_document.hpp"
+#include "pdf/pdf_document.hpp"
 #include "pipeline/extract/pdf.hpp"
 #include "util/crypto.hpp"
 
@@ -135,7 +135,7 @@ std::vector<std::string> lines_of(Prose& prose, int count, std::size_t width) {
 
 // A transcript-like text PDF; `size` in points sets how many lines fit on a page.
 std::string text_pdf(int pages, double size) {
-    demo::content::PdfDocument doc;
+    pdf::PdfDocument doc;
     doc.set_title("Ingestion benchmark");
     Prose prose;
     const double leading = size * 1.45;
@@ -143,11 +143,11 @@ std::string text_pdf(int pages, double size) {
     const auto width = static_cast<std::size_t>(468 / (size * 0.47));
     for (int p = 0; p < pages; ++p) {
         auto page = doc.add_letter_page();
-        doc.draw_text(page, demo::content::FontFace::SerifBold, size, 72, 792 - 60,
+        doc.draw_text(page, pdf::FontFace::SerifBold, size, 72, 792 - 60,
                       "Deposition transcript, page " + std::to_string(p + 1));
         double y = 792 - 72 - leading;
         for (const auto& line : lines_of(prose, per_page, width)) {
-            doc.draw_text(page, demo::content::FontFace::Serif, size, 72, y, line);
+            doc.draw_text(page, pdf::FontFace::Serif, size, 72, y, line);
             y -= leading;
         }
     }

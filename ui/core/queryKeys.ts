@@ -71,4 +71,6 @@ export const queryKeys = {
     ["application-snapshots", String(caseId)] as const,
   /** The report catalogue; read at each opening of the reports page, never kept. */
   reports: () => ["reports"] as const,
+  exhibitExport: (caseId: number | string, jobId: string) =>
+    ["exhibit-export", String(caseId), jobId] as const,
 };

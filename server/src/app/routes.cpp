@@ -7,6 +7,7 @@
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
 #include "documents/routes.hpp"
+#include "exhibits/routes.hpp"
 #include "intelligence/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
@@ -42,6 +43,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_review_routes(r, s);
     reports::register_report_routes(r, s);
     intelligence::register_intelligence_routes(r, s);
+    exhibits::register_exhibit_routes(r, s);
 }
 
 Application::Application(Services& services)

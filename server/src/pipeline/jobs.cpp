@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "documents/store.hpp"
+#include "exhibits/export_job.hpp"
+#include "exhibits/store.hpp"
 #include "intelligence/run.hpp"
 #include "intelligence/store.hpp"
 #include "pipeline/jobs_store.hpp"
@@ -140,6 +142,11 @@ bool JobRunner::run_one() {
     auto conn = services_.db->lease();
     const auto job = claim_next_job(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
+    if (job->kind == exhibits::kExportKind) {
+        exhibits::run_export_job(services_, *conn, *job, owner_, options_.lease_seconds,
+                                 exhibits::system_clock());
+        return true;
+    }
     if (job->kind == kReviewCleanupKind) {
         run_review_cleanup(*conn, *job, owner_);
         return true;

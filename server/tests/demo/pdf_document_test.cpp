@@ -1,8 +1,8 @@
-#include "pdf_document.hpp"
+#include "pdf/pdf_document.hpp"
 
 #include <gtest/gtest.h>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 // libharu reports failures through a callback; they must surface as exceptions, and the
@@ -26,4 +26,4 @@ TEST(PdfDocument, MeasuresStandardFontWidths) {
 }
 
 }  // namespace
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

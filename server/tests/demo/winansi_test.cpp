@@ -1,11 +1,11 @@
-#include "winansi.hpp"
+#include "pdf/winansi.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 struct Encoded {
@@ -47,4 +47,4 @@ TEST(WinAnsi, RejectsWhatItCannotPrintFaithfully) {
 }
 
 }  // namespace
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

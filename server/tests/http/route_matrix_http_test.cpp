@@ -195,9 +195,14 @@ struct World {
 
     std::string target(const std::string& pattern) const {
         std::map<std::string, std::string> values = {
-            {"case_id", std::to_string(case_id)},   {"document_id", std::to_string(document_id)},
-            {"conversation_id", conversation_id},   {"user_id", user_ids.at(kMarcus)},
-            {"report_id", "cases_by_stage_county"}, {"snapshot_id", snapshot_id},
+            {"case_id", std::to_string(case_id)},
+            {"document_id", std::to_string(document_id)},
+            {"conversation_id", conversation_id},
+            {"user_id", user_ids.at(kMarcus)},
+            {"report_id", "cases_by_stage_county"},
+            {"snapshot_id", snapshot_id},
+            {"job_id", "1"},
+            {"token", "walk-check-token-that-opens-nothing-at-all-0000"},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -242,6 +247,8 @@ struct World {
             {"POST /api/pipeline/case/{case_id}/brief", ""},
             {"POST /api/cases/{case_id}/labor-law-analysis/snapshots/{snapshot_id}/review",
              R"({"decision":"needs_revision","note":"Walk check."})"},
+            {"POST /api/cases/{case_id}/exhibits/export",
+             R"({"document_ids":[)" + std::to_string(document_id) + R"(],"format":"zip"})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

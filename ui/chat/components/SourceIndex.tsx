@@ -1,3 +1,4 @@
+import { ExhibitToggle } from "@/core/exhibits/ExhibitToggle";
 import { useEffect, useMemo, useRef, useState } from "react";
 import {
   assertionText,
@@ -26,6 +27,11 @@ interface SourceIndexProps {
   focusedKey?: string | null;
   caseId?: number | string | null;
 }
+
+const numericId = (id: unknown): number | null => {
+  const n = typeof id === "number" ? id : Number(id);
+  return Number.isSafeInteger(n) && n > 0 ? n : null;
+};
 
 const documentName = (c: CitationRecord) =>
   c.filename && c.filename !== "unnamed" ? c.filename : `Document #${c.document_id}`;
@@ -65,6 +71,7 @@ export function SourceIndex({
   onDocClick,
   initiallyOpen = true,
   focusedKey,
+  caseId,
 }: SourceIndexProps) {
   const distinct = useMemo(() => distinctCitations(citations), [citations]);
   const [open, setOpen] = useState(initiallyOpen);
@@ -149,6 +156,9 @@ export function SourceIndex({
                   {documentName(first)}{" "}
                   <span className="font-normal text-ink-500">{meta.join(" · ")}</span>
                 </button>
+                {caseId !== null && caseId !== undefined && caseId !== "" ? (
+                  <ExhibitToggle caseId={caseId} documentId={numericId(group.documentId)} />
+                ) : null}
                 <ul className="mt-1 space-y-1">
                   {group.citations.map((c) => {
                     const key = citationKey(c);

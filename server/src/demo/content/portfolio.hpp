@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "rendered_pdf.hpp"
+#include "pdf/rendered_pdf.hpp"
 
 namespace merid::server::demo::content {
+
+using pdf::RenderedPdf;
 
 // One document held for a demo case.
 struct DocumentSpec {

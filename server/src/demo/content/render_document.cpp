@@ -1,12 +1,14 @@
 #include <stdexcept>
 
 #include "document_plan.hpp"
+#include "pdf/typesetter.hpp"
 #include "portfolio.hpp"
 #include "template_support.hpp"
 #include "templates.hpp"
-#include "typesetter.hpp"
 
 namespace merid::server::demo::content {
+
+using pdf::typeset;
 namespace {
 
 using Template = BlockList (*)(const CaseSpec&, const DocumentSpec&);

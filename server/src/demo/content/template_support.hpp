@@ -2,10 +2,15 @@
 
 #include <string>
 
-#include "document_blocks.hpp"
+#include "pdf/document_blocks.hpp"
 #include "portfolio.hpp"
 
 namespace merid::server::demo::content {
+
+using pdf::Block;
+using pdf::BlockList;
+using pdf::BlockStyle;
+using pdf::DocumentFrame;
 
 // "April 11, 2023"; an empty date reads "a date not stated".
 std::string long_date(const std::string& iso);

@@ -1,9 +1,14 @@
 #pragma once
 
-#include "document_blocks.hpp"
+#include "pdf/document_blocks.hpp"
 #include "portfolio.hpp"
 
 namespace merid::server::demo::content {
+
+using pdf::Block;
+using pdf::BlockList;
+using pdf::BlockStyle;
+using pdf::DocumentFrame;
 
 // One function per document template; each returns the document's text as blocks.
 BlockList accident_report(const CaseSpec& c, const DocumentSpec& d);

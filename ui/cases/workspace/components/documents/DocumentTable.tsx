@@ -1,3 +1,4 @@
+import { ExhibitToggle } from "@/core/exhibits/ExhibitToggle";
 import { memo, useMemo, useRef, useState } from "react";
 import { documentDisplayName } from "@/cases/workspace/utils/documents/displayName";
 import {
@@ -19,6 +20,7 @@ import {
 import { useNearViewport, useRevealedRows } from "./useRevealedRows";
 
 export interface DocumentTableProps {
+  caseId: number;
   docs: readonly DocumentRecord[];
   dateOf: (doc: DocumentRecord) => string | null;
   selection: ReadonlySet<number>;
@@ -31,6 +33,7 @@ export interface DocumentTableProps {
 const cell = "px-2 py-1.5 text-left align-top";
 
 interface TableRowProps {
+  caseId: number;
   doc: DocumentRecord;
   date: string | null;
   checked: boolean;
@@ -41,6 +44,7 @@ interface TableRowProps {
 
 /** One table row; it renders again only when its own values change. */
 const TableRow = memo(function TableRow({
+  caseId,
   doc,
   date,
   checked,
@@ -66,16 +70,19 @@ const TableRow = memo(function TableRow({
         />
       </td>
       <td className={cell}>
-        <button
-          type="button"
-          aria-label={previewLabel(doc, id)}
-          title={textOf(doc.filename) ?? undefined}
-          disabled={id === null}
-          onClick={() => id !== null && onOpen(id)}
-          className="text-left font-medium text-ink-900 hover:text-accent"
-        >
-          {documentDisplayName(doc)}
-        </button>
+        <div className="flex items-start gap-1">
+          <button
+            type="button"
+            aria-label={previewLabel(doc, id)}
+            title={textOf(doc.filename) ?? undefined}
+            disabled={id === null}
+            onClick={() => id !== null && onOpen(id)}
+            className="text-left font-medium text-ink-900 hover:text-accent"
+          >
+            {documentDisplayName(doc)}
+          </button>
+          <ExhibitToggle caseId={caseId} documentId={id} />
+        </div>
       </td>
       <td className={`${cell} text-ink-700`}>{typeLabelOf(doc)}</td>
       <td className={`${cell} tabular-nums`}>{dateCell(date)}</td>
@@ -144,6 +151,7 @@ export function DocumentTable(props: DocumentTableProps) {
             return (
               <TableRow
                 key={id ?? `row-${index}`}
+                caseId={props.caseId}
                 doc={doc}
                 date={dateOf(doc)}
                 checked={id !== null && props.selection.has(id)}

@@ -1,3 +1,4 @@
+import { ExhibitToggle } from "@/core/exhibits/ExhibitToggle";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
   CaseIntelligenceStrip,
@@ -109,8 +110,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
         onDateSaved={dateSaved}
         onEditorClosed={editorClosed}
         onFocusReturned={clearFocusReturn}
-        // ExhibitToggle: the exhibit basket's per-document toggle goes in this slot.
-        exhibitToggle={null}
+        exhibitToggle={<ExhibitToggle caseId={caseId} documentId={id} />}
       />
     );
   };
@@ -125,6 +125,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
   } else if (view === "list") {
     body = (
       <DocumentTable
+        caseId={caseId}
         docs={matching}
         dateOf={dateOf}
         selection={selected}

@@ -1,29 +1,16 @@
-import { Paperclip } from "lucide-react";
 import { TABS, type TabLabel } from "@/cases/workspace/utils/urlState";
-
-/** Exhibit binders are built from the Documents tab's basket, which this build does not carry yet. */
-function ExhibitsButtonSlot({ documentCount }: { documentCount: number }) {
-  return (
-    <button
-      type="button"
-      disabled
-      data-slot="exhibits-button"
-      title={`Exhibit binders are not available yet (${documentCount} documents on file)`}
-      className="ml-auto inline-flex items-center gap-1.5 rounded-md border border-hairline-input px-2.5 py-1.5 text-xs font-medium text-ink-500 disabled:cursor-not-allowed disabled:opacity-60"
-    >
-      <Paperclip aria-hidden="true" className="h-3.5 w-3.5" />
-      Exhibits
-    </button>
-  );
-}
+import { ExhibitsButton } from "../exhibits/ExhibitsButton";
+import type { DocumentRecord } from "@/cases/workspace/utils/documents/record";
 
 export function TabBar({
   tab,
-  documentCount,
+  caseId,
+  documents,
   onTab,
 }: {
   tab: TabLabel;
-  documentCount: number;
+  caseId: number;
+  documents: readonly DocumentRecord[];
   onTab: (tab: TabLabel) => void;
 }) {
   return (
@@ -43,7 +30,7 @@ export function TabBar({
           {label}
         </button>
       ))}
-      <ExhibitsButtonSlot documentCount={documentCount} />
+      <ExhibitsButton caseId={caseId} documents={documents} />
     </div>
   );
 }

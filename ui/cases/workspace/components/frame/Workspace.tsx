@@ -159,7 +159,7 @@ export function Workspace({
 
   const canvas = (
     <div className="flex flex-col md:h-full md:min-h-0">
-      <TabBar tab={url.tab} documentCount={documentsOf(record).length} onTab={chooseTab} />
+      <TabBar tab={url.tab} caseId={caseId} documents={documentsOf(record)} onTab={chooseTab} />
       <div
         ref={scrollRef}
         className="flex-1 bg-bg-tint-half p-4 md:min-h-0 md:overflow-y-auto md:p-6"

@@ -1,11 +1,11 @@
-#include "winansi.hpp"
+#include "pdf/winansi.hpp"
 
 #include <array>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 // The code points Windows-1252 places in 0x80-0x9F.
@@ -48,7 +48,42 @@ char32_t decode_one(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+bool has_winansi_form(char32_t cp) {
+    if (cp == U'\n' || (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) return true;
+    for (const auto& entry : kHighPunctuation) {
+        if (entry.first == cp) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string fit_winansi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t start = i;
+        char32_t cp = 0;
+        try {
+            cp = decode_one(utf8, i);
+        } catch (const std::invalid_argument&) {
+            i = start + 1;
+            out.push_back('?');
+            continue;
+        }
+        if (cp == U'\t') {
+            out.push_back(' ');
+        } else if (cp < 0x20 && cp != U'\n') {
+            continue;
+        } else if (has_winansi_form(cp)) {
+            out.append(utf8.substr(start, i - start));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}
 
 std::string to_winansi(std::string_view utf8) {
     std::string out;
@@ -78,4 +113,4 @@ std::string to_winansi(std::string_view utf8) {
     return out;
 }
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 
 // How a block of document text is set on the page.
 enum class BlockStyle {
@@ -88,4 +88,4 @@ private:
     std::vector<Block> blocks_;
 };
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

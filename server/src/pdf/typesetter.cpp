@@ -1,14 +1,14 @@
-#include "typesetter.hpp"
+#include "pdf/typesetter.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "civil_date.hpp"
-#include "pdf_document.hpp"
-#include "winansi.hpp"
+#include "pdf/pdf_document.hpp"
+#include "pdf/winansi.hpp"
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 constexpr double kLeft = 72.0;
@@ -374,8 +374,9 @@ RenderedPdf typeset(const DocumentFrame& frame, const std::vector<Block>& blocks
     PdfDocument pdf;
     pdf.set_title(to_winansi(frame.title));
     if (!frame.creation_date.empty()) {
-        const CivilDate created = CivilDate::parse(frame.creation_date);
-        pdf.set_creation_date(created.year, created.month, created.day);
+        int year = 0, month = 0, day = 0;
+        if (std::sscanf(frame.creation_date.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3)
+            pdf.set_creation_date(year, month, day);
     }
     Typesetter setter(pdf, frame);
     for (const auto& block : blocks) setter.place(block);
@@ -395,4 +396,4 @@ RenderedPdf typeset(const DocumentFrame& frame, const std::vector<Block>& blocks
     return RenderedPdf{pdf.bytes(), total};
 }
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

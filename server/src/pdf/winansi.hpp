@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 
 // Converts UTF-8 text to the single-byte WinAnsi (Windows-1252) encoding the standard PDF
 // fonts use. Line feeds pass through for the layout to act on. Throws std::invalid_argument for
@@ -11,4 +11,9 @@ namespace merid::server::demo::content {
 // glyph.
 std::string to_winansi(std::string_view utf8);
 
-}  // namespace merid::server::demo::content
+// UTF-8 text that to_winansi accepts: a character WinAnsi lacks or a malformed byte becomes "?",
+// a tab a space, a carriage return or other control character is dropped. For text from outside
+// (extracted documents) that must be set whatever it holds.
+std::string fit_winansi(std::string_view utf8);
+
+}  // namespace merid::server::pdf

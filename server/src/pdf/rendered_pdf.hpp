@@ -2,11 +2,11 @@
 
 #include <string>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 
 struct RenderedPdf {
     std::string bytes;  // a complete PDF file
     int page_count = 0;
 };
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

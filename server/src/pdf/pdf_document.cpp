@@ -1,8 +1,9 @@
-#include "pdf_document.hpp"
+#include "pdf/pdf_document.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 namespace {
 
 const char* base_font_name(FontFace face) {
@@ -79,6 +80,26 @@ HPDF_Page PdfDocument::add_letter_page() {
     return page;
 }
 
+HPDF_Page PdfDocument::add_image_page(std::string_view image, bool jpeg) {
+    const auto* data = reinterpret_cast<const HPDF_BYTE*>(image.data());
+    const auto size = static_cast<HPDF_UINT>(image.size());
+    HPDF_Image img = jpeg ? HPDF_LoadJpegImageFromMem(doc_.get(), data, size)
+                          : HPDF_LoadPngImageFromMem(doc_.get(), data, size);
+    check("load an image");
+    if (img == nullptr) throw PdfError("libharu could not read the image");
+    HPDF_Page page = add_letter_page();
+    const double w = HPDF_Image_GetWidth(img), h = HPDF_Image_GetHeight(img);
+    if (w <= 0 || h <= 0) throw PdfError("the image has no size");
+    const double box_w = 612 - 72, box_h = 792 - 72;
+    const double scale = std::min({1.0, box_w / w, box_h / h});
+    const double dw = w * scale, dh = h * scale;
+    check("draw an image",
+          HPDF_Page_DrawImage(page, img, static_cast<HPDF_REAL>((612 - dw) / 2),
+                              static_cast<HPDF_REAL>((792 - dh) / 2), static_cast<HPDF_REAL>(dw),
+                              static_cast<HPDF_REAL>(dh)));
+    return page;
+}
+
 void PdfDocument::draw_text(HPDF_Page page, FontFace face, double size, double x, double y,
                             std::string_view text) {
     const std::string owned(text);  // libharu wants a terminated string
@@ -124,4 +145,4 @@ std::string PdfDocument::bytes() {
     return out;
 }
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace merid::server::demo::content {
+namespace merid::server::pdf {
 
 class PdfError : public std::runtime_error {
 public:
@@ -31,6 +31,9 @@ public:
     double text_width(FontFace face, double size, std::string_view text);
 
     HPDF_Page add_letter_page();
+    // A letter page holding the PNG or JPEG image, centred and scaled to fit within half-inch
+    // margins (never enlarged). Throws PdfError for bytes libharu cannot read.
+    HPDF_Page add_image_page(std::string_view image, bool jpeg);
     void draw_text(HPDF_Page page, FontFace face, double size, double x, double y,
                    std::string_view text);
     void draw_line(HPDF_Page page, double x1, double y1, double x2, double y2, double width);
@@ -58,4 +61,4 @@ private:
     HPDF_Font fonts_[7] = {};
 };
 
-}  // namespace merid::server::demo::content
+}  // namespace merid::server::pdf
