@@ -6,6 +6,7 @@
 #include "cases/routes.hpp"
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
+#include "docket/routes.hpp"
 #include "documents/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
@@ -38,6 +39,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_recovery_routes(r, s);
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
+    docket::register_docket_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "docket/jobs.hpp"
 #include "documents/store.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
@@ -135,6 +136,11 @@ bool JobRunner::run_one() {
     auto conn = services_.db->lease();
     const auto job = claim_next_job(*conn, owner_, options_.lease_seconds);
     if (!job) return false;
+    if (docket::is_docket_job(job->kind)) {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
+        docket::run_docket_job(services_, *conn, *job, owner_);
+        return true;
+    }
     if (job->kind == kReviewCleanupKind) {
         run_review_cleanup(*conn, *job, owner_);
         return true;
