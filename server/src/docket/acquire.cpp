@@ -127,8 +127,8 @@ private:
             const auto order = provider->order_document(*e_.provider_document_id);
             set_acquisition_order(c_, a_.id, order);
             set_acquisition_stage(c_, a_.id, "ordering",
-                                  "The court is retrieving the document for " + provider->name() +
-                                      ".");
+                                  "Ordered through " + provider->name() +
+                                      "; waiting for the court to release the document.");
             return wait(kOrderPollSeconds);
         }
         set_acquisition_stage(c_, a_.id, "downloading", "Downloading the PDF.");

@@ -148,7 +148,8 @@ std::string twin_key(const DocketEntry& e) {
 }
 
 std::string source_label(const DocketEntry& e) {
-    return e.source_case_number.value_or(e.source_caption.value_or("a related source"));
+    if (e.source_is_primary) return "the case's own record";
+    return e.source_caption.value_or(e.source_case_number.value_or("a related source"));
 }
 
 std::vector<Candidate> candidates_of(store::Connection& c, std::int64_t case_id) {

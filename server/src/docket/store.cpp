@@ -431,3 +431,27 @@ std::optional<std::int64_t> latest_acquisition_id(store::Connection& c, std::int
 }
 
 }  // namespace merid::server::docket
+
+namespace merid::server::docket {
+
+std::optional<pipeline::ClaimedJob> claim_job(store::Connection& c, std::int64_t job_id,
+                                              const std::string& owner, int lease_seconds) {
+    auto st = c.prepare(
+        "UPDATE jobs SET state = 'running', lease_owner = ?, lease_expires = ?, "
+        "attempts = attempts + 1, started_at = coalesce(started_at, ?), progress = NULL "
+        "WHERE id = ? AND state = 'queued' "
+        "RETURNING id, document_id, attempts, max_attempts, kind, case_id, payload");
+    st.bind_all(owner, store::iso_from_now(lease_seconds), store::now_iso(), job_id);
+    if (!st.step()) return std::nullopt;
+    pipeline::ClaimedJob job;
+    job.id = st.get_int(0);
+    job.document_id = st.is_null(1) ? 0 : st.get_int(1);
+    job.attempts = st.get_int(2);
+    job.max_attempts = st.get_int(3);
+    job.kind = st.get_text(4);
+    job.case_id = st.get_opt_int(5);
+    job.payload = st.get_text(6);
+    return job;
+}
+
+}  // namespace merid::server::docket

@@ -9,6 +9,7 @@
 
 #include "docket/entry.hpp"
 #include "docket/provider.hpp"
+#include "pipeline/jobs_store.hpp"
 #include "store/database.hpp"
 
 namespace merid::server::docket {
@@ -156,5 +157,14 @@ std::vector<std::pair<std::string, std::int64_t>> acquired_documents(store::Conn
 
 // The entry's latest acquisition, if any.
 std::optional<std::int64_t> latest_acquisition_id(store::Connection& c, std::int64_t entry_id);
+
+}  // namespace merid::server::docket
+
+namespace merid::server::docket {
+
+// Leases the queued job with this id to `owner`, for a caller that runs one named job itself
+// (the demo seed); nothing when it is not queued.
+std::optional<pipeline::ClaimedJob> claim_job(store::Connection& c, std::int64_t job_id,
+                                              const std::string& owner, int lease_seconds);
 
 }  // namespace merid::server::docket
