@@ -94,6 +94,8 @@ json::object record(const std::string& id, const std::string& number, const std:
 
 int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
                  const std::vector<DocketPaper>& papers) {
+    // With a provider configured the dockets come from it, when people sync them.
+    if (!s.config.docket_provider_url.empty()) return 0;
     const auto feed_dir = s.config.data_dir / "docket-feed";
     fs::create_directories(feed_dir / "files");
     auto conn = s.db->lease();

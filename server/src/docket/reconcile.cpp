@@ -197,7 +197,8 @@ std::vector<Candidate> candidates_of(store::Connection& c, std::int64_t case_id)
                       {"Stored from this docket document (" + *e.provider_document_id + ")"});
             }
         }
-        if (found.empty() && e.docket_number) {
+        // NYSCEF numbers the index's own record; a same-index source numbers its rows apart.
+        if (found.empty() && e.docket_number && e.source_is_primary) {
             const auto entry_index =
                 e.source_case_number ? std::optional(digits(*e.source_case_number)) : case_index;
             auto [b, end] = x.by_number.equal_range(*e.docket_number);
@@ -205,7 +206,7 @@ std::vector<Candidate> candidates_of(store::Connection& c, std::int64_t case_id)
                 const auto i = it->second;
                 const auto& di = x.doc_index[i];
                 // A number counts only within the record that numbered it.
-                if (di ? (!entry_index || *di != *entry_index) : !e.source_is_primary) continue;
+                if (di && (!entry_index || *di != *entry_index)) continue;
                 std::vector<std::string> signals{
                     std::string(x.number_from_stamp[i] ? "NYSCEF DOC. NO. " : "NYSCEF Doc ") +
                     std::to_string(*e.docket_number) +
