@@ -31,7 +31,7 @@ struct CaseListRecord {
     std::optional<std::string> defense_firm;
     std::optional<std::string> case_status;
     std::optional<std::string> case_stage;
-    std::int64_t doc_count = 0;  // documents neither dismissed nor junk
+    std::int64_t doc_count = 0;           // documents neither dismissed nor junk
     std::int64_t docket_entry_count = 0;  // rows in the case's docket mirror
 };
 

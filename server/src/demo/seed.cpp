@@ -252,7 +252,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         auto doc_id = store::insert_document(*conn, nd);
         queue_processing(*conn, nd.case_id, doc_id);
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
-        if (d.spec->source == "NYSCEF") docket_papers.push_back({d.case_pos, doc_id, d.spec, d.sha256});
+        if (d.spec->source == "NYSCEF")
+            docket_papers.push_back({d.case_pos, doc_id, d.spec, d.sha256});
         ++report.documents;
     }
     while (filed_formats < formats.size()) file_format(filed_formats++);

@@ -37,10 +37,10 @@ std::string render_paper(const CaseSpec& c, const std::string& title, const std:
     b.para("Dated: " + content::long_date(filed));
     content::DocumentFrame frame;
     frame.title = title;
-    frame.header_left = "FILED: " + content::upper(c.county) + " COUNTY CLERK " +
-                        CivilDate::parse(filed).slashed();
-    frame.header_right = "NYSCEF DOC. NO. " + std::to_string(number) + "   INDEX NO. " +
-                         c.nyscef_index_number;
+    frame.header_left =
+        "FILED: " + content::upper(c.county) + " COUNTY CLERK " + CivilDate::parse(filed).slashed();
+    frame.header_right =
+        "NYSCEF DOC. NO. " + std::to_string(number) + "   INDEX NO. " + c.nyscef_index_number;
     frame.footer_left = title;
     frame.creation_date = filed;
     return content::typeset(frame, b.blocks()).bytes;
@@ -104,8 +104,8 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
     for (std::size_t pos = 0; pos < cases.size(); ++pos) {
         const auto& c = *cases[pos].spec;
         if (c.nyscef_index_number.empty() || c.filing_date.empty()) continue;
-        FeedWriter w{feed_dir, docket::feed_file_for({}, c.nyscef_index_number).stem().string(),
-                     {}, 0};
+        FeedWriter w{
+            feed_dir, docket::feed_file_for({}, c.nyscef_index_number).stem().string(), {}, 0};
         const auto filed = CivilDate::parse(c.filing_date);
         std::string complaint_date = c.filing_date;
         // The papers the case holds, under the numbers their file names carry.
@@ -118,7 +118,8 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
             const auto title = content::upper(content::document_title(c, p.spec->document_type));
             w.add("e" + std::to_string(*number), static_cast<int>(*number), p.spec->document_date,
                   title, "document", &*bytes);
-            if (p.spec->document_type == "verified_complaint") complaint_date = p.spec->document_date;
+            if (p.spec->document_type == "verified_complaint")
+                complaint_date = p.spec->document_date;
         }
         // What the court holds that the case file does not.
         const auto answered = business_day(filed.plus_days(28));
@@ -147,11 +148,11 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
         const int answer_no = number_after(answered);
         const auto answer = render_paper(
             c, "Verified Answer", answered, answer_no,
-            {"Defendant " + c.operating_entity +
-                 ", by its attorneys " + c.defense_firm +
+            {"Defendant " + c.operating_entity + ", by its attorneys " + c.defense_firm +
                  ", answering the verified complaint, denies knowledge or information sufficient "
                  "to form a belief as to each allegation of the complaint concerning the "
-                 "occurrence of " + content::long_date(c.incident.loss_date) + ".",
+                 "occurrence of " +
+                 content::long_date(c.incident.loss_date) + ".",
              "As a first affirmative defense, the culpable conduct of the plaintiff caused or "
              "contributed to the injuries alleged, and any recovery must be diminished "
              "accordingly (CPLR 1411)."});
@@ -178,10 +179,10 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
             const auto notice = render_paper(
                 c, "Notice of Motion (Motion #001)", motion, notice_no,
                 {"PLEASE TAKE NOTICE that upon the annexed affirmation, defendant " +
-                     c.operating_entity +
-                     " will move this Court for an order pursuant to CPLR 3212 granting summary "
-                     "judgment dismissing the plaintiff's Labor Law § 200 and common-law "
-                     "negligence claims."});
+                 c.operating_entity +
+                 " will move this Court for an order pursuant to CPLR 3212 granting summary "
+                 "judgment dismissing the plaintiff's Labor Law § 200 and common-law "
+                 "negligence claims."});
             w.add("e" + std::to_string(notice_no), notice_no, motion,
                   "NOTICE OF MOTION (MOTION #001)", "document", &notice, false,
                   "Summary judgment, Motion Seq. 001");
@@ -204,8 +205,8 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
                              return a.at("filed_date").as_string() < b.at("filed_date").as_string();
                          });
         json::array records;
-        records.push_back(record("main", c.nyscef_index_number, c.case_caption, true,
-                                 std::move(w.entries)));
+        records.push_back(
+            record("main", c.nyscef_index_number, c.case_caption, true, std::move(w.entries)));
         if (related_left > 0 && !c.third_party_defendant.empty()) {
             --related_left;
             FeedWriter t{feed_dir, w.stem + "-tp", {}, 0};
@@ -227,8 +228,8 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
                  " demands contractual indemnification and defense from third-party defendant " +
                  c.third_party_defendant + " under the subcontract for the work."});
             t.add("t2", 2, tp_date, "THIRD-PARTY SUMMONS AND COMPLAINT", "document", &tp);
-            records.push_back(record("third-party", c.nyscef_index_number, caption, false,
-                                     std::move(t.entries)));
+            records.push_back(
+                record("third-party", c.nyscef_index_number, caption, false, std::move(t.entries)));
         }
         json::object feed;
         feed["order_delay_seconds"] = 20;
@@ -256,9 +257,8 @@ int seed_dockets(app::Services& s, const std::vector<DocketCase>& cases,
         for (const auto& k : docket::reconcile_case(*conn, dc.id)) {
             if (!k.docket_title || k.docket_title->find("COMPLAINT") == std::string::npos) continue;
             if (k.tier != "doc_number") continue;
-            docket::CandidateEcho echo{k.document_id,        k.candidate_key,
-                                       k.docket_number,      k.source_case_number,
-                                       k.docket_filed_date,  k.docket_title,
+            docket::CandidateEcho echo{k.document_id,         k.candidate_key,     k.docket_number,
+                                       k.source_case_number,  k.docket_filed_date, k.docket_title,
                                        k.unicourt_document_id};
             (void)docket::link_candidate(*conn, dc.id, k.docket_entry_id, echo, dc.decided_by);
             break;

@@ -22,7 +22,8 @@ constexpr int kProcessingPollSeconds = 1;
 constexpr int kOrderPollSeconds = 5;
 
 int backoff_seconds(std::int64_t attempts) {
-    return static_cast<int>(std::min<std::int64_t>(300, 2LL << std::min<std::int64_t>(attempts, 7)));
+    return static_cast<int>(
+        std::min<std::int64_t>(300, 2LL << std::min<std::int64_t>(attempts, 7)));
 }
 
 std::string entry_title(const DocketEntry& e) {
@@ -218,9 +219,9 @@ private:
     void provider_failed(const ProviderError& err) {
         switch (err.kind) {
             case ProviderError::Kind::Busy:
-                set_acquisition_stage(c_, a_.id, a_.status == "queued" ? "fetching_metadata"
-                                                                       : current_status(),
-                                      "The docket provider asked us to wait.");
+                set_acquisition_stage(
+                    c_, a_.id, a_.status == "queued" ? "fetching_metadata" : current_status(),
+                    "The docket provider asked us to wait.");
                 return wait(std::max(1, err.retry_after_seconds));
             case ProviderError::Kind::Quota:
                 return end("quota_blocked", err.what());

@@ -13,7 +13,7 @@ namespace merid::server::docket {
 
 inline constexpr const char* kVanished = "The docket entry is no longer present in the mirror.";
 
-void run_acquisition(app::Services& services, store::Connection& c,
-                     const pipeline::ClaimedJob& job, const std::string& owner);
+void run_acquisition(app::Services& services, store::Connection& c, const pipeline::ClaimedJob& job,
+                     const std::string& owner);
 
 }  // namespace merid::server::docket

@@ -57,14 +57,9 @@ std::optional<std::string> DocketEntry::queue_status() const {
 }
 
 std::string priority_of_title(const std::string& title) {
-    static const char* const high[] = {"decision",
-                                       "order",
-                                       "summary judgment",
-                                       "motion to dismiss",
-                                       "dismiss",
-                                       "note of issue",
-                                       "bill of particulars",
-                                       "transcript"};
+    static const char* const high[] = {
+        "decision", "order",         "summary judgment",    "motion to dismiss",
+        "dismiss",  "note of issue", "bill of particulars", "transcript"};
     const auto t = lower(title);
     for (const char* word : high) {
         if (t.find(word) != std::string::npos) return "high";

@@ -1,11 +1,11 @@
 #include "docket/local_feed.hpp"
 
+#include <algorithm>
 #include <boost/json.hpp>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <algorithm>
-#include <cctype>
 
 #include "util/crypto.hpp"
 
@@ -124,8 +124,8 @@ std::vector<ProviderCase> LocalFeed::find_cases(const std::string& index_number,
         if (!r.is_object()) continue;
         const auto& o = r.as_object();
         ProviderCase c;
-        c.provider_case_id = feed_file_for({}, index_number).stem().string() + "/" +
-                             text_of(o, "case_id");
+        c.provider_case_id =
+            feed_file_for({}, index_number).stem().string() + "/" + text_of(o, "case_id");
         c.case_number = text_of(o, "case_number");
         c.caption = text_of(o, "caption");
         const auto* primary = o.if_contains("primary");
@@ -206,8 +206,8 @@ std::string LocalFeed::order_document(const std::string& provider_document_id) {
 
 OrderState LocalFeed::order_status(const std::string& order_id) {
     OrderState s;
-    const auto o = safe_name(order_id) ? read_json(dir_ / "orders" / (order_id + ".json"))
-                                       : std::nullopt;
+    const auto o =
+        safe_name(order_id) ? read_json(dir_ / "orders" / (order_id + ".json")) : std::nullopt;
     if (!o) {
         s.stage = OrderState::Stage::Failed;
         s.error = "The court retrieval order is unknown to the docket provider.";

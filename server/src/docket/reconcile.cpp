@@ -19,8 +19,8 @@ using util::put_nullable;
 namespace {
 
 std::vector<std::string> words(const std::string& text) {
-    static const std::set<std::string> stop = {"a",   "an", "and", "of",  "the", "to",
-                                               "for", "in", "on",  "by",  "re",  "pdf"};
+    static const std::set<std::string> stop = {"a",   "an", "and", "of", "the", "to",
+                                               "for", "in", "on",  "by", "re",  "pdf"};
     std::vector<std::string> out;
     std::string w;
     auto flush = [&] {
@@ -307,9 +307,8 @@ Result<std::int64_t> link_candidate(store::Connection& c, std::int64_t case_id,
     store::Transaction tx(c);
     const auto entry = entry_of(c, case_id, entry_id);
     const auto docs = live_documents(c, case_id);
-    const bool on_file = std::any_of(docs.begin(), docs.end(), [&](const CaseDocument& d) {
-        return d.id == echo.document_id;
-    });
+    const bool on_file = std::any_of(
+        docs.begin(), docs.end(), [&](const CaseDocument& d) { return d.id == echo.document_id; });
     if (!on_file) {
         return Error{Errc::Conflict, "The document is no longer in this case."};
     }
@@ -337,7 +336,8 @@ Result<std::int64_t> link_candidate(store::Connection& c, std::int64_t case_id,
             }
         }
         if (!chosen) {
-            if (!entry) return Error{Errc::Conflict, "The docket entry is no longer in the mirror."};
+            if (!entry)
+                return Error{Errc::Conflict, "The docket entry is no longer in the mirror."};
             return Error{Errc::Conflict,
                          "The docket entry changed since this match was offered; refresh the "
                          "candidates."};
@@ -376,8 +376,8 @@ Result<void> decline_candidate(store::Connection& c, std::int64_t case_id, std::
     return {};
 }
 
-Result<void> unlink_docket_entry(store::Connection& c, std::int64_t case_id,
-                                 std::int64_t entry_id, std::int64_t user_id) {
+Result<void> unlink_docket_entry(store::Connection& c, std::int64_t case_id, std::int64_t entry_id,
+                                 std::int64_t user_id) {
     store::Transaction tx(c);
     const auto entry = entry_of(c, case_id, entry_id);
     if (!entry) return Error{Errc::NotFound, "Docket entry not found."};

@@ -63,7 +63,7 @@ Result<void> decline_candidate(store::Connection& c, std::int64_t case_id, std::
                                std::int64_t user_id);
 
 // Clears the entry's link; its candidates are offered again.
-Result<void> unlink_docket_entry(store::Connection& c, std::int64_t case_id,
-                                 std::int64_t entry_id, std::int64_t user_id);
+Result<void> unlink_docket_entry(store::Connection& c, std::int64_t case_id, std::int64_t entry_id,
+                                 std::int64_t user_id);
 
 }  // namespace merid::server::docket

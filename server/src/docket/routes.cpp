@@ -97,7 +97,8 @@ Response acquire(app::Services& s, Request& req) {
     }
     // Another press started it a moment ago.
     const auto now = entry_of(*conn, ref.id, entry_id);
-    return acquisition_reply(200, now && now->acquisition_state ? *now->acquisition_state : "queued",
+    return acquisition_reply(200,
+                             now && now->acquisition_state ? *now->acquisition_state : "queued",
                              now ? now->acquisition_id : std::nullopt, std::nullopt);
 }
 
@@ -148,8 +149,7 @@ Response decline(app::Services& s, Request& req) {
     const auto reason = http::optional_string(body, "reason").value_or("incorrect_match");
     if (reason.size() > 200) http::fail(422, "`reason` is too long.");
     const auto entry_id = http::path_id(req, "docket_entry_id", kEntryNotFound);
-    http::take(
-        decline_candidate(*conn, ref.id, entry_id, echo, reason, req.principal->user_id));
+    http::take(decline_candidate(*conn, ref.id, entry_id, echo, reason, req.principal->user_id));
     json::object out;
     out["docket_entry_id"] = entry_id;
     out["document_id"] = echo.document_id;
@@ -171,8 +171,8 @@ Response unlink(app::Services& s, Request& req) {
 }  // namespace
 
 void register_docket_routes(http::Router& r, app::Services& s) {
-    const auto read = http::Access::only({Role::Admin, Role::Attorney, Role::Viewer},
-                                         http::Scope::Case);
+    const auto read =
+        http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
     const auto write = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
     r.add(http::Method::Get, "/api/cases/{case_id}/docket", read,
           [&s](Request& req) { return read_docket(s, req); });

@@ -189,8 +189,9 @@ int finish_sync(store::Connection& c, std::int64_t case_id, std::int64_t generat
          "WHERE case_id = ?")
         .bind_all(store::now_iso(), provider_name, case_id)
         .run();
-    c.prepare("UPDATE cases SET last_docket_count = (SELECT count(*) FROM docket_entries WHERE "
-              "case_id = ?) WHERE id = ?")
+    c.prepare(
+         "UPDATE cases SET last_docket_count = (SELECT count(*) FROM docket_entries WHERE "
+         "case_id = ?) WHERE id = ?")
         .bind_all(case_id, case_id)
         .run();
     return removed;
@@ -202,10 +203,10 @@ std::int64_t queue_job(store::Connection& c, const std::string& kind,
     c.prepare(
          "INSERT INTO jobs (kind, case_id, payload, priority, max_attempts, not_before, "
          "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bind_all(kind, case_id, payload, priority, max_attempts,
-                  delay_seconds > 0 ? std::optional(store::iso_from_now(delay_seconds))
-                                    : std::nullopt,
-                  store::now_iso())
+        .bind_all(
+            kind, case_id, payload, priority, max_attempts,
+            delay_seconds > 0 ? std::optional(store::iso_from_now(delay_seconds)) : std::nullopt,
+            store::now_iso())
         .run();
     return c.last_insert_id();
 }
@@ -245,9 +246,8 @@ std::optional<std::int64_t> start_acquisition(store::Connection& c, const Docket
                   "Waiting for a worker.", requested_by, now, now)
         .run();
     const auto id = c.last_insert_id();
-    const auto job =
-        queue_job(c, kAcquireKind, e.case_id, "{\"acquisition_id\":" + std::to_string(id) + "}",
-                  2, 0, 8);
+    const auto job = queue_job(c, kAcquireKind, e.case_id,
+                               "{\"acquisition_id\":" + std::to_string(id) + "}", 2, 0, 8);
     c.prepare("UPDATE docket_acquisitions SET job_id = ? WHERE id = ?").bind_all(job, id).run();
     tx.commit();
     return id;
@@ -260,10 +260,9 @@ std::optional<Acquisition> acquisition(store::Connection& c, std::int64_t id) {
     st.bind(1, id);
     if (!st.step()) return std::nullopt;
     const store::Row r(st);
-    return Acquisition{r.integer("id"),         r.integer("case_id"),
-                       r.opt_integer("docket_entry_id"), r.text("mode"),
-                       r.text("status"),        r.opt_text("order_id"),
-                       r.opt_integer("document_id")};
+    return Acquisition{
+        r.integer("id"),  r.integer("case_id"),   r.opt_integer("docket_entry_id"), r.text("mode"),
+        r.text("status"), r.opt_text("order_id"), r.opt_integer("document_id")};
 }
 
 void set_acquisition_stage(store::Connection& c, std::int64_t id, const std::string& status,
@@ -319,8 +318,7 @@ std::int64_t purchases_this_month(store::Connection& c) {
     return st.get_int(0);
 }
 
-std::optional<DocumentProgress> document_progress(store::Connection& c,
-                                                  std::int64_t document_id) {
+std::optional<DocumentProgress> document_progress(store::Connection& c, std::int64_t document_id) {
     auto st = c.prepare(
         "SELECT has_chunks, operational_state, extraction_summary FROM documents WHERE id = ?");
     st.bind(1, document_id);
@@ -358,8 +356,8 @@ void record_decision(store::Connection& c, const Decision& d) {
          "INSERT INTO docket_decisions (case_id, docket_entry_id, document_id, decision, "
          "candidate_key, tier, reason, decided_by, decided_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
          "?)")
-        .bind_all(d.case_id, d.docket_entry_id, d.document_id, d.decision, d.candidate_key,
-                  d.tier, d.reason, d.decided_by, store::now_iso())
+        .bind_all(d.case_id, d.docket_entry_id, d.document_id, d.decision, d.candidate_key, d.tier,
+                  d.reason, d.decided_by, store::now_iso())
         .run();
 }
 

@@ -12,7 +12,8 @@ namespace {
 constexpr int kMaxPages = 1000;  // a provider that never ends its paging is cut off here
 
 int backoff_seconds(std::int64_t attempts) {
-    return static_cast<int>(std::min<std::int64_t>(300, 5LL << std::min<std::int64_t>(attempts, 6)));
+    return static_cast<int>(
+        std::min<std::int64_t>(300, 5LL << std::min<std::int64_t>(attempts, 6)));
 }
 
 }  // namespace
@@ -52,12 +53,11 @@ void run_refresh(app::Services& s, store::Connection& c, const pipeline::Claimed
             ++n;
             std::optional<std::string> page;
             for (int p = 1; p <= kMaxPages; ++p) {
-                set_refresh_state(c, ref->id, "refreshing",
-                                  "Syncing " + (source.case_number.empty() ? index
-                                                                           : source.case_number) +
-                                      " (source " + std::to_string(n) + " of " +
-                                      std::to_string(sources.size()) + ", page " +
-                                      std::to_string(p) + ").");
+                set_refresh_state(
+                    c, ref->id, "refreshing",
+                    "Syncing " + (source.case_number.empty() ? index : source.case_number) +
+                        " (source " + std::to_string(n) + " of " + std::to_string(sources.size()) +
+                        ", page " + std::to_string(p) + ").");
                 const auto got = provider->list_entries(source.provider_case_id, page);
                 store::Transaction tx(c);
                 for (const auto& e : got.entries) {

@@ -169,8 +169,7 @@ OutboundResponse send(const OutboundRequest& request, std::string& body, std::si
     return out;
 }
 
-OutboundResponse download_to_file(const OutboundRequest& request,
-                                  const std::filesystem::path& to) {
+OutboundResponse download_to_file(const OutboundRequest& request, const std::filesystem::path& to) {
     std::ofstream file(to, std::ios::binary | std::ios::trunc);
     if (!file) throw OutboundError("cannot write " + to.filename().string());
     std::uint64_t written = 0;

@@ -28,9 +28,9 @@ struct OutboundRequest {
 struct OutboundResponse {
     int status = 0;
     std::string content_type;
-    std::string retry_after;                    // the Retry-After header, when sent
+    std::string retry_after;                      // the Retry-After header, when sent
     std::optional<std::uint64_t> content_length;  // the declared body length, when sent
-    std::string error_body;  // the start of a non-2xx body (at most 4 KiB)
+    std::string error_body;                       // the start of a non-2xx body (at most 4 KiB)
 };
 
 // Connection, TLS, time-out and protocol failures. The message never holds request headers.

@@ -62,9 +62,7 @@ struct DocketWorld {
     // Syncs the mirror again and waits for the sync to end.
     void resync() const {
         ASSERT_EQ(post("/refresh").status, 202);
-        ASSERT_TRUE(eventually([&] {
-            return docket().at("refresh").at("status") == "complete";
-        }));
+        ASSERT_TRUE(eventually([&] { return docket().at("refresh").at("status") == "complete"; }));
     }
     merid::server::store::Connection db() const {
         return merid::server::store::Connection(server.data_dir() / "merid.sqlite3");
@@ -192,7 +190,8 @@ TEST(DocketHttp, AResyncKeepsLinksAndRowsHoldingDocumentsAndDropsTheRest) {
     json::array kept;
     for (const auto& r : rows) {
         const auto name = r.at("document_name");
-        if (name != "SUMMONS AND VERIFIED COMPLAINT" && name != "VERIFIED ANSWER") kept.push_back(r);
+        if (name != "SUMMONS AND VERIFIED COMPLAINT" && name != "VERIFIED ANSWER")
+            kept.push_back(r);
     }
     rows = kept;
     w.write_feed(feed);
@@ -316,9 +315,9 @@ TEST(DocketHttp, RefusalsNameTheirCause) {
         {"/" + open + "/link", "not json", 400, ""},
         {"/" + open + "/link", R"({"document_id":99999999})", 409, "no longer"},
         {"/" + open + "/unlink", "", 409, "not linked"},
-        {"/" + linked + "/link", R"({"document_id":)" +
-                                     std::to_string(complaint->at("linked_document_id").as_int64() + 1) +
-                                     "}",
+        {"/" + linked + "/link",
+         R"({"document_id":)" + std::to_string(complaint->at("linked_document_id").as_int64() + 1) +
+             "}",
          409, "another document"},
     };
     for (const auto& r : rows) {

@@ -95,13 +95,14 @@ TEST(DocketProviderHttp, ASyncPagesThroughEverySourceAndWaitsWhenAskedTo) {
     EXPECT_EQ(requests_for(fake, "/cases/C-1/entries"), 3);
     EXPECT_GE(requests_for(fake, "/cases?index_number="), 2) << "asked again after the 429";
     for (const auto& [line, auth] : fake.seen()) EXPECT_EQ(auth, "Bearer docket-test-key") << line;
-    EXPECT_EQ(
-        entry_named(d, "NOTICE OF MOTION (MOTION #001)")->at("motion_sequence").as_int64(), 1);
+    EXPECT_EQ(entry_named(d, "NOTICE OF MOTION (MOTION #001)")->at("motion_sequence").as_int64(),
+              1);
 
     // A second sync keeps the rows, by the provider's ids.
     ASSERT_EQ(w.sync(), "complete");
     EXPECT_EQ(w.docket().at("entries").as_array().size(), 6u);
-    EXPECT_EQ(w.entry_id("VERIFIED ANSWER"), entry_named(d, "VERIFIED ANSWER")->at("id").as_int64());
+    EXPECT_EQ(w.entry_id("VERIFIED ANSWER"),
+              entry_named(d, "VERIFIED ANSWER")->at("id").as_int64());
 }
 
 TEST(DocketProviderHttp, ARefusedKeyFailsTheSyncInPlainWords) {
@@ -127,10 +128,10 @@ TEST(DocketProviderHttp, DownloadsRetryWhenCutShortFailOnNonPdfAndOrdersArrive) 
 
     // Bytes that are not a PDF end the acquisition failed; it can be asked for again.
     fake.not_pdf = true;
-    ASSERT_EQ(w.post("/" + std::to_string(w.entry_id("NOTICE OF MOTION (MOTION #001)")) +
-                     "/acquire")
-                  .status,
-              202);
+    ASSERT_EQ(
+        w.post("/" + std::to_string(w.entry_id("NOTICE OF MOTION (MOTION #001)")) + "/acquire")
+            .status,
+        202);
     ASSERT_TRUE(eventually(
         [&] { return w.acquisition_status("NOTICE OF MOTION (MOTION #001)") == "failed"; }));
     const auto failed = entry_named(w.docket(), "NOTICE OF MOTION (MOTION #001)");
@@ -155,12 +156,11 @@ TEST(DocketProviderHttp, DownloadsRetryWhenCutShortFailOnNonPdfAndOrdersArrive) 
     EXPECT_GE(requests_for(fake, "/documents/d-p3/download"), 2);
 
     // The same press again now succeeds; a court order is placed, then downloaded.
-    ASSERT_EQ(w.post("/" + std::to_string(w.entry_id("NOTICE OF MOTION (MOTION #001)")) +
-                     "/acquire")
-                  .status,
-              202);
-    ASSERT_EQ(w.post("/" + std::to_string(w.entry_id("PRELIMINARY CONFERENCE ORDER")) +
-                     "/acquire")
+    ASSERT_EQ(
+        w.post("/" + std::to_string(w.entry_id("NOTICE OF MOTION (MOTION #001)")) + "/acquire")
+            .status,
+        202);
+    ASSERT_EQ(w.post("/" + std::to_string(w.entry_id("PRELIMINARY CONFERENCE ORDER")) + "/acquire")
                   .status,
               202);
     EXPECT_TRUE(eventually([&] {
@@ -192,9 +192,8 @@ TEST(DocketProviderHttp, ASyncKilledMidwayIsResumedWithoutDuplicates) {
     fake.stall_on_page = 0;
     ProviderWorld second(fake, dir, false);
     second.case_id = case_id;
-    ASSERT_TRUE(eventually([&] {
-        return second.docket().at("refresh").at("status") == "complete";
-    }));
+    ASSERT_TRUE(
+        eventually([&] { return second.docket().at("refresh").at("status") == "complete"; }));
     EXPECT_EQ(second.docket().at("entries").as_array().size(), 6u);
     merid::server::store::Connection db(dir / "merid.sqlite3");
     auto st = db.prepare(

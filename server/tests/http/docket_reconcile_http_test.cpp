@@ -44,7 +44,8 @@ public:
                 break;
             }
         }
-        const auto detail = json::parse(server.get("/api/cases/" + std::to_string(case_id), token).body);
+        const auto detail =
+            json::parse(server.get("/api/cases/" + std::to_string(case_id), token).body);
         for (const auto& d : detail.at("documents").as_array()) {
             const auto& date = d.at("document_date");
             docs.push_back({d.at("id").as_int64(), std::string(d.at("filename").as_string()),
@@ -67,13 +68,19 @@ public:
         for (auto& ch : stem) {
             if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = '-';
         }
-        json::object own{{"case_id", "main"}, {"case_number", index}, {"caption", "Own record"},
-                         {"primary", true}, {"entries", primary}};
-        json::object tp{{"case_id", "tp"}, {"case_number", index + "-TP"},
-                        {"caption", "Third-party action"}, {"primary", false},
+        json::object own{{"case_id", "main"},
+                         {"case_number", index},
+                         {"caption", "Own record"},
+                         {"primary", true},
+                         {"entries", primary}};
+        json::object tp{{"case_id", "tp"},
+                        {"case_number", index + "-TP"},
+                        {"caption", "Third-party action"},
+                        {"primary", false},
                         {"entries", related}};
         json::object feed{{"records", json::array{own, tp}}};
-        std::ofstream(server.data_dir() / "docket-feed" / (stem + ".json")) << json::serialize(feed);
+        std::ofstream(server.data_dir() / "docket-feed" / (stem + ".json"))
+            << json::serialize(feed);
     }
     void resync() const {
         ASSERT_EQ(post("/refresh").status, 202);
@@ -87,8 +94,11 @@ public:
 
 json::object row(const std::string& id, std::optional<int> number, const std::string& filed,
                  const std::string& name, const std::string& document_id = "") {
-    json::object e{{"entry_id", id}, {"filed_date", filed}, {"entry_date", filed},
-                   {"document_name", name}, {"kind", "document"}};
+    json::object e{{"entry_id", id},
+                   {"filed_date", filed},
+                   {"entry_date", filed},
+                   {"document_name", name},
+                   {"kind", "document"}};
     if (number) e["docket_number"] = *number;
     e["document_id"] = document_id.empty() ? "none#" + id : document_id;
     return e;
@@ -125,9 +135,9 @@ TEST(DocketReconcileHttp, EachTierIsFoundDeclinesLastAndStaleMatchesAreRefused) 
     ASSERT_TRUE(nyscef && dated) << "the demo case holds a NYSCEF paper and an accident report";
 
     json::array primary{
-        row("n1", number, "2001-01-01", "EXHIBIT A"),  // number only: doc_number
+        row("n1", number, "2001-01-01", "EXHIBIT A"),             // number only: doc_number
         row("t1", std::nullopt, dated->date, "ACCIDENT REPORT"),  // title and date
-        row("x1", 900, "2001-02-02", "AFFIDAVIT OF SERVICE"),  // nothing on file
+        row("x1", 900, "2001-02-02", "AFFIDAVIT OF SERVICE"),     // nothing on file
     };
     json::array related{
         row("m1", 1, "2001-01-01", "EXHIBIT A"),  // twin of n1 in the related source

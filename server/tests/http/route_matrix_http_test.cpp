@@ -154,7 +154,8 @@ struct World {
         document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
         wait_for_jobs(server);
         const auto docket = json::parse(
-            server.get("/api/cases/" + std::to_string(case_id) + "/docket", tokens.at(kAdmin)).body);
+            server.get("/api/cases/" + std::to_string(case_id) + "/docket", tokens.at(kAdmin))
+                .body);
         for (const auto& e : docket.at("entries").as_array()) {
             if (e.at("entry_kind") == "document") {
                 docket_entry_id = e.at("id").as_int64();

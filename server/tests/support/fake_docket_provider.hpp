@@ -32,20 +32,20 @@ public:
     };
 
     std::atomic<bool> refuse_key{false};
-    std::atomic<int> busy_answers{0};      // the next n requests answer 429, Retry-After: 1
+    std::atomic<int> busy_answers{0};       // the next n requests answer 429, Retry-After: 1
     std::atomic<bool> cut_download{false};  // declares more bytes than it sends
     std::atomic<bool> not_pdf{false};
     std::atomic<int> stall_on_page{0};  // page n (1-based) of the primary record hangs
 
     FakeDocketProvider() {
-        primary_ = {{"p1", 1, "2023-02-01", "SUMMONS AND VERIFIED COMPLAINT", "document", "d-p1"},
-                    {"p2", 0, "2023-03-01", "Preliminary conference held", "event", ""},
-                    {"p3", 2, "2023-03-10", "VERIFIED ANSWER", "document", "d-p3"},
-                    {"p4", 3, "2023-06-01", "PRELIMINARY CONFERENCE ORDER", "document", "d-p4",
-                     true},
-                    {"p5", 4, "2024-01-05", "NOTICE OF MOTION (MOTION #001)", "document", "d-p5"}};
-        related_ = {{"r1", 1, "2023-05-02", "THIRD-PARTY SUMMONS AND COMPLAINT", "document",
-                     "d-r1"}};
+        primary_ = {
+            {"p1", 1, "2023-02-01", "SUMMONS AND VERIFIED COMPLAINT", "document", "d-p1"},
+            {"p2", 0, "2023-03-01", "Preliminary conference held", "event", ""},
+            {"p3", 2, "2023-03-10", "VERIFIED ANSWER", "document", "d-p3"},
+            {"p4", 3, "2023-06-01", "PRELIMINARY CONFERENCE ORDER", "document", "d-p4", true},
+            {"p5", 4, "2024-01-05", "NOTICE OF MOTION (MOTION #001)", "document", "d-p5"}};
+        related_ = {
+            {"r1", 1, "2023-05-02", "THIRD-PARTY SUMMONS AND COMPLAINT", "document", "d-r1"}};
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -111,8 +111,7 @@ private:
         }
     }
     static void reply(int c, int status, const std::string& body,
-                      const std::string& type = "application/json",
-                      const std::string& extra = {}) {
+                      const std::string& type = "application/json", const std::string& extra = {}) {
         send_all(c, "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
                         "\r\nContent-Length: " + std::to_string(body.size()) +
                         "\r\nConnection: close\r\n" + extra + "\r\n" + body);
@@ -158,10 +157,12 @@ private:
         }
         if (target.rfind("/v1/cases?", 0) == 0) {
             boost::json::array cases;
-            cases.push_back({{"id", "C-1"}, {"case_number", "IDX"}, {"caption", "Own"},
-                             {"primary", true}});
-            cases.push_back({{"id", "C-2"}, {"case_number", "IDX-TP"},
-                             {"caption", "Third-party action"}, {"primary", false}});
+            cases.push_back(
+                {{"id", "C-1"}, {"case_number", "IDX"}, {"caption", "Own"}, {"primary", true}});
+            cases.push_back({{"id", "C-2"},
+                             {"case_number", "IDX-TP"},
+                             {"caption", "Third-party action"},
+                             {"primary", false}});
             return reply(c, 200, boost::json::serialize(boost::json::object{{"cases", cases}}));
         }
         if (target.rfind("/v1/cases/", 0) == 0) {
@@ -214,8 +215,7 @@ private:
         }
         if (target.rfind("/v1/orders/", 0) == 0) {
             const auto id = target.substr(13);  // "o-<document id>"
-            return reply(c, 200,
-                         R"({"status":"complete","document_id":")" + id + R"("})");
+            return reply(c, 200, R"({"status":"complete","document_id":")" + id + R"("})");
         }
         reply(c, 404, R"({"error":"no such path"})");
     }
