@@ -8,6 +8,7 @@
 #include "docket/acquire.hpp"
 #include "docket/store.hpp"
 #include "docket/sync.hpp"
+#include "pipeline/job_payload.hpp"
 
 namespace merid::server::docket {
 
@@ -47,9 +48,26 @@ bool is_docket_job(const std::string& kind) {
 
 void run_docket_job(app::Services& s, store::Connection& c, const pipeline::ClaimedJob& job,
                     const std::string& owner) {
-    if (job.kind == kRefreshKind) return run_refresh(s, c, job, owner);
-    if (job.kind == kAcquireKind) return run_acquisition(s, c, job, owner);
-    run_schedule(s, c, job, owner);
+    try {
+        if (job.kind == kRefreshKind) return run_refresh(s, c, job, owner);
+        if (job.kind == kAcquireKind) return run_acquisition(s, c, job, owner);
+        run_schedule(s, c, job, owner);
+    } catch (const std::exception& e) {
+        // An unexpected failure: the attempt ends, and the last one ends the work it stood for.
+        spdlog::error("docket job {} ({}) attempt {} failed: {}", job.id, job.kind, job.attempts,
+                      e.what());
+        const bool final = job.attempts >= job.max_attempts;
+        pipeline::fail_attempt(c, job.id, owner, final, e.what());
+        if (!final) return;
+        const std::string why = "The docket work failed on this service; try again.";
+        if (job.kind == kRefreshKind && job.case_id) {
+            set_refresh_state(c, *job.case_id, "failed", std::nullopt, why);
+        }
+        if (job.kind == kAcquireKind) {
+            const auto payload = pipeline::payload_object(job.payload);
+            end_acquisition(c, pipeline::payload_int(payload, "acquisition_id", 0), "failed", why);
+        }
+    }
 }
 
 void ensure_daily_refresh(app::Services& s) {
