@@ -72,10 +72,12 @@ CREATE UNIQUE INDEX docket_acquisitions_one_open ON docket_acquisitions(docket_e
     WHERE status IN ('queued','fetching_metadata','ordering','downloading','storing','processing');
 
 -- Who linked, declined or unlinked a docket row and a document, when, with the evidence then.
+-- Kept by the provider's entry id too, so a decline outlives the row leaving and returning.
 CREATE TABLE docket_decisions (
-    id               INTEGER PRIMARY KEY,
-    case_id          INTEGER NOT NULL REFERENCES cases(id) ON DELETE CASCADE,
-    docket_entry_id  INTEGER NOT NULL REFERENCES docket_entries(id) ON DELETE CASCADE,
+    id                 INTEGER PRIMARY KEY,
+    case_id            INTEGER NOT NULL REFERENCES cases(id) ON DELETE CASCADE,
+    docket_entry_id    INTEGER REFERENCES docket_entries(id) ON DELETE SET NULL,
+    provider_entry_id  TEXT NOT NULL,
     document_id      INTEGER NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
     decision         TEXT NOT NULL CHECK (decision IN ('linked','declined','unlinked')),
     candidate_key    TEXT,
@@ -84,7 +86,7 @@ CREATE TABLE docket_decisions (
     decided_by       INTEGER REFERENCES users(id) ON DELETE SET NULL,
     decided_at       TEXT NOT NULL
 );
-CREATE INDEX docket_decisions_pair ON docket_decisions(docket_entry_id, document_id);
+CREATE INDEX docket_decisions_pair ON docket_decisions(case_id, provider_entry_id, document_id);
 CREATE INDEX docket_decisions_case ON docket_decisions(case_id, decision);
 
 -- One metadata sync per case waits or runs at a time.

@@ -156,8 +156,8 @@ std::vector<Candidate> candidates_of(store::Connection& c, std::int64_t case_id)
     const auto x = index_documents(c, case_id);
     const auto entries = document_entries(c, case_id);
     const auto declined_list = declined_pairs(c, case_id);
-    const std::set<std::pair<std::int64_t, std::int64_t>> declined(declined_list.begin(),
-                                                                   declined_list.end());
+    const std::set<std::pair<std::string, std::int64_t>> declined(declined_list.begin(),
+                                                                  declined_list.end());
     std::unordered_map<std::string, std::int64_t> from_source;
     for (const auto& [provider_doc, doc] : acquired_documents(c, case_id)) {
         if (x.by_id.count(doc)) from_source[provider_doc] = doc;
@@ -181,7 +181,7 @@ std::vector<Candidate> candidates_of(store::Connection& c, std::int64_t case_id)
         std::vector<Candidate> found;
         auto offer = [&](std::size_t i, const char* tier, std::vector<std::string> signals) {
             const auto& d = x.docs[i];
-            if (declined.count({e.id, d.id})) return;
+            if (declined.count({e.provider_entry_id, d.id})) return;
             for (const auto& f : found) {
                 if (f.document_id == d.id) return;
             }
@@ -347,10 +347,11 @@ Result<std::int64_t> link_candidate(store::Connection& c, std::int64_t case_id,
         return Error{Errc::NotFound, "Docket entry not found."};
     }
     const auto linked = chosen ? chosen->docket_entry_id : entry->id;
+    const auto linked_entry = chosen ? entry_of(c, case_id, linked) : entry;
     link_entry(c, linked, echo.document_id, "matched");
-    record_decision(c, {case_id, linked, echo.document_id, "linked",
-                        chosen ? std::optional(chosen->candidate_key) : std::nullopt, tier,
-                        std::nullopt, user_id});
+    record_decision(c, {case_id, linked, echo.document_id, linked_entry->provider_entry_id,
+                        "linked", chosen ? std::optional(chosen->candidate_key) : std::nullopt,
+                        tier, std::nullopt, user_id});
     tx.commit();
     return linked;
 }
@@ -370,8 +371,8 @@ Result<void> decline_candidate(store::Connection& c, std::int64_t case_id, std::
                          "candidates."};
         }
     }
-    record_decision(c, {case_id, entry_id, echo.document_id, "declined", echo.candidate_key, tier,
-                        reason, user_id});
+    record_decision(c, {case_id, entry_id, echo.document_id, entry->provider_entry_id, "declined",
+                        echo.candidate_key, tier, reason, user_id});
     tx.commit();
     return {};
 }
@@ -385,8 +386,8 @@ Result<void> unlink_docket_entry(store::Connection& c, std::int64_t case_id, std
         return Error{Errc::Conflict, "This docket entry is not linked to a document."};
     }
     unlink_entry(c, entry_id);
-    record_decision(c, {case_id, entry_id, *entry->linked_document_id, "unlinked", std::nullopt,
-                        std::nullopt, std::nullopt, user_id});
+    record_decision(c, {case_id, entry_id, *entry->linked_document_id, entry->provider_entry_id,
+                        "unlinked", std::nullopt, std::nullopt, std::nullopt, user_id});
     tx.commit();
     return {};
 }

@@ -353,11 +353,11 @@ void unlink_entry(store::Connection& c, std::int64_t entry_id) {
 
 void record_decision(store::Connection& c, const Decision& d) {
     c.prepare(
-         "INSERT INTO docket_decisions (case_id, docket_entry_id, document_id, decision, "
-         "candidate_key, tier, reason, decided_by, decided_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-         "?)")
-        .bind_all(d.case_id, d.docket_entry_id, d.document_id, d.decision, d.candidate_key, d.tier,
-                  d.reason, d.decided_by, store::now_iso())
+         "INSERT INTO docket_decisions (case_id, docket_entry_id, provider_entry_id, document_id, "
+         "decision, candidate_key, tier, reason, decided_by, decided_at) VALUES (?, ?, ?, ?, ?, "
+         "?, ?, ?, ?, ?)")
+        .bind_all(d.case_id, d.docket_entry_id, d.provider_entry_id, d.document_id, d.decision,
+                  d.candidate_key, d.tier, d.reason, d.decided_by, store::now_iso())
         .run();
 }
 
@@ -382,14 +382,14 @@ std::vector<DocketEntry> document_entries(store::Connection& c, std::int64_t cas
     return entries_where(c, "e.case_id = ? AND e.entry_kind = 'document'", case_id);
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> declined_pairs(store::Connection& c,
-                                                                  std::int64_t case_id) {
+std::vector<std::pair<std::string, std::int64_t>> declined_pairs(store::Connection& c,
+                                                                 std::int64_t case_id) {
     auto st = c.prepare(
-        "SELECT docket_entry_id, document_id FROM docket_decisions WHERE case_id = ? AND "
+        "SELECT provider_entry_id, document_id FROM docket_decisions WHERE case_id = ? AND "
         "decision = 'declined'");
     st.bind(1, case_id);
-    std::vector<std::pair<std::int64_t, std::int64_t>> out;
-    while (st.step()) out.emplace_back(st.get_int(0), st.get_int(1));
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    while (st.step()) out.emplace_back(st.get_text(0), st.get_int(1));
     return out;
 }
 

@@ -114,6 +114,7 @@ void unlink_entry(store::Connection& c, std::int64_t entry_id);
 
 struct Decision {
     std::int64_t case_id = 0, docket_entry_id = 0, document_id = 0;
+    std::string provider_entry_id;
     std::string decision;  // linked | declined | unlinked
     std::optional<std::string> candidate_key, tier, reason;
     std::int64_t decided_by = 0;
@@ -134,9 +135,9 @@ std::vector<CaseDocument> live_documents(store::Connection& c, std::int64_t case
 // The case's entries that hold a document, linked or not (for reconciliation).
 std::vector<DocketEntry> document_entries(store::Connection& c, std::int64_t case_id);
 
-// The (entry, document) pairs a person declined in the case.
-std::vector<std::pair<std::int64_t, std::int64_t>> declined_pairs(store::Connection& c,
-                                                                  std::int64_t case_id);
+// The (provider entry id, document) pairs a person declined in the case.
+std::vector<std::pair<std::string, std::int64_t>> declined_pairs(store::Connection& c,
+                                                                 std::int64_t case_id);
 
 }  // namespace merid::server::docket
 

@@ -188,6 +188,17 @@ TEST(DocketReconcileHttp, EachTierIsFoundDeclinesLastAndStaleMatchesAreRefused) 
     EXPECT_FALSE(tiers().count(t1));
     w.resync();
     EXPECT_FALSE(tiers().count(t1));
+    // Nor after the row left the docket and came back as a new row.
+    json::array without{primary[0], primary[2]};
+    w.write_feed(without, related);
+    w.resync();
+    EXPECT_EQ(w.entry_id("ACCIDENT REPORT"), 0);
+    w.write_feed(primary, related);
+    w.resync();
+    const auto t1_back = w.entry_id("ACCIDENT REPORT");
+    ASSERT_GT(t1_back, 0);
+    EXPECT_NE(t1_back, t1);
+    EXPECT_FALSE(tiers().count(t1_back));
 
     // The mirror row changes under its candidate: the old one is refused as changed.
     json::value m1_candidate;
@@ -220,6 +231,24 @@ TEST(DocketReconcileHttp, EachTierIsFoundDeclinesLastAndStaleMatchesAreRefused) 
     }
     const std::vector<std::string> tail(decisions.end() - 3, decisions.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"linked", "declined", "unlinked"}));
+
+    // The provider re-keys the numbered row: a link sent for the old row links the row that
+    // now carries the same candidate, and answers its id.
+    json::value reopened;
+    for (const auto& k : w.candidates()) {
+        if (k.at("docket_entry_id").as_int64() == n1) reopened = k;
+    }
+    ASSERT_TRUE(reopened.is_object());
+    primary[0].as_object()["entry_id"] = "n1-rekeyed";
+    w.write_feed(primary, related);
+    w.resync();
+    const auto twin = w.post("/" + std::to_string(n1) + "/link", echo_of(reopened));
+    ASSERT_EQ(twin.status, 200) << twin.body;
+    const auto answered = json::parse(twin.body).at("docket_entry_id").as_int64();
+    EXPECT_NE(answered, n1);
+    EXPECT_EQ(answered, w.entry_id("EXHIBIT A"));
+    EXPECT_EQ(entry_named(w.docket(), "EXHIBIT A")->at("linked_document_id").as_int64(),
+              nyscef->id);
 }
 
 TEST(DocketReconcileHttp, AnAcquiredDocumentIsOfferedBackBySourceIdOnceUnlinked) {
