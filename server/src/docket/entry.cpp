@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <string_view>
 
 #include "util/json_fields.hpp"
 
@@ -72,13 +72,42 @@ std::string DocketEntry::strategic_priority() const {
 }
 
 std::optional<std::int64_t> motion_sequence_in(const std::string& text) {
-    static const std::regex pattern(
-        R"((?:motion\s*(?:seq(?:uence)?\.?\s*)?(?:no\.?\s*)?#?|mot\.?\s*seq\.?\s*(?:no\.?\s*)?#?)\s*(\d{1,3})\b)",
-        std::regex::icase);
-    std::smatch m;
-    const auto t = text;
-    if (!std::regex_search(t, m, pattern)) return std::nullopt;
-    return std::stoll(m[1].str());
+    // "motion", "mot." then any of "sequence"/"seq", "no", "#", then one to three digits.
+    const auto t = lower(text);
+    auto word_at = [&](std::size_t i, std::string_view w) {
+        return t.compare(i, w.size(), w) == 0 &&
+               (i + w.size() >= t.size() ||
+                !std::isalpha(static_cast<unsigned char>(t[i + w.size()])));
+    };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (i > 0 && std::isalnum(static_cast<unsigned char>(t[i - 1]))) continue;
+        std::size_t j;
+        if (word_at(i, "motion")) {
+            j = i + 6;
+        } else if (word_at(i, "mot")) {
+            j = i + 3;
+        } else {
+            continue;
+        }
+        for (bool moved = true; moved && j < t.size();) {
+            moved = false;
+            while (j < t.size() && (t[j] == ' ' || t[j] == '.' || t[j] == '#')) {
+                ++j;
+                moved = true;
+            }
+            for (const std::string_view w : {"sequence", "seq", "no"}) {
+                if (j < t.size() && word_at(j, w)) {
+                    j += w.size();
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        std::size_t k = j;
+        while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])) && k - j < 4) ++k;
+        if (k > j && k - j <= 3) return std::stoll(t.substr(j, k - j));
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> DocketEntry::motion_sequence() const {
