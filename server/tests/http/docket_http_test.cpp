@@ -339,3 +339,42 @@ TEST(DocketHttp, RefusalsNameTheirCause) {
     EXPECT_EQ(refused.status, 422);
     EXPECT_EQ(json::parse(refused.body).at("detail"), "This case has no index number yet.");
 }
+
+TEST(DocketHttp, TheDailySyncQueuesEveryCaseAndWaitsForTheNextDay) {
+    const auto dir = make_temp_dir("merid-docket-daily");
+    auto schedule_jobs = [&](merid::server::store::Connection& db) {
+        auto st = db.prepare(
+            "SELECT count(*), max(not_before) FROM jobs WHERE kind = 'docket.schedule' AND "
+            "state = 'queued'");
+        st.step();
+        return std::make_pair(st.get_int(0), st.get_opt_text(1).value_or(""));
+    };
+    {
+        ServerProcess first(true, {"--docket-refresh-hour", "3"}, dir);
+        first.stop();
+    }
+    ServerProcess server(true, {"--docket-refresh-hour", "3"}, dir);
+    merid::server::store::Connection db(dir / "merid.sqlite3");
+    const auto [count, due] = schedule_jobs(db);
+    EXPECT_EQ(count, 1) << "a restart does not queue a second daily sync";
+    EXPECT_GT(due, merid::server::store::now_iso());
+    const auto synced_before = count_rows(db, "jobs WHERE kind = 'docket.refresh'");
+    // The day comes.
+    db.prepare(
+          "UPDATE jobs SET not_before = '2000-01-01T00:00:00.000Z' WHERE kind = "
+          "'docket.schedule'")
+        .run();
+    ASSERT_TRUE(eventually([&] {
+        const auto [n, next] = schedule_jobs(db);
+        return n == 1 && next > merid::server::store::now_iso();
+    }));
+    auto cases = db.prepare(
+        "SELECT count(*) FROM cases WHERE nyscef_index_number IS NOT NULL AND "
+        "nyscef_index_number <> ''");
+    cases.step();
+    EXPECT_EQ(count_rows(db, "jobs WHERE kind = 'docket.refresh'") - synced_before,
+              cases.get_int(0));
+    EXPECT_TRUE(eventually([&] {
+        return count_rows(db, "jobs WHERE kind = 'docket.refresh' AND state <> 'complete'") == 0;
+    })) << "every sync the day queued ran";
+}

@@ -175,6 +175,20 @@ TEST(DocketProviderHttp, DownloadsRetryWhenCutShortFailOnNonPdfAndOrdersArrive) 
     }
 }
 
+TEST(DocketProviderHttp, AnExhaustedProviderQuotaBlocksTheAcquisitionWithItsReason) {
+    FakeDocketProvider fake;
+    fake.quota_spent = true;
+    ProviderWorld w(fake);
+    wait_for_jobs(w.server);
+    ASSERT_EQ(w.sync(), "complete");
+    ASSERT_EQ(w.post("/" + std::to_string(w.entry_id("VERIFIED ANSWER")) + "/acquire").status, 202);
+    ASSERT_TRUE(
+        eventually([&] { return w.acquisition_status("VERIFIED ANSWER") == "quota_blocked"; }));
+    const auto e = entry_named(w.docket(), "VERIFIED ANSWER");
+    EXPECT_EQ(e->at("queue_error"), "The court docket provider's purchase quota is used up.");
+    EXPECT_TRUE(e->at("can_acquire").as_bool());
+}
+
 TEST(DocketProviderHttp, ASyncKilledMidwayIsResumedWithoutDuplicates) {
     FakeDocketProvider fake;
     const auto dir = make_temp_dir("merid-docket-kill");

@@ -35,7 +35,8 @@ public:
     std::atomic<int> busy_answers{0};       // the next n requests answer 429, Retry-After: 1
     std::atomic<bool> cut_download{false};  // declares more bytes than it sends
     std::atomic<bool> not_pdf{false};
-    std::atomic<int> stall_on_page{0};  // page n (1-based) of the primary record hangs
+    std::atomic<bool> quota_spent{false};  // downloads and orders answer 402
+    std::atomic<int> stall_on_page{0};     // page n (1-based) of the primary record hangs
 
     FakeDocketProvider() {
         primary_ = {
@@ -196,6 +197,7 @@ private:
         if (target.rfind("/v1/documents/", 0) == 0) {
             const auto rest = target.substr(14);
             const auto id = rest.substr(0, rest.find('/'));
+            if (quota_spent) return reply(c, 402, R"({"error":"purchase quota exhausted"})");
             if (method == "POST") {
                 return reply(c, 200, R"({"order_id":"o-)" + id + R"("})");
             }
