@@ -50,8 +50,9 @@ std::int64_t begin_sync(store::Connection& c, std::int64_t case_id);
 void upsert_entry(store::Connection& c, std::int64_t case_id, std::int64_t generation,
                   std::int64_t position, const ProviderCase& source, const ProviderEntry& e);
 
-// Ends a sync pass: rows the provider no longer lists go, unless a document is linked to them;
-// the mirror is stamped synced with the provider's name. Returns the rows removed.
+// Ends a sync pass: rows the provider no longer lists go, unless a document is linked to them
+// (generation 0 removes none); the mirror is stamped synced with the provider's name. Returns
+// the rows removed.
 int finish_sync(store::Connection& c, std::int64_t case_id, std::int64_t generation,
                 const std::string& provider_name);
 

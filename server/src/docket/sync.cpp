@@ -46,6 +46,16 @@ void run_refresh(app::Services& s, store::Connection& c, const pipeline::Claimed
         set_refresh_state(c, ref->id, "refreshing",
                           "Looking up " + index + " with " + provider->name() + ".");
         const auto sources = provider->find_cases(index, ref->court);
+        if (sources.empty()) {
+            // Nothing listed is no reason to drop what was mirrored before.
+            store::Transaction tx(c);
+            finish_sync(c, ref->id, 0, provider->name());
+            set_refresh_state(c, ref->id, "complete",
+                              provider->name() + " lists no docket for " + index + " yet.");
+            pipeline::complete_job(c, job.id, owner, R"({"entries":0,"sources":0})");
+            tx.commit();
+            return;
+        }
         const auto generation = begin_sync(c, ref->id);
         std::int64_t position = 0;
         std::size_t n = 0;

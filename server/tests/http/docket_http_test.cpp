@@ -209,6 +209,14 @@ TEST(DocketHttp, AResyncKeepsLinksAndRowsHoldingDocumentsAndDropsTheRest) {
         ASSERT_TRUE(now);
         EXPECT_EQ(now->at("id"), e.at("id"));
     }
+    // A source that lists nothing at all leaves the mirror as it was.
+    fs::remove(w.feed_file());
+    w.resync();
+    const auto unlisted = w.docket();
+    EXPECT_EQ(unlisted.at("entries").as_array().size(), after.at("entries").as_array().size());
+    EXPECT_NE(std::string(unlisted.at("refresh").at("progress_message").as_string())
+                  .find("lists no docket"),
+              std::string::npos);
 }
 
 TEST(DocketHttp, CourtOrdersWaitOnTheCourtAndAVanishedRowFailsItsAcquisition) {
