@@ -116,6 +116,7 @@ std::optional<std::int64_t> DocketEntry::motion_sequence() const {
 
 void tag_invoke(json::value_from_tag, json::value& jv, const DocketEntry& e) {
     auto& o = jv.emplace_object();
+    o.reserve(28);
     o["id"] = e.id;
     o["case_id"] = e.case_id;
     put_nullable(o, "docket_number", e.docket_number);
@@ -159,11 +160,12 @@ void tag_invoke(json::value_from_tag, json::value& jv, const DocketView& v) {
     o["provider"] = std::move(provider);
     std::int64_t events = 0, documents = 0, acquired = 0, high = 0;
     json::array entries;
+    entries.reserve(v.entries.size());
     for (const auto& e : v.entries) {
+        const auto& row = entries.emplace_back(json::value_from(e)).as_object();
         (e.entry_kind == "event" ? events : documents) += 1;
-        if (e.acquisition_status() == "acquired") ++acquired;
-        if (e.strategic_priority() == "high") ++high;
-        entries.push_back(json::value_from(e));
+        if (row.at("acquisition_status") == "acquired") ++acquired;
+        if (row.at("is_high_value").as_bool()) ++high;
     }
     json::object summary;
     summary["total"] = static_cast<std::int64_t>(v.entries.size());
