@@ -393,10 +393,6 @@ std::vector<std::pair<std::string, std::int64_t>> declined_pairs(store::Connecti
     return out;
 }
 
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
-
 void retry_job_later(store::Connection& c, std::int64_t job_id, const std::string& owner,
                      int seconds, const std::string& error) {
     c.prepare(
@@ -405,10 +401,6 @@ void retry_job_later(store::Connection& c, std::int64_t job_id, const std::strin
         .bind_all(store::iso_from_now(seconds), error, job_id, owner)
         .run();
 }
-
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
 
 std::vector<std::pair<std::string, std::int64_t>> acquired_documents(store::Connection& c,
                                                                      std::int64_t case_id) {
@@ -427,10 +419,6 @@ std::optional<std::int64_t> latest_acquisition_id(store::Connection& c, std::int
     if (!st.step()) return std::nullopt;
     return st.get_opt_int(0);
 }
-
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
 
 std::optional<pipeline::ClaimedJob> claim_job(store::Connection& c, std::int64_t job_id,
                                               const std::string& owner, int lease_seconds) {

@@ -140,18 +140,10 @@ std::vector<DocketEntry> document_entries(store::Connection& c, std::int64_t cas
 std::vector<std::pair<std::string, std::int64_t>> declined_pairs(store::Connection& c,
                                                                  std::int64_t case_id);
 
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
-
 // Puts a job `owner` holds back in the queue, due in `seconds`, keeping the attempt it used and
 // the error that ended it.
 void retry_job_later(store::Connection& c, std::int64_t job_id, const std::string& owner,
                      int seconds, const std::string& error);
-
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
 
 // The documents the case's acquisitions stored, by the provider's document id.
 std::vector<std::pair<std::string, std::int64_t>> acquired_documents(store::Connection& c,
@@ -159,10 +151,6 @@ std::vector<std::pair<std::string, std::int64_t>> acquired_documents(store::Conn
 
 // The entry's latest acquisition, if any.
 std::optional<std::int64_t> latest_acquisition_id(store::Connection& c, std::int64_t entry_id);
-
-}  // namespace merid::server::docket
-
-namespace merid::server::docket {
 
 // Leases the queued job with this id to `owner`, for a caller that runs one named job itself
 // (the demo seed); nothing when it is not queued.
