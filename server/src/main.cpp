@@ -13,6 +13,7 @@
 #include "app/config.hpp"
 #include "app/services.hpp"
 #include "demo/seed.hpp"
+#include "docket/jobs.hpp"
 #include "http/listener.hpp"
 #include "net/outbound.hpp"
 #include "pipeline/extract/ocr.hpp"
@@ -150,6 +151,21 @@ int main(int argc, char** argv) {
                    "finish before the service stops")
         ->envname("MERID_DRAIN_SECONDS")
         ->check(CLI::Range(1, 600));
+    cli.add_option("--docket-provider-url", config.docket_provider_url,
+                   "The court docket provider's API address (unset: the local feed in "
+                   "DATA_DIR/docket-feed)")
+        ->envname("MERID_DOCKET_PROVIDER_URL");
+    cli.add_option("--docket-provider-name", config.docket_provider_name,
+                   "The name shown as the source of a docket synced from the provider")
+        ->envname("MERID_DOCKET_PROVIDER_NAME");
+    cli.add_option("--docket-monthly-limit", config.docket_monthly_limit,
+                   "Docket document purchases allowed per calendar month (0: no limit)")
+        ->envname("MERID_DOCKET_MONTHLY_LIMIT")
+        ->check(CLI::Range(0, 1000000));
+    cli.add_option("--docket-refresh-hour", config.docket_refresh_hour,
+                   "Hour (UTC) of the daily sync of every case's docket (-1: none)")
+        ->envname("MERID_DOCKET_REFRESH_HOUR")
+        ->check(CLI::Range(-1, 23));
     std::vector<std::string> provider_urls, provider_models;
     cli.add_option("--provider-base-url", provider_urls,
                    "A chat-model provider's chat-completions address, provider=url (repeatable)")
@@ -180,6 +196,13 @@ int main(int argc, char** argv) {
         if (const char* secret = std::getenv("MERID_JWT_SECRET"); secret && *secret)
             config.jwt_secret = secret;
         configure_providers(config, provider_urls, provider_models);
+        if (!config.docket_provider_url.empty()) {
+            if (auto refused = net::refuse_url(config.docket_provider_url)) {
+                throw std::invalid_argument("--docket-provider-url: " + *refused);
+            }
+        }
+        if (const char* key = std::getenv("MERID_DOCKET_API_KEY"); key && *key)
+            config.docket_api_key = key;
 
         if (routes_only) {
             app::Services none;
@@ -232,6 +255,7 @@ int main(int argc, char** argv) {
             spdlog::info("queued processing for {} document(s) left without an outcome", audited);
         }
         services->config.job_workers = job_workers;
+        docket::ensure_daily_refresh(*services);
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();
         spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port,

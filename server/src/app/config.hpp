@@ -37,6 +37,13 @@ struct Config {
     int stream_pace_ms = 12;            // pause between streamed answer pieces of the local writer
     int signin_limit_per_address = 20;  // failed sign-ins from one address within the window
     int job_workers = 1;                // background job workers of this instance (0: none)
+    // The court docket provider's API address (empty: the local feed in the data directory), the
+    // name shown as its source, and its key (MERID_DOCKET_API_KEY; environment only).
+    std::string docket_provider_url;
+    std::string docket_provider_name = "UniCourt";
+    std::optional<std::string> docket_api_key;
+    int docket_monthly_limit = 0;  // document purchases per calendar month (0: no limit)
+    int docket_refresh_hour = -1;  // hour (UTC) of the daily sync of every docket (-1: none)
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
 };

@@ -6,6 +6,7 @@
 #include "cases/routes.hpp"
 #include "cases/team_routes.hpp"
 #include "chat/routes.hpp"
+#include "docket/routes.hpp"
 #include "documents/routes.hpp"
 #include "exhibits/routes.hpp"
 #include "intelligence/routes.hpp"
@@ -44,6 +45,7 @@ void register_all_routes(http::Router& r, Services& s) {
     reports::register_report_routes(r, s);
     intelligence::register_intelligence_routes(r, s);
     exhibits::register_exhibit_routes(r, s);
+    docket::register_docket_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -26,6 +26,7 @@ void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const CaseL
     put_present(o, "case_status", r.case_status);
     put_present(o, "case_stage", r.case_stage);
     o["doc_count"] = r.doc_count;
+    o["docket_entry_count"] = r.docket_entry_count;
 }
 
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const SinceBriefing& s) {

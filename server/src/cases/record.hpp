@@ -31,7 +31,8 @@ struct CaseListRecord {
     std::optional<std::string> defense_firm;
     std::optional<std::string> case_status;
     std::optional<std::string> case_stage;
-    std::int64_t doc_count = 0;  // documents neither dismissed nor junk
+    std::int64_t doc_count = 0;           // documents neither dismissed nor junk
+    std::int64_t docket_entry_count = 0;  // rows in the case's docket mirror
 };
 
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const CaseListRecord& r);

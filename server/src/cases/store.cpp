@@ -17,7 +17,8 @@ constexpr const char* kListColumns =
     "c.operating_entity, c.accident_date, c.is_priority, c.priority_decided, c.last_docket_count, "
     "c.defense_firm, c.case_status, c.case_stage, "
     "(SELECT COUNT(*) FROM documents d WHERE d.case_id = c.id AND d.is_dismissed = 0 "
-    "AND d.is_junk = 0 AND d.superseded_by IS NULL) AS doc_count";
+    "AND d.is_junk = 0 AND d.superseded_by IS NULL) AS doc_count, "
+    "(SELECT COUNT(*) FROM docket_entries e WHERE e.case_id = c.id) AS docket_entry_count";
 
 // The searchable names of a case, lower-cased, in one text.
 constexpr const char* kSearchText =
@@ -33,6 +34,7 @@ CaseListRecord read_list_record(const store::Row& row) {
     r.case_status = row.opt_text("case_status");
     r.case_stage = row.opt_text("case_stage");
     r.doc_count = row.integer("doc_count");
+    r.docket_entry_count = row.integer("docket_entry_count");
     return r;
 }
 

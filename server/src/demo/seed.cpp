@@ -13,6 +13,7 @@
 #include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
+#include "demo/seed_docket.hpp"
 #include "demo/seed_formats.hpp"
 #include "demo/seed_intelligence.hpp"
 #include "demo/store.hpp"
@@ -239,6 +240,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     std::vector<SeededDocument> seeded_docs;
     std::vector<HeldBackDocument> held_back;
     const auto plans = intelligence_plans(cases);
+    std::vector<DocketPaper> docket_papers;
     for (const auto& d : docs) {
         const auto& case_docs = cases.at(d.case_pos).documents;
         const bool later = plans.at(d.case_pos) == IntelligencePlan::StaleAfterSeal &&
@@ -260,6 +262,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         auto doc_id = store::insert_document(*conn, nd);
         queue_processing(*conn, nd.case_id, doc_id);
         seeded_docs.push_back({nd.case_id, doc_id, nd.filename});
+        if (d.spec->source == "NYSCEF")
+            docket_papers.push_back({d.case_pos, doc_id, d.spec, d.sha256});
         ++report.documents;
     }
     while (filed_formats < formats.size()) file_format(filed_formats++);
@@ -285,6 +289,11 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         }
     }
     seed_intelligence(s, case_ids, plans, held_back, user_ids.at("admin@merid.example"));
+    std::vector<DocketCase> docket_cases;
+    for (const auto& sc : seeded_cases) {
+        docket_cases.push_back({sc.spec, sc.id, sc.attorneys.empty() ? 0 : sc.attorneys.front()});
+    }
+    seed_dockets(s, docket_cases, docket_papers);
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

@@ -10,6 +10,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <cstdio>
+#include <fstream>
 #include <variant>
 
 namespace merid::server::net {
@@ -80,6 +82,8 @@ OutboundResponse exchange(Stream& stream, beast::tcp_stream& lowest, const Targe
     OutboundResponse out;
     out.status = static_cast<int>(parser.get().result_int());
     out.content_type = std::string(parser.get()[bhttp::field::content_type]);
+    out.retry_after = std::string(parser.get()[bhttp::field::retry_after]);
+    if (const auto length = parser.content_length()) out.content_length = *length;
     const bool ok = out.status >= 200 && out.status < 300;
     std::array<char, 16 * 1024> chunk{};
     while (!parser.is_done()) {
@@ -148,6 +152,51 @@ OutboundResponse send_streaming(const OutboundRequest& r,
     } catch (const beast::system_error& e) {
         throw OutboundError(t.host + ": " + e.code().message());
     }
+}
+
+OutboundResponse send(const OutboundRequest& request, std::string& body, std::size_t limit) {
+    body.clear();
+    bool over = false;
+    auto out = send_streaming(request, [&](std::string_view piece) {
+        if (body.size() + piece.size() > limit) {
+            over = true;
+            return false;
+        }
+        body.append(piece);
+        return true;
+    });
+    if (over) throw OutboundError("the answer is larger than " + std::to_string(limit) + " bytes");
+    return out;
+}
+
+OutboundResponse download_to_file(const OutboundRequest& request, const std::filesystem::path& to) {
+    std::ofstream file(to, std::ios::binary | std::ios::trunc);
+    if (!file) throw OutboundError("cannot write " + to.filename().string());
+    std::uint64_t written = 0;
+    OutboundResponse out;
+    try {
+        out = send_streaming(request, [&](std::string_view piece) {
+            file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            written += piece.size();
+            return static_cast<bool>(file);
+        });
+        file.close();
+        if (out.status >= 200 && out.status < 300) {
+            if (!file) throw OutboundError("writing " + to.filename().string() + " failed");
+            if (out.content_length && written != *out.content_length)
+                throw OutboundError("the download ended before its declared length");
+        }
+    } catch (...) {
+        file.close();
+        std::error_code ec;
+        std::filesystem::remove(to, ec);
+        throw;
+    }
+    if (out.status < 200 || out.status >= 300) {
+        std::error_code ec;
+        std::filesystem::remove(to, ec);
+    }
+    return out;
 }
 
 }  // namespace merid::server::net

@@ -4,6 +4,8 @@
 // key is never sent in the clear across a network. Boost.Beast stays inside outbound.cpp.
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -26,7 +28,9 @@ struct OutboundRequest {
 struct OutboundResponse {
     int status = 0;
     std::string content_type;
-    std::string error_body;  // the start of a non-2xx body (at most 4 KiB)
+    std::string retry_after;                      // the Retry-After header, when sent
+    std::optional<std::uint64_t> content_length;  // the declared body length, when sent
+    std::string error_body;                       // the start of a non-2xx body (at most 4 KiB)
 };
 
 // Connection, TLS, time-out and protocol failures. The message never holds request headers.
@@ -42,5 +46,13 @@ std::optional<std::string> refuse_url(std::string_view url);
 // false from it stops reading and closes the connection.
 OutboundResponse send_streaming(const OutboundRequest& request,
                                 const std::function<bool(std::string_view)>& on_body);
+
+// Sends the request and returns a 2xx body whole (at most `limit` bytes, else OutboundError).
+OutboundResponse send(const OutboundRequest& request, std::string& body,
+                      std::size_t limit = 16 * 1024 * 1024);
+
+// Sends the request and writes a 2xx body to `to` as it arrives (replacing the file). A body
+// that ends before its declared length fails with OutboundError and leaves no file behind.
+OutboundResponse download_to_file(const OutboundRequest& request, const std::filesystem::path& to);
 
 }  // namespace merid::server::net

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "docket/jobs.hpp"
 #include "documents/store.hpp"
 #include "exhibits/export_job.hpp"
 #include "exhibits/store.hpp"
@@ -145,6 +146,11 @@ bool JobRunner::run_one() {
     if (job->kind == exhibits::kExportKind) {
         exhibits::run_export_job(services_, *conn, *job, owner_, options_.lease_seconds,
                                  exhibits::system_clock());
+        return true;
+    }
+    if (docket::is_docket_job(job->kind)) {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
+        docket::run_docket_job(services_, *conn, *job, owner_);
         return true;
     }
     if (job->kind == kReviewCleanupKind) {

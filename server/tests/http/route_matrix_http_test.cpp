@@ -127,6 +127,7 @@ struct World {
     std::map<std::string, std::string> tokens;
     std::map<std::string, std::string> user_ids;  // email → id
     std::int64_t case_id = 0, document_id = 0;
+    std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
     std::string caption, conversation_id;
     std::string snapshot_id = "1";  // the case's current snapshot once it has one
 
@@ -160,6 +161,15 @@ struct World {
                 .body);
         if (snapshots.is_array() && !snapshots.as_array().empty()) {
             snapshot_id = std::to_string(snapshots.as_array().at(0).at("id").as_int64());
+        }
+        const auto docket = json::parse(
+            server.get("/api/cases/" + std::to_string(case_id) + "/docket", tokens.at(kAdmin))
+                .body);
+        for (const auto& e : docket.at("entries").as_array()) {
+            if (e.at("entry_kind") == "document") {
+                docket_entry_id = e.at("id").as_int64();
+                break;
+            }
         }
         json::object q{{"query", "What happened on the day of the accident?"},
                        {"scope", "within_case"},
@@ -197,6 +207,7 @@ struct World {
         std::map<std::string, std::string> values = {
             {"case_id", std::to_string(case_id)},
             {"document_id", std::to_string(document_id)},
+            {"docket_entry_id", std::to_string(docket_entry_id)},
             {"conversation_id", conversation_id},
             {"user_id", user_ids.at(kMarcus)},
             {"report_id", "cases_by_stage_county"},
@@ -249,6 +260,14 @@ struct World {
              R"({"decision":"needs_revision","note":"Walk check."})"},
             {"POST /api/cases/{case_id}/exhibits/export",
              R"({"document_ids":[)" + std::to_string(document_id) + R"(],"format":"zip"})"},
+            {"POST /api/cases/{case_id}/docket/refresh", ""},
+            {"POST /api/cases/{case_id}/docket/{docket_entry_id}/acquire", ""},
+            {"POST /api/cases/{case_id}/docket/{docket_entry_id}/unlink", ""},
+            {"POST /api/cases/{case_id}/docket/{docket_entry_id}/link",
+             R"({"document_id":)" + std::to_string(document_id) + "}"},
+            {"POST /api/cases/{case_id}/docket/{docket_entry_id}/decline",
+             R"({"document_id":)" + std::to_string(document_id) +
+                 R"(,"reason":"incorrect_match"})"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it

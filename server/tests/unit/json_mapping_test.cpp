@@ -39,9 +39,10 @@ TEST(JsonMapping, CaseRecordsLeaveOutWhatNothingFilledAndSendNullWhereTheInterfa
 
     const Case cases[] = {
         {"list record without optional fields", json::value_from(bare),
-         R"({"id":3,"doc_count":0})"},
+         R"({"id":3,"doc_count":0,"docket_entry_count":0})"},
         {"a decided no is false, not absent", json::value_from(decided_no),
-         R"({"id":3,"is_priority":false,"case_stage":"discovery","doc_count":0})"},
+         R"({"id":3,"is_priority":false,"case_stage":"discovery","doc_count":0,)"
+         R"("docket_entry_count":0})"},
         {"no briefing yet", json::value_from(cases::SinceBriefing{}),
          R"({"has_briefing":false,"count":0,"since":null})"},
         {"intelligence never analysed", json::value_from(cases::DocumentIntelligence{}),
