@@ -109,7 +109,8 @@ test("no serious or critical accessibility findings on the pages a person reache
   expect(findings).toEqual({});
 });
 
-// Contrast differs per theme: the portfolio and the case page in each of them.
+// Contrast differs per theme: the portfolio and the case page in each of them. The
+// administrator's account, whose stored theme no other journey changes.
 for (const theme of ["minimal", "stock", "scotus", "dark"]) {
   test(`no serious or critical findings in the ${theme} theme`, async ({
     page,
@@ -119,7 +120,7 @@ for (const theme of ["minimal", "stock", "scotus", "dark"]) {
       (value) => localStorage.setItem("tarsel.theme", value),
       theme,
     );
-    await signIn(page, userWithRole("attorney"));
+    await signIn(page, userWithRole("admin"));
     await expect(page.locator("html").first()).toHaveAttribute(
       "data-theme",
       theme,

@@ -47,17 +47,19 @@ function Passage({
   onOpen: (passage: SupportingPassage) => void;
 }) {
   return (
-    <li
-      role="button"
-      tabIndex={0}
-      onClick={() => onOpen(passage)}
-      onKeyDown={activate(() => onOpen(passage))}
-      className="cursor-pointer rounded-md border border-hairline-pane bg-bg p-2 text-xs hover:bg-bg-hover"
-    >
-      <p className="font-medium text-ink-900">{passage.citation_text || "Document Record"}</p>
-      {passage.verbatim_quote ? (
-        <p className="mt-1 text-ink-600 italic">{`"${passage.verbatim_quote}"`}</p>
-      ) : null}
+    <li>
+      <button
+        type="button"
+        onClick={() => onOpen(passage)}
+        className="block w-full cursor-pointer rounded-md border border-hairline-pane bg-bg p-2 text-left text-xs hover:bg-bg-hover"
+      >
+        <span className="block font-medium text-ink-900">
+          {passage.citation_text || "Document Record"}
+        </span>
+        {passage.verbatim_quote ? (
+          <span className="mt-1 block text-ink-600 italic">{`"${passage.verbatim_quote}"`}</span>
+        ) : null}
+      </button>
     </li>
   );
 }
