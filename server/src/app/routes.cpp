@@ -9,6 +9,7 @@
 #include "documents/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
+#include "pipeline/intake/routes.hpp"
 #include "pipeline/queue_routes.hpp"
 #include "pipeline/recovery_routes.hpp"
 #include "pipeline/review_routes.hpp"
@@ -38,6 +39,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_recovery_routes(r, s);
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
+    pipeline::intake::register_intake_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -80,6 +80,7 @@ OutboundResponse exchange(Stream& stream, beast::tcp_stream& lowest, const Targe
     OutboundResponse out;
     out.status = static_cast<int>(parser.get().result_int());
     out.content_type = std::string(parser.get()[bhttp::field::content_type]);
+    out.retry_after = std::string(parser.get()[bhttp::field::retry_after]);
     const bool ok = out.status >= 200 && out.status < 300;
     std::array<char, 16 * 1024> chunk{};
     while (!parser.is_done()) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "documents/store.hpp"
+#include "pipeline/intake/run_jobs.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
 #include "pipeline/recovery_jobs.hpp"
@@ -137,6 +138,11 @@ bool JobRunner::run_one() {
     if (!job) return false;
     if (job->kind == kReviewCleanupKind) {
         run_review_cleanup(*conn, *job, owner_);
+        return true;
+    }
+    if (intake::is_intake_kind(job->kind)) {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
+        intake::run_intake_job(services_, *conn, *job, owner_);
         return true;
     }
     if (job->kind != kProcessKind) {
