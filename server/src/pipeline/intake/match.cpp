@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <regex>
 
 namespace merid::server::pipeline::intake {
@@ -118,7 +119,7 @@ CaseScore score_case(const DocumentText& text, const CaseFacts& c) {
     CaseScore s;
     s.case_id = c.id;
     for (const auto& sign : signs) s.score += sign.weight;
-    s.score = std::min(s.score, 0.99);
+    s.score = std::min(std::round(s.score * 100) / 100, 0.99);
     if (!signs.empty()) {
         const auto best = std::max_element(signs.begin(), signs.end(),
                                            [](auto& a, auto& b) { return a.weight < b.weight; });
