@@ -77,13 +77,14 @@ IntakeSeed seed_intake(app::Services& s, store::Connection& c,
                        const std::vector<std::int64_t>& case_ids, std::int64_t owner) {
     IntakeSeed out;
     const auto suited = suited_cases(cases);
-    if (suited.size() < 3) return out;
-    // The second suited case (the first is shared with the other firm's co-counsel) is the
-    // folder's case; the third is the one its stray letter is about.
-    const auto& target = cases[suited[1]];
-    const auto& other = cases[suited[2]];
-    const auto target_id = case_ids[suited[1]];
-    const auto other_id = case_ids[suited[2]];
+    if (suited.size() < 2) return out;
+    // The folder's case is the second suited case when there are three (the first is shared
+    // with the other firm's co-counsel), and its stray letter is about the one after it.
+    const std::size_t at = suited.size() >= 3 ? 1 : 0;
+    const auto& target = cases[suited[at]];
+    const auto& other = cases[suited[at + 1]];
+    const auto target_id = case_ids[suited[at]];
+    const auto other_id = case_ids[suited[at + 1]];
     const auto root = in::intake_root(s.config);
     std::error_code ec;
 
