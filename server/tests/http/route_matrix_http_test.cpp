@@ -126,8 +126,8 @@ struct World {
     ServerProcess server;
     std::map<std::string, std::string> tokens;
     std::map<std::string, std::string> user_ids;  // email → id
-    std::int64_t case_id = 0, document_id = 0;
-    std::string caption, conversation_id;
+    std::int64_t case_id = 0, document_id = 0, intake_id = 0;
+    std::string caption, conversation_id, workflow_id;
 
     World() : server(true) {
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
@@ -151,6 +151,19 @@ struct World {
             server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
         caption = std::string(detail.at("case_caption").as_string());
         document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
+        // An intake run into the case, and a hold of a case only its firm sees.
+        const auto run = json::parse(
+            server.send("POST", "/api/pipeline/intake/run", intake_body(), tokens.at(kEleanor))
+                .body);
+        workflow_id = std::string(run.at("workflow_id").as_string());
+        const auto holds =
+            json::parse(server.get("/api/pipeline/staging", tokens.at(kEleanor)).body);
+        for (const auto& h : holds.as_array()) {
+            if (h.at("staging_status") == "pending" && !outside.count(h.at("case_id").as_int64())) {
+                intake_id = h.at("intake_id").as_int64();
+                break;
+            }
+        }
         wait_for_jobs(server);
         json::object q{{"query", "What happened on the day of the accident?"},
                        {"scope", "within_case"},
@@ -165,6 +178,11 @@ struct World {
                               std::regex("\"conversation_id\":\"([0-9a-f-]{36})\""))) {
             conversation_id = m[1];
         }
+    }
+
+    std::string intake_body() const {
+        return R"({"source":"local_folder","folder_ref":"New claimant - Anselm Okonkwo","case_id":)" +
+               std::to_string(case_id) + "}";
     }
 
     static std::string mint(std::int64_t user_id, const json::value& user) {
@@ -186,10 +204,9 @@ struct World {
 
     std::string target(const std::string& pattern) const {
         std::map<std::string, std::string> values = {
-            {"case_id", std::to_string(case_id)},
-            {"document_id", std::to_string(document_id)},
-            {"conversation_id", conversation_id},
-            {"user_id", user_ids.at(kMarcus)},
+            {"case_id", std::to_string(case_id)}, {"document_id", std::to_string(document_id)},
+            {"conversation_id", conversation_id}, {"user_id", user_ids.at(kMarcus)},
+            {"workflow_id", workflow_id},         {"intake_id", std::to_string(intake_id)},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -229,6 +246,12 @@ struct World {
             {"POST /api/pipeline/queue/process-staged", ""},
             {"PATCH /api/pipeline/review/{document_id}", R"({"approved":true,"corrections":null})"},
             {"POST /api/pipeline/review-queue/cleanup", ""},
+            {"POST /api/pipeline/intake/manifest", intake_body()},
+            {"POST /api/pipeline/intake/run", intake_body()},
+            {"POST /api/pipeline/staging/{intake_id}/approve", ""},
+            {"POST /api/pipeline/staging/{intake_id}/reject", ""},
+            {"POST /api/pipeline/staging/{intake_id}/reassign",
+             R"({"case_id":)" + std::to_string(case_id) + "}"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it
@@ -272,6 +295,8 @@ TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
     World w;
     ASSERT_GT(w.case_id, 0) << "the demo has a case only its firm sees";
     ASSERT_FALSE(w.conversation_id.empty()) << "the owner's question made a conversation";
+    ASSERT_FALSE(w.workflow_id.empty()) << "the owner started an intake run";
+    ASSERT_GT(w.intake_id, 0) << "the demo holds a file of a case only its firm sees";
     const auto routes = route_table();
     ASSERT_GT(routes.size(), 30u);
 
