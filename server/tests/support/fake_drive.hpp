@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,6 +55,25 @@ public:
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
         thread_.join();
+    }
+
+    // A fresh RSA key pair as PEM texts (private, public), for a service account's key file.
+    static std::pair<std::string, std::string> rsa_key_pair() {
+        std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(2048), &EVP_PKEY_free);
+        std::pair<std::string, std::string> out;
+        for (const bool priv : {true, false}) {
+            std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+            if (priv) {
+                PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr,
+                                         nullptr);
+            } else {
+                PEM_write_bio_PUBKEY(bio.get(), key.get());
+            }
+            char* data = nullptr;
+            const auto n = BIO_get_mem_data(bio.get(), &data);
+            (priv ? out.first : out.second).assign(data, static_cast<std::size_t>(n));
+        }
+        return out;
     }
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }

@@ -32,20 +32,8 @@ struct Keys {
 };
 
 Keys rsa_keys() {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(2048), &EVP_PKEY_free);
-    Keys k;
-    for (const bool priv : {true, false}) {
-        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-        if (priv) {
-            PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        } else {
-            PEM_write_bio_PUBKEY(bio.get(), key.get());
-        }
-        char* data = nullptr;
-        const auto n = BIO_get_mem_data(bio.get(), &data);
-        (priv ? k.private_pem : k.public_pem).assign(data, static_cast<std::size_t>(n));
-    }
-    return k;
+    auto [priv, pub] = FakeDrive::rsa_key_pair();
+    return {priv, pub};
 }
 
 // Captures every log line written while it lives.
