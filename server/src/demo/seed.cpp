@@ -15,6 +15,7 @@
 #include "demo/seed_activity.hpp"
 #include "demo/seed_formats.hpp"
 #include "demo/seed_intake.hpp"
+#include "demo/seed_waiting.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
 #include "pipeline/integrity.hpp"
@@ -268,6 +269,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
     }
     const auto intake =
         seed_intake(s, *conn, cases, case_ids, user_ids.at("eleanor.whitcombe@whitcombe.example"));
+    report.documents += seed_waiting_documents(s, *conn, cases, case_ids);
     // A dismissed document keeps the history of its run: it is processed by the service's own
     // job (the first in the queue), then set aside as a person would.
     if (!dismissals.empty()) {
