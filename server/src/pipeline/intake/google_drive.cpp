@@ -159,7 +159,7 @@ Result<std::vector<SourceFile>> GoogleDriveSource::list(const std::string& folde
         if (id.empty() || !seen_files.insert(id).second) return;
         SourceFile s;
         s.id = id;
-        s.name = text_of(f, "name");
+        s.name = safe_file_name(text_of(f, "name"));
         s.folder_path = path;
         s.mime_type = mime;
         s.size = size_of(f);

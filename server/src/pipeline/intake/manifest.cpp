@@ -114,17 +114,18 @@ json::object build_manifest(const ManifestInputs& in, const app::IntakeRates& ra
     // Time: measured throughput when there is some, else the stated assumption.
     double seconds = 0;
     if (in.throughput && in.throughput->runs > 0) {
-        seconds =
-            static_cast<double>(supported - ocr_docs) * in.throughput->ms_per_document / 1000.0 +
-            static_cast<double>(ocr_pages) *
-                std::max(in.throughput->ms_per_page, in.throughput->ms_per_document) / 1000.0;
-        char b[160];
-        std::snprintf(
-            b, sizeof b,
-            "Time from this server’s last %lld processing runs: %.1f s a document, "
-            "%.1f s a page read by OCR.",
-            static_cast<long long>(in.throughput->runs), in.throughput->ms_per_document / 1000.0,
-            std::max(in.throughput->ms_per_page, in.throughput->ms_per_document) / 1000.0);
+        const double per_doc = in.throughput->ms_per_document / 1000.0;
+        const bool ocr_measured = in.throughput->ms_per_page > 0;
+        const double per_ocr_page =
+            ocr_measured ? in.throughput->ms_per_page / 1000.0 : rates.assumed_seconds_per_ocr_page;
+        seconds = static_cast<double>(supported - ocr_docs) * per_doc +
+                  static_cast<double>(ocr_pages) * per_ocr_page;
+        char b[200];
+        std::snprintf(b, sizeof b,
+                      "Time from this server’s last %lld processing runs: %.1f s a document; "
+                      "%.1f s a page read by OCR%s.",
+                      static_cast<long long>(in.throughput->runs), per_doc, per_ocr_page,
+                      ocr_measured ? "" : " (assumed: none measured yet)");
         assumptions.emplace_back(b);
     } else {
         seconds = static_cast<double>(supported - ocr_docs) * rates.assumed_seconds_per_document +

@@ -42,6 +42,11 @@ Result<Decision> file_hold(app::Services& s, const http::Principal& who, std::in
     } else {
         d.document_id = file_document(c, case_id, h->filename, h->source, h->content_type,
                                       *h->sha256, h->size, who.user_id);
+        // Another version of a document of its own case replaces it once it reads, as an
+        // updated version uploaded does.
+        if (h->reason == "near_duplicate" && case_id == h->case_id && h->near_duplicate_of) {
+            record_supersession(c, *d.document_id, *h->near_duplicate_of);
+        }
     }
     if (!decide_hold(c, id, "approved", who.user_id, d.document_id)) return not_pending(*h);
     tx.commit();

@@ -242,22 +242,27 @@ std::map<std::string, std::int64_t> live_names(store::Connection& c, std::int64_
 }
 
 std::optional<Throughput> measured_throughput(store::Connection& c) {
+    // Documents read from text, and documents read by OCR (they carry an OCR confidence).
     auto st = c.prepare(
-        "SELECT count(*) AS runs, avg(ms) AS per_doc, sum(ms) AS total, sum(pages) AS pages FROM "
-        "(SELECT CAST(json_extract(result, '$.millis') AS REAL) AS ms, "
-        "CAST(json_extract(result, '$.pages') AS INTEGER) AS pages FROM jobs "
-        "WHERE kind = 'document.process' AND state = 'complete' AND json_valid(result) AND "
-        "json_extract(result, '$.millis') IS NOT NULL ORDER BY id DESC LIMIT 500)");
+        "SELECT count(*) AS runs, "
+        "avg(CASE WHEN ocr IS NULL THEN ms END) AS per_doc, "
+        "sum(CASE WHEN ocr IS NOT NULL THEN ms END) AS ocr_ms, "
+        "sum(CASE WHEN ocr IS NOT NULL THEN pages END) AS ocr_pages FROM "
+        "(SELECT CAST(json_extract(j.result, '$.millis') AS REAL) AS ms, "
+        "CAST(json_extract(j.result, '$.pages') AS INTEGER) AS pages, d.ocr_confidence AS ocr "
+        "FROM jobs j JOIN documents d ON d.id = j.document_id "
+        "WHERE j.kind = 'document.process' AND j.state = 'complete' AND json_valid(j.result) AND "
+        "json_extract(j.result, '$.millis') IS NOT NULL ORDER BY j.id DESC LIMIT 500)");
     if (!st.step()) return std::nullopt;
     const store::Row r(st);
     const auto runs = r.integer("runs");
-    if (runs == 0) return std::nullopt;
+    const auto per_doc = r.opt_real("per_doc");
+    if (runs == 0 || !per_doc) return std::nullopt;
     Throughput t;
     t.runs = runs;
-    t.ms_per_document = r.opt_real("per_doc").value_or(0);
-    const auto pages = r.opt_integer("pages").value_or(0);
-    t.ms_per_page = pages > 0 ? r.opt_real("total").value_or(0) / static_cast<double>(pages)
-                              : t.ms_per_document;
+    t.ms_per_document = *per_doc;
+    const auto pages = r.opt_integer("ocr_pages").value_or(0);
+    t.ms_per_page = pages > 0 ? r.opt_real("ocr_ms").value_or(0) / static_cast<double>(pages) : 0;
     return t;
 }
 

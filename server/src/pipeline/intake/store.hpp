@@ -112,8 +112,8 @@ std::optional<http::Principal> principal_of(store::Connection& c, std::int64_t u
 // File names of the case's live documents (for the manifest's duplicate candidates).
 std::map<std::string, std::int64_t> live_names(store::Connection& c, std::int64_t case_id);
 
-// Measured processing time: mean milliseconds per completed document run, and per page, over
-// the latest runs; nothing when none has been measured.
+// Measured processing time over the latest completed runs: mean milliseconds per document read
+// from text, and per page read by OCR (0 when none was); nothing when none has been measured.
 struct Throughput {
     double ms_per_document = 0;
     double ms_per_page = 0;
