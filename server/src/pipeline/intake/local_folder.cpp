@@ -95,9 +95,9 @@ Result<std::vector<SourceFile>> LocalFolderSource::list(const std::string& folde
             continue;
         }
         SourceFile f;
-        f.id = fs::relative(p, *folder).generic_string();
+        f.id = p.lexically_relative(*folder).generic_string();
         f.name = name;
-        f.folder_path = fs::relative(p.parent_path(), *folder).generic_string();
+        f.folder_path = p.parent_path().lexically_relative(*folder).generic_string();
         if (f.folder_path == ".") f.folder_path.clear();
         f.mime_type = mime_type_of_name(name);
         const auto size = fs::file_size(p, e2);

@@ -79,16 +79,37 @@ std::string index_key(std::string_view s) {
 
 }  // namespace
 
-CaseScore score_case(const DocumentText& text, const CaseFacts& c) {
-    const auto hay = lower(text.text);
+namespace {
+
+// What every case is scored against, read from the text once.
+struct Reading {
+    std::string hay;  // the text in lower case
+    struct Index {
+        std::string key;
+        std::size_t at, length;
+    };
+    std::vector<Index> indices;  // index numbers, in order
+};
+
+Reading read_signs(const DocumentText& text) {
+    Reading r;
+    r.hay = lower(text.text);
+    for (std::sregex_iterator it(text.text.begin(), text.text.end(), index_pattern()), end;
+         it != end; ++it) {
+        r.indices.push_back({index_key(it->str()), static_cast<std::size_t>(it->position()),
+                             static_cast<std::size_t>(it->length())});
+    }
+    return r;
+}
+
+CaseScore score_reading(const DocumentText& text, const Reading& reading, const CaseFacts& c) {
+    const auto& hay = reading.hay;
     std::vector<Sign> signs;
     if (!c.index_number.empty()) {
         const auto key = index_key(c.index_number);
-        for (std::sregex_iterator it(text.text.begin(), text.text.end(), index_pattern()), end;
-             it != end; ++it) {
-            if (index_key(it->str()) == key) {
-                signs.push_back({0.6, static_cast<std::size_t>(it->position()),
-                                 static_cast<std::size_t>(it->length())});
+        for (const auto& i : reading.indices) {
+            if (i.key == key) {
+                signs.push_back({0.6, i.at, i.length});
                 break;
             }
         }
@@ -128,14 +149,21 @@ CaseScore score_case(const DocumentText& text, const CaseFacts& c) {
     return s;
 }
 
+}  // namespace
+
+CaseScore score_case(const DocumentText& text, const CaseFacts& c) {
+    return score_reading(text, read_signs(text), c);
+}
+
 MatchVerdict match_text(const DocumentText& text, const CaseFacts& target,
                         const std::vector<CaseFacts>& others) {
     MatchVerdict v;
-    const auto mine = score_case(text, target);
+    const auto reading = read_signs(text);
+    const auto mine = score_reading(text, reading, target);
     std::optional<CaseScore> best;
     for (const auto& o : others) {
         if (o.id == target.id) continue;
-        auto s = score_case(text, o);
+        auto s = score_reading(text, reading, o);
         if (!best || s.score > best->score) best = std::move(s);
     }
     if (best && best->score >= kMatchThreshold && best->score > mine.score) {
@@ -149,17 +177,13 @@ MatchVerdict match_text(const DocumentText& text, const CaseFacts& target,
     std::vector<std::string> known;
     known.push_back(index_key(target.index_number));
     for (const auto& o : others) known.push_back(index_key(o.index_number));
-    for (std::sregex_iterator it(text.text.begin(), text.text.end(), index_pattern()), end;
-         it != end; ++it) {
-        const auto key = index_key(it->str());
-        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    for (const auto& i : reading.indices) {
+        if (std::find(known.begin(), known.end(), i.key) != known.end()) continue;
         // Only where the text says it is an index number.
-        const auto from = static_cast<std::size_t>(std::max<long>(0, it->position() - 24));
-        const auto before = lower(text.text.substr(from, it->position() - from));
-        if (before.find("index") == std::string::npos) continue;
+        const auto from = i.at > 24 ? i.at - 24 : 0;
+        if (reading.hay.substr(from, i.at - from).find("index") == std::string::npos) continue;
         v.kind = MatchVerdict::Kind::OutsidePortfolio;
-        v.evidence = evidence_at(text, static_cast<std::size_t>(it->position()),
-                                 static_cast<std::size_t>(it->length()));
+        v.evidence = evidence_at(text, i.at, i.length);
         return v;
     }
     return v;
