@@ -26,7 +26,7 @@ struct OutboundRequest {
 struct OutboundResponse {
     int status = 0;
     std::string content_type;
-    std::string error_body;  // the start of a non-2xx body (at most 4 KiB)
+    std::string error_body;   // the start of a non-2xx body (at most 4 KiB)
     std::string retry_after;  // the Retry-After header, "" when absent
 };
 
