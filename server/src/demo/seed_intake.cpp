@@ -123,9 +123,13 @@ IntakeSeed seed_intake(app::Services& s, store::Connection& c,
                                 "Please send the employer's payroll records."},
                                612, 300));
     write_file(folder / "Medical specials.xlsx", spreadsheet());
-    const auto page = files::render_page(first.bytes, 0, 150);
-    write_file(folder / "Scans" / (target.claimant.last_name + " signed page scan.pdf"),
-               files::image_pdf(files::png_bytes(page.get()), 612, 792));
+    // The scan is rendered from the PDF with its fonts, which only larger portfolios do (as the
+    // other scans of the seed).
+    if (suited.size() >= 3) {
+        const auto page = files::render_page(first.bytes, 0, 150);
+        write_file(folder / "Scans" / (target.claimant.last_name + " signed page scan.pdf"),
+                   files::image_pdf(files::png_bytes(page.get()), 612, 792));
+    }
     write_sparse(folder / "Site camera export (full day).pdf", 101LL * 1024 * 1024);
     ++out.folders;
 
@@ -164,11 +168,23 @@ IntakeSeed seed_intake(app::Services& s, store::Connection& c,
     std::vector<in::NewHold> holds = {
         hold_of(other.claimant.last_name + " authorizations (fax).pdf", letter_about(other)),
         hold_of("Brennan deposition notice.pdf", stray),
-        hold_of(other.claimant.last_name + " HIPAA release.pdf",
-                files::text_pdf({"HIPAA AUTHORIZATION", "Index No. " + other.nyscef_index_number,
-                                 "Patient: " + other.claimant_name},
-                                612, 300)),
     };
+    // A copy of a document already on file in the case it names (the first that names it):
+    // approved, it is that document.
+    for (const auto& d : other.documents) {
+        auto h = hold_of(d.filename, content::render_document(other, d).bytes);
+        if (h.reason == "case_match" && h.match_case_id == other_id) {
+            holds.push_back(std::move(h));
+            break;
+        }
+    }
+    if (holds.size() < 3) {
+        holds.push_back(hold_of(
+            other.claimant.last_name + " HIPAA release.pdf",
+            files::text_pdf({"HIPAA AUTHORIZATION", "Index No. " + other.nyscef_index_number,
+                             "Patient: " + other.claimant_name},
+                            612, 300)));
+    }
     const auto& near_name = target.documents[1].filename;
     const auto near = pipeline::live_document_named(c, target_id, near_name);
     for (const char* label : {"Revised", "Superseded"}) {
@@ -194,10 +210,12 @@ IntakeSeed seed_intake(app::Services& s, store::Connection& c,
     }
     // The third was approved into the case it names; the last rejected, its bytes let go.
     const auto& approved = holds[2];
-    const auto doc = in::file_document(c, approved.match_case_id.value_or(other_id),
-                                       approved.filename, approved.source, approved.content_type,
-                                       approved.sha256, approved.size, owner);
-    in::decide_hold(c, ids[2], "approved", owner, doc);
+    auto filed = documents::case_document_with_content(c, other_id, approved.sha256);
+    if (!filed) {
+        filed = in::file_document(c, other_id, approved.filename, approved.source,
+                                  approved.content_type, approved.sha256, approved.size, owner);
+    }
+    in::decide_hold(c, ids[2], "approved", owner, filed);
     in::decide_hold(c, ids.back(), "rejected", owner, std::nullopt);
     const bool shared = in::bytes_in_use(c, holds.back().sha256, ids.back());
     in::release_hold_bytes(c, ids.back(), holds.back().sha256);

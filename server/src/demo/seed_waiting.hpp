@@ -12,7 +12,8 @@
 
 namespace merid::server::demo {
 
-// Files them into the first firm's first case with documents; returns how many.
+// Files them into the first firm's tenth case with documents, when it has one; returns how
+// many.
 int seed_waiting_documents(app::Services& s, store::Connection& c,
                            const std::vector<content::CaseSpec>& cases,
                            const std::vector<std::int64_t>& case_ids);
