@@ -103,6 +103,19 @@ TEST(IntakeDriveHttp, ADriveFolderIsListedAndTakenInThroughTheService) {
     auto cut = db.prepare("SELECT reason FROM intake_files WHERE source_file_id = 'BIG'");
     ASSERT_TRUE(cut.step());
     EXPECT_NE(cut.get_text(0).find("cut off"), std::string::npos) << cut.get_text(0);
+
+    // A run whose folder cannot be listed fails as a whole, saying why.
+    const auto lost =
+        json::parse(server.send("POST", "/api/pipeline/intake/run", body("F404"), token).body);
+    const auto lost_path =
+        "/api/pipeline/intake/run/" + std::string(lost.at("workflow_id").as_string());
+    for (int i = 0; i < 300; ++i) {
+        run = json::parse(server.get(lost_path, token).body);
+        if (run.at("status").as_string() != "RUNNING") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(run.at("status").as_string(), "FAILED");
+    EXPECT_NE(run.at("error").as_string().find(kAccount), std::string::npos) << run;
     fs::remove_all(dir);
 }
 
