@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <boost/json.hpp>
+#include <chrono>
 
 #include "messages/store.hpp"
 #include "pipeline/intake/file_step.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kListAttempts = 3;
 constexpr int kWaitSeconds = 1;
+// How long one claim of the file step settles files before it is queued again.
+constexpr int kClaimMillis = 250;
 
 int backoff_seconds(std::int64_t attempt) {
     return static_cast<int>(std::min<std::int64_t>(60, 2LL << std::min<std::int64_t>(attempt, 5)));
@@ -52,31 +55,34 @@ void run_list(app::Services& s, store::Connection& c, const ClaimedJob& job,
 
 void run_file(app::Services& s, store::Connection& c, const ClaimedJob& job,
               const std::string& owner, const RunRecord& run) {
-    const auto next = next_pending_file(c, run.id);
-    if (!next) {
-        store::Transaction tx(c);
-        queue_step(c, kFinishKind, run.id, run.case_id);
-        complete_job(c, job.id, owner, "{}");
-        tx.commit();
-        return;
-    }
-    const auto outcome = settle_one_file(s, c, run, *next);
-    if (outcome.credentials_failed) {
-        if (job.attempts >= kListAttempts) {
-            fail_run(c, job, owner, run.id, outcome.error);
-        } else {
-            retry_step_later(c, job.id, owner, backoff_seconds(job.attempts), outcome.error);
+    // Files are settled one by one, each in its own transaction, for a short while per claim;
+    // then the step is queued again, so its lease and the queue's order are kept fresh.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClaimMillis);
+    do {
+        const auto next = next_pending_file(c, run.id);
+        if (!next) {
+            store::Transaction tx(c);
+            queue_step(c, kFinishKind, run.id, run.case_id);
+            complete_job(c, job.id, owner, "{}");
+            tx.commit();
+            return;
         }
-        return;
-    }
-    if (outcome.retry) {
-        // A passing trouble with this one file: another try later, without holding up the rest
-        // of the queue.
-        retry_step_later(c, job.id, owner, backoff_seconds(next->attempts), outcome.error);
-        return;
-    }
+        const auto outcome = settle_one_file(s, c, run, *next);
+        if (outcome.credentials_failed) {
+            if (job.attempts >= kListAttempts) {
+                fail_run(c, job, owner, run.id, outcome.error);
+            } else {
+                retry_step_later(c, job.id, owner, backoff_seconds(job.attempts), outcome.error);
+            }
+            return;
+        }
+        if (outcome.retry) {
+            // A passing trouble with this one file: another try later.
+            retry_step_later(c, job.id, owner, backoff_seconds(next->attempts), outcome.error);
+            return;
+        }
+    } while (std::chrono::steady_clock::now() < until);
     clear_skeleton_when_complete(c, run.case_id);
-    // The next file is a new claim: processing queued meanwhile is not held up behind the run.
     requeue_step_now(c, job.id, owner);
 }
 
@@ -116,7 +122,7 @@ void hand_off_briefing(store::Connection&, std::int64_t run_id, std::int64_t cas
 void run_intake_job(app::Services& s, store::Connection& c, const ClaimedJob& job,
                     const std::string& owner) {
     const auto payload = payload_object(job.payload);
-    const auto run = find_run_by_id(c, payload_int(payload, "run_id", 0));
+    const auto run = find_run_by_id(c, payload_int(payload, "run_id", 0), job.kind == kFinishKind);
     if (!run || run->status != "RUNNING") {
         complete_job(c, job.id, owner, "{\"ended\":true}");
         return;

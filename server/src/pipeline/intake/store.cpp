@@ -32,12 +32,13 @@ RunRecord read_run(const store::Row& r) {
 }
 
 std::optional<RunRecord> run_where(store::Connection& c, const std::string& where,
-                                   const std::string& key) {
+                                   const std::string& key, bool with_counts = true) {
     auto st = c.prepare(std::string("SELECT ") + kRunColumns + " FROM intake_runs WHERE " + where);
     st.bind(1, key);
     if (!st.step()) return std::nullopt;
     auto run = read_run(store::Row(st));
     st.reset();
+    if (!with_counts) return run;
     auto counts =
         c.prepare("SELECT state, count(*) FROM intake_files WHERE run_id = ? GROUP BY state");
     counts.bind(1, run.id);
@@ -115,8 +116,8 @@ std::optional<RunRecord> find_run(store::Connection& c, const std::string& workf
     return run_where(c, "workflow_id = ?", workflow_id);
 }
 
-std::optional<RunRecord> find_run_by_id(store::Connection& c, std::int64_t id) {
-    return run_where(c, "id = ?", std::to_string(id));
+std::optional<RunRecord> find_run_by_id(store::Connection& c, std::int64_t id, bool with_counts) {
+    return run_where(c, "id = ?", std::to_string(id), with_counts);
 }
 
 void add_files(store::Connection& c, std::int64_t run_id, const std::vector<SourceFile>& files) {

@@ -62,7 +62,9 @@ StartedRun start_run(store::Connection& c, const NewRun& r);
 
 // The run with its file counts, whatever the caller may see.
 std::optional<RunRecord> find_run(store::Connection& c, const std::string& workflow_id);
-std::optional<RunRecord> find_run_by_id(store::Connection& c, std::int64_t id);
+// By row id; without `with_counts` the counts and processing figure are left empty.
+std::optional<RunRecord> find_run_by_id(store::Connection& c, std::int64_t id,
+                                        bool with_counts = true);
 
 // Records each listed file as pending (a file listed before keeps its state).
 void add_files(store::Connection& c, std::int64_t run_id, const std::vector<SourceFile>& files);
