@@ -102,27 +102,31 @@ SourceFile file(std::string name, std::int64_t size, std::string folder = "",
 
 TEST(IntakeManifest, CountsFromMetadataAndPricesEachRateItNames) {
     ManifestInputs in;
-    in.files = {file("a.pdf", 120'000),        file("scan.tif", 500'000, "Scans"),
-                file("specials.xlsx", 9'000),  file("video.pdf", 101LL * 1024 * 1024),
-                file("Memo.pdf", 0, "", true), file("Notice.pdf", 60'000)};
+    in.files = {file("a.pdf", 120'000),
+                file("scan.tif", 500'000, "Scans"),
+                file("specials.xlsx", 9'000),
+                file("video.pdf", 101LL * 1024 * 1024),
+                file("Memo.pdf", 0, "", true),
+                file("Notice.pdf", 60'000),
+                file("Fax of site report.PDF", 70'000)};
     in.files[4].size.reset();
     in.names_on_file = {{"Notice.pdf", 41}};
     in.margin_multiplier = 2.5;
     const app::IntakeRates rates;
 
     auto m = build_manifest(in, rates);
-    EXPECT_EQ(m.at("file_count").as_int64(), 6);
-    EXPECT_EQ(m.at("supported_count").as_int64(), 4);
+    EXPECT_EQ(m.at("file_count").as_int64(), 7);
+    EXPECT_EQ(m.at("supported_count").as_int64(), 5);
     EXPECT_EQ(m.at("unsupported").as_array().size(), 1u);
     EXPECT_EQ(m.at("oversized").as_array().size(), 1u);
     ASSERT_EQ(m.at("duplicate_candidates").as_array().size(), 1u);
     EXPECT_EQ(m.at("duplicate_candidates").as_array()[0].at("existing_document_id").as_int64(), 41);
     const auto& scope = m.at("scope").as_object();
-    EXPECT_EQ(scope.at("ocr_likely_docs").as_int64(), 1);
+    EXPECT_EQ(scope.at("ocr_likely_docs").as_int64(), 2) << "the picture, and the fax by its name";
     EXPECT_LE(scope.at("estimated_minutes_low").as_int64(),
               scope.at("estimated_minutes_high").as_int64());
     const auto& est = m.at("estimate").as_object();
-    // The scan: 500 KB at 250 KB a page is two OCR pages; no provider, no model cost.
+    // No provider, no model cost; three OCR pages at $0.0015 round to nothing.
     EXPECT_DOUBLE_EQ(est.at("internal_cost_usd").as_double(), 0.0);
     EXPECT_DOUBLE_EQ(est.at("margin_multiplier").as_double(), 2.5);
     std::string assumptions;

@@ -122,7 +122,7 @@ json::object build_manifest(const ManifestInputs& in, const app::IntakeRates& ra
                   static_cast<double>(ocr_pages) * per_ocr_page;
         char b[200];
         std::snprintf(b, sizeof b,
-                      "Time from this server’s last %lld processing runs: %.1f s a document; "
+                      "Time from this server’s last %lld processing runs: %.2f s a document; "
                       "%.1f s a page read by OCR%s.",
                       static_cast<long long>(in.throughput->runs), per_doc, per_ocr_page,
                       ocr_measured ? "" : " (assumed: none measured yet)");

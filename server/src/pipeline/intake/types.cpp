@@ -77,7 +77,12 @@ bool ocr_likely(const SourceFile& f) {
     if (!is_supported(f) || f.exported) return false;
     const auto mime = effective_mime(f);
     if (mime.rfind("image/", 0) == 0) return true;
-    return mime == "application/pdf" && f.size && *f.size > kOcrLikelyPdfBytes;
+    if (mime != "application/pdf") return false;
+    // A PDF named a scan or a fax, or heavy for its kind.
+    std::string name = f.name;
+    for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name.find("scan") != std::string::npos || name.find("fax") != std::string::npos ||
+           (f.size && *f.size > kOcrLikelyPdfBytes);
 }
 
 }  // namespace merid::server::pipeline::intake

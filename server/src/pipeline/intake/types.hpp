@@ -23,7 +23,7 @@ std::string category_of(const SourceFile& f);
 // An accepted type (by extension or declared MIME type), or a Docs-native export.
 bool is_supported(const SourceFile& f);
 
-// A picture, or a PDF large for its kind: likely read by OCR.
+// A picture, or a PDF named a scan or a fax or large for its kind: likely read by OCR.
 bool ocr_likely(const SourceFile& f);
 
 }  // namespace merid::server::pipeline::intake
