@@ -175,6 +175,20 @@ int main(int argc, char** argv) {
                    "The model a provider answers with, provider=model (repeatable)")
         ->envname("MERID_PROVIDER_MODELS")
         ->delimiter(',');
+    std::string intake_root, drive_key, drive_oauth;
+    cli.add_option("--intake-root", intake_root,
+                   "Folder whose subfolders intake runs may read (default: <data-dir>/intake)")
+        ->envname("MERID_INTAKE_ROOT");
+    cli.add_option("--drive-api-base", config.intake.drive.api_base, "Google Drive API address")
+        ->envname("MERID_DRIVE_API_BASE");
+    cli.add_option("--drive-token-url", config.intake.drive.token_url, "Google OAuth token address")
+        ->envname("MERID_DRIVE_TOKEN_URL");
+    cli.add_option("--drive-service-account-key", drive_key,
+                   "Google service-account JSON key file for Drive intake")
+        ->envname("MERID_DRIVE_SERVICE_ACCOUNT_KEY");
+    cli.add_option("--drive-oauth-client", drive_oauth,
+                   "JSON file with client_id, client_secret and refresh_token for Drive intake")
+        ->envname("MERID_DRIVE_OAUTH_CLIENT");
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -203,6 +217,14 @@ int main(int argc, char** argv) {
         }
         if (const char* key = std::getenv("MERID_DOCKET_API_KEY"); key && *key)
             config.docket_api_key = key;
+        if (!intake_root.empty()) config.intake.root = intake_root;
+        if (!drive_key.empty()) config.intake.drive.service_account_key = drive_key;
+        if (!drive_oauth.empty()) config.intake.drive.oauth_client = drive_oauth;
+        for (const auto* url : {&config.intake.drive.api_base, &config.intake.drive.token_url}) {
+            if (auto refused = net::refuse_url(*url)) {
+                throw std::invalid_argument("Google Drive address " + *url + ": " + *refused);
+            }
+        }
 
         if (routes_only) {
             app::Services none;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/intake_settings.hpp"
+
 namespace merid::server::app {
 
 // Where a chat-model provider's chat-completions API lives, which model answers, and the server's
@@ -46,6 +48,7 @@ struct Config {
     int docket_refresh_hour = -1;  // hour (UTC) of the daily sync of every docket (-1: none)
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
+    IntakeSettings intake;
 };
 
 std::vector<std::string> default_allowed_origins();

@@ -12,6 +12,7 @@
 #include "intelligence/routes.hpp"
 #include "messages/routes.hpp"
 #include "notes/routes.hpp"
+#include "pipeline/intake/routes.hpp"
 #include "pipeline/queue_routes.hpp"
 #include "pipeline/recovery_routes.hpp"
 #include "pipeline/review_routes.hpp"
@@ -46,6 +47,7 @@ void register_all_routes(http::Router& r, Services& s) {
     intelligence::register_intelligence_routes(r, s);
     exhibits::register_exhibit_routes(r, s);
     docket::register_docket_routes(r, s);
+    pipeline::intake::register_intake_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -15,7 +15,9 @@
 #include "demo/seed_activity.hpp"
 #include "demo/seed_docket.hpp"
 #include "demo/seed_formats.hpp"
+#include "demo/seed_intake.hpp"
 #include "demo/seed_intelligence.hpp"
+#include "demo/seed_waiting.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
 #include "pipeline/integrity.hpp"
@@ -279,6 +281,9 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         std::filesystem::remove(credentials_file, ec);
         throw;
     }
+    const auto intake =
+        seed_intake(s, *conn, cases, case_ids, user_ids.at("eleanor.whitcombe@whitcombe.example"));
+    report.documents += seed_waiting_documents(s, *conn, cases, case_ids);
     // A dismissed document keeps the history of its run: it is processed by the service's own
     // job (the first in the queue), then set aside as a person would.
     if (!dismissals.empty()) {
@@ -300,9 +305,9 @@ SeedReport seed_demo(app::Services& s, int case_count) {
                   .count();
     spdlog::info(
         "seeded the demo portfolio: {} users, {} cases, {} documents, {} notes, {} messages, "
-        "{} events in {} ms",
+        "{} events, {} intake folders, {} intake holds in {} ms",
         report.users, report.cases, report.documents, activity.notes, activity.messages,
-        activity.events, ms);
+        activity.events, intake.folders, intake.holds, ms);
     return report;
 }
 

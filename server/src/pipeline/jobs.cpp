@@ -14,6 +14,7 @@
 #include "exhibits/store.hpp"
 #include "intelligence/run.hpp"
 #include "intelligence/store.hpp"
+#include "pipeline/intake/run_jobs.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "pipeline/process.hpp"
 #include "pipeline/recovery_jobs.hpp"
@@ -159,6 +160,11 @@ bool JobRunner::run_one() {
     }
     if (job->kind == intelligence::kCaseExtractKind || job->kind == intelligence::kCaseBriefKind) {
         intelligence::run_case_job(services_, *conn, *job, owner_, options_.lease_seconds);
+        return true;
+    }
+    if (intake::is_intake_kind(job->kind)) {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
+        intake::run_intake_job(services_, *conn, *job, owner_);
         return true;
     }
     if (job->kind != kProcessKind) {

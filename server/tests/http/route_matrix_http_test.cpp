@@ -126,9 +126,9 @@ struct World {
     ServerProcess server;
     std::map<std::string, std::string> tokens;
     std::map<std::string, std::string> user_ids;  // email → id
-    std::int64_t case_id = 0, document_id = 0;
+    std::int64_t case_id = 0, document_id = 0, intake_id = 0;
     std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
-    std::string caption, conversation_id;
+    std::string caption, conversation_id, workflow_id;
     std::string snapshot_id = "1";  // the case's current snapshot once it has one
 
     World() : server(true) {
@@ -153,6 +153,19 @@ struct World {
             server.get("/api/cases/" + std::to_string(case_id), tokens.at(kAdmin)).body);
         caption = std::string(detail.at("case_caption").as_string());
         document_id = detail.at("documents").as_array().at(0).at("id").as_int64();
+        // An intake run into the case, and a hold of a case only its firm sees.
+        const auto run = json::parse(
+            server.send("POST", "/api/pipeline/intake/run", intake_body(), tokens.at(kEleanor))
+                .body);
+        workflow_id = std::string(run.at("workflow_id").as_string());
+        const auto holds =
+            json::parse(server.get("/api/pipeline/staging", tokens.at(kEleanor)).body);
+        for (const auto& h : holds.as_array()) {
+            if (h.at("staging_status") == "pending" && !outside.count(h.at("case_id").as_int64())) {
+                intake_id = h.at("intake_id").as_int64();
+                break;
+            }
+        }
         wait_for_jobs(server);
         const auto snapshots = json::parse(
             server
@@ -186,6 +199,11 @@ struct World {
         }
     }
 
+    std::string intake_body() const {
+        return R"({"source":"local_folder","folder_ref":"New claimant - Anselm Okonkwo","case_id":)" +
+               std::to_string(case_id) + "}";
+    }
+
     static std::string mint(std::int64_t user_id, const json::value& user) {
         merid::server::auth::AccessClaims c;
         c.user_id = user_id;
@@ -214,6 +232,8 @@ struct World {
             {"snapshot_id", snapshot_id},
             {"job_id", "1"},
             {"token", "walk-check-token-that-opens-nothing-at-all-0000"},
+            {"workflow_id", workflow_id},
+            {"intake_id", std::to_string(intake_id)},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -268,6 +288,12 @@ struct World {
             {"POST /api/cases/{case_id}/docket/{docket_entry_id}/decline",
              R"({"document_id":)" + std::to_string(document_id) +
                  R"(,"reason":"incorrect_match"})"},
+            {"POST /api/pipeline/intake/manifest", intake_body()},
+            {"POST /api/pipeline/intake/run", intake_body()},
+            {"POST /api/pipeline/staging/{intake_id}/approve", ""},
+            {"POST /api/pipeline/staging/{intake_id}/reject", ""},
+            {"POST /api/pipeline/staging/{intake_id}/reassign",
+             R"({"case_id":)" + std::to_string(case_id) + "}"},
         };
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it
@@ -311,6 +337,8 @@ TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
     World w;
     ASSERT_GT(w.case_id, 0) << "the demo has a case only its firm sees";
     ASSERT_FALSE(w.conversation_id.empty()) << "the owner's question made a conversation";
+    ASSERT_FALSE(w.workflow_id.empty()) << "the owner started an intake run";
+    ASSERT_GT(w.intake_id, 0) << "the demo holds a file of a case only its firm sees";
     const auto routes = route_table();
     ASSERT_GT(routes.size(), 30u);
 
