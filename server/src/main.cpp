@@ -17,6 +17,7 @@
 #include "net/outbound.hpp"
 #include "pipeline/extract/ocr.hpp"
 #include "pipeline/jobs.hpp"
+#include "submissions/housekeeping.hpp"
 #include "pipeline/recovery_jobs.hpp"
 #include "util/crypto.hpp"
 
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
                    "The model a provider answers with, provider=model (repeatable)")
         ->envname("MERID_PROVIDER_MODELS")
         ->delimiter(',');
+    cli.add_option("--ocr-page-rate-usd", config.ocr_page_rate_usd,
+                   "What one OCR page costs, for the processing estimate of a case submission")
+        ->envname("MERID_OCR_PAGE_RATE_USD")
+        ->check(CLI::Range(0.0, 100.0));
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -231,6 +236,7 @@ int main(int argc, char** argv) {
             audited > 0) {
             spdlog::info("queued processing for {} document(s) left without an outcome", audited);
         }
+        submissions::schedule_housekeeping(*services->db->lease());
         services->config.job_workers = job_workers;
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();

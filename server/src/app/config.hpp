@@ -37,6 +37,7 @@ struct Config {
     int stream_pace_ms = 12;            // pause between streamed answer pieces of the local writer
     int signin_limit_per_address = 20;  // failed sign-ins from one address within the window
     int job_workers = 1;                // background job workers of this instance (0: none)
+    double ocr_page_rate_usd = 0.015;   // what one OCR page costs, for processing estimates
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
 };

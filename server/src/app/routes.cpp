@@ -14,6 +14,7 @@
 #include "pipeline/review_routes.hpp"
 #include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
+#include "submissions/routes.hpp"
 #include "telemetry/routes.hpp"
 
 namespace merid::server::app {
@@ -38,6 +39,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_recovery_routes(r, s);
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
+    submissions::register_submission_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -1,5 +1,6 @@
 #pragma once
-// Waits until the test server's background jobs have all finished.
+// Waits until the test server's background jobs have all finished (the submissions'
+// housekeeping, which waits for its next round for good, aside).
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@ namespace merid::test {
 inline void wait_for_jobs(const ServerProcess& server, int tenths = 600) {
     merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
     for (int i = 0; i < tenths; ++i) {
-        auto st = c.prepare("SELECT count(*) FROM jobs WHERE state IN ('queued', 'running')");
+        auto st = c.prepare(
+            "SELECT count(*) FROM jobs WHERE state IN ('queued', 'running') AND kind <> "
+            "'submissions.housekeeping'");
         st.step();
         if (st.get_int(0) == 0) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
