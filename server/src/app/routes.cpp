@@ -1,5 +1,6 @@
 #include <spdlog/spdlog.h>
 
+#include "admin/silo_health.hpp"
 #include "admin/users_routes.hpp"
 #include "app/application.hpp"
 #include "auth/routes.hpp"
@@ -40,6 +41,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::register_queue_routes(r, s);
     pipeline::register_review_routes(r, s);
     submissions::register_submission_routes(r, s);
+    admin::register_silo_health_routes(r, s);
 }
 
 Application::Application(Services& services)
