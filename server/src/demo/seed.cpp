@@ -14,6 +14,7 @@
 #include "demo/credentials.hpp"
 #include "demo/seed_activity.hpp"
 #include "demo/seed_formats.hpp"
+#include "demo/seed_submissions.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
 #include "pipeline/integrity.hpp"
@@ -274,6 +275,12 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             pipeline::dismiss(*conn, d.document_id, d.by);
         }
     }
+    std::vector<SubmissionSeedFirm> submitting;
+    for (size_t f = 0; f < firm_ids.size(); ++f) {
+        if (firm_attorneys[f].empty()) continue;
+        submitting.push_back({firm_ids[f], static_cast<int>(f), firm_attorneys[f].front()});
+    }
+    seed_submissions(s, submitting, seeded_cases, user_ids.at("admin@merid.example"));
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

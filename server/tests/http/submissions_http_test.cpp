@@ -89,6 +89,24 @@ std::string detail_of(const HttpResult& r) {
     return std::string(v.at("detail").as_string());
 }
 
+// The submission of this id in a list answer; fails the test when it is not there.
+json::object listed(const HttpResult& r, std::int64_t id) {
+    const auto v = json::parse(r.body);
+    for (const auto& s : v.at("submissions").as_array()) {
+        if (s.at("id").as_int64() == id) return s.as_object();
+    }
+    ADD_FAILURE() << "submission " << id << " is not listed: " << r.body.substr(0, 300);
+    return {};
+}
+
+bool is_listed(const HttpResult& r, std::int64_t id) {
+    const auto v = json::parse(r.body);
+    for (const auto& s : v.at("submissions").as_array()) {
+        if (s.at("id").as_int64() == id) return true;
+    }
+    return false;
+}
+
 std::string path_of(std::int64_t id, const std::string& tail) {
     return "/api/submissions/" + std::to_string(id) + tail;
 }
@@ -133,14 +151,18 @@ TEST(SubmissionsHttp, OnlyMembersOfAFirmMayUseSubmissions) {
         EXPECT_EQ(w.call("GET", "/api/submissions", "", who).status, 403) << who;
     }
     // Another firm's members neither see it nor touch it.
-    const auto theirs = json::parse(w.call("GET", "/api/submissions", "", kSofia).body);
-    EXPECT_TRUE(theirs.at("submissions").as_array().empty()) << theirs;
+    const auto theirs = w.call("GET", "/api/submissions", "", kSofia);
+    EXPECT_EQ(theirs.status, 200);
+    EXPECT_FALSE(is_listed(theirs, id));
+    const auto their_list = json::parse(theirs.body);
+    for (const auto& s : their_list.at("submissions").as_array()) {
+        EXPECT_NE(s.at("org_name"), kFirstFirm);
+    }
     EXPECT_EQ(w.upload(id, "a.pdf", World::pdf_bytes("x"), kSofia).status, 404);
     EXPECT_EQ(w.call("POST", path_of(id, "/submit"), "", kSofia).status, 404);
     // A colleague of the same firm does.
-    const auto ours = json::parse(w.call("GET", "/api/submissions", "", kMarcus).body);
-    ASSERT_EQ(ours.at("submissions").as_array().size(), 1u);
-    EXPECT_EQ(ours.at("submissions").at(0).at("case_caption"), "Access check");
+    const auto ours = listed(w.call("GET", "/api/submissions", "", kMarcus), id);
+    EXPECT_EQ(ours.at("case_caption"), "Access check");
 }
 
 TEST(SubmissionsHttp, TheFileCheckFlagsEachEntryAndRefusesBadManifests) {
@@ -252,8 +274,8 @@ TEST(SubmissionsHttp, UploadsFillTheManifestAndSubmittingNeedsAFile) {
         const auto r = w.upload(id, s.name, s.bytes, kEleanor);
         EXPECT_EQ(r.status, s.status) << s.label << ": " << r.body;
     }
-    const auto list = json::parse(w.call("GET", "/api/submissions", "", kEleanor).body);
-    const auto& manifest = list.at("submissions").at(0).at("manifest").as_array();
+    const auto list = listed(w.call("GET", "/api/submissions", "", kEleanor), id);
+    const auto& manifest = list.at("manifest").as_array();
     EXPECT_FALSE(manifest.at(0).at("r2_key").is_null());
     EXPECT_TRUE(manifest.at(1).at("r2_key").is_null());
     EXPECT_FALSE(manifest.at(2).at("r2_key").is_null());
@@ -273,8 +295,7 @@ TEST(SubmissionsHttp, UploadsFillTheManifestAndSubmittingNeedsAFile) {
 TEST(SubmissionsHttp, ApprovalFilesANewCaseForTheSubmittingFirmOnly) {
     World w;
     const auto id = w.submitted({"one.pdf", "two.pdf", "clip.mp4"}, "Approval onto a new case");
-    const auto admin_list = json::parse(w.call("GET", "/api/admin/submissions", "", kAdmin).body);
-    const auto& row = admin_list.at("submissions").at(0);
+    const auto row = listed(w.call("GET", "/api/admin/submissions", "", kAdmin), id);
     EXPECT_EQ(row.at("org_name").as_string(), kFirstFirm);
     EXPECT_EQ(std::string(row.at("submitted_by_email").as_string()), kEleanor);
     EXPECT_EQ(row.at("manifest").as_array().size(), 3u);
@@ -297,13 +318,13 @@ TEST(SubmissionsHttp, ApprovalFilesANewCaseForTheSubmittingFirmOnly) {
     EXPECT_EQ(w.server.get(case_path, w.tokens.at(kSofia)).status, 404);
     const auto thread = w.server.get(case_path + "/messages", w.tokens.at(kEleanor));
     EXPECT_NE(thread.body.find("Client submission from"), std::string::npos) << thread.body;
-    EXPECT_EQ(mails_with(w, "was approved"), 1);
+    EXPECT_EQ(mails_with(w, "“Approval onto a new case” was approved"), 1);
 
     const auto again = w.call("POST", admin_path(id, "/approve"), R"({"case_id":null})", kAdmin);
     EXPECT_EQ(again.status, 409) << again.body;
-    const auto own = json::parse(w.call("GET", "/api/submissions", "", kEleanor).body);
-    EXPECT_EQ(own.at("submissions").at(0).at("status"), "approved");
-    EXPECT_EQ(own.at("submissions").at(0).at("case_id").as_int64(), case_id);
+    const auto own = listed(w.call("GET", "/api/submissions", "", kEleanor), id);
+    EXPECT_EQ(own.at("status"), "approved");
+    EXPECT_EQ(own.at("case_id").as_int64(), case_id);
 
     // Onto that case again: the same bytes are on file already and are skipped.
     const auto second = w.submitted({"one.pdf"}, "Approval onto a new case");
@@ -354,9 +375,9 @@ TEST(SubmissionsHttp, ApprovalRefusesAnotherFirmsCaseAndRejectionNeedsAReason) {
         w.call("POST", admin_path(id, "/reject"), R"({"reason":"  Missing the bill of particulars. "})",
                kAdmin);
     ASSERT_EQ(rejected.status, 200) << rejected.body;
-    const auto own = json::parse(w.call("GET", "/api/submissions", "", kEleanor).body);
-    EXPECT_EQ(own.at("submissions").at(0).at("status"), "rejected");
-    EXPECT_EQ(own.at("submissions").at(0).at("reject_reason"), "Missing the bill of particulars.");
+    const auto own = listed(w.call("GET", "/api/submissions", "", kEleanor), id);
+    EXPECT_EQ(own.at("status"), "rejected");
+    EXPECT_EQ(own.at("reject_reason"), "Missing the bill of particulars.");
     EXPECT_EQ(mails_with(w, "Missing the bill of particulars."), 1);
     EXPECT_EQ(w.call("POST", admin_path(id, "/reject"), R"({"reason":"again"})", kAdmin).status,
               409);
@@ -390,6 +411,48 @@ TEST(SubmissionsHttp, ConcurrentApprovalsMakeOneCase) {
         "'Raced approval'");
     ASSERT_TRUE(docs.step());
     EXPECT_EQ(docs.get_int(0), 2);
+}
+
+TEST(SubmissionsHttp, TheDemoSeedGivesEachFirmASubmissionInEveryState) {
+    World w;
+    for (const auto& member : {kEleanor, kSofia}) {
+        const auto r = w.call("GET", "/api/submissions", "", member);
+        ASSERT_EQ(r.status, 200) << r.body;
+        std::map<std::string, json::object> by_status;
+        const auto list = json::parse(r.body);
+        for (const auto& v : list.at("submissions").as_array()) {
+            by_status[std::string(v.at("status").as_string())] = v.as_object();
+        }
+        ASSERT_EQ(by_status.size(), 4u) << member << ": " << r.body.substr(0, 300);
+
+        const auto& waiting = by_status.at("submitted");
+        const auto& manifest = waiting.at("manifest").as_array();
+        EXPECT_EQ(manifest.size(), 9u) << member;
+        int flagged = 0, uploaded = 0;
+        for (const auto& e : manifest) {
+            flagged += e.at("flags").as_array().empty() ? 0 : 1;
+            uploaded += e.at("r2_key").is_null() ? 0 : 1;
+        }
+        EXPECT_EQ(flagged, 1) << member;
+        EXPECT_EQ(uploaded, 9) << member;
+
+        const auto& approved = by_status.at("approved");
+        const auto case_path = "/api/cases/" + std::to_string(approved.at("case_id").as_int64());
+        EXPECT_EQ(w.server.get(case_path, w.tokens.at(member)).status, 200) << member;
+        EXPECT_FALSE(by_status.at("rejected").at("reject_reason").as_string().empty());
+        EXPECT_EQ(by_status.at("draft").at("uploaded_count").as_int64(), 1) << member;
+
+        // The one awaiting review has real bytes: approving it files every uploaded entry.
+        const auto a = w.call("POST", admin_path(waiting.at("id").as_int64(), "/approve"),
+                              R"({"case_id":null})", kAdmin);
+        ASSERT_EQ(a.status, 200) << a.body;
+        const auto result = json::parse(a.body);
+        EXPECT_EQ(result.at("documents_staged").as_int64() +
+                      result.at("duplicates_skipped").as_int64(),
+                  9)
+            << a.body;
+        EXPECT_TRUE(result.at("batch_error").is_null());
+    }
 }
 
 }  // namespace
