@@ -17,8 +17,8 @@
 #include "net/outbound.hpp"
 #include "pipeline/extract/ocr.hpp"
 #include "pipeline/jobs.hpp"
-#include "submissions/housekeeping.hpp"
 #include "pipeline/recovery_jobs.hpp"
+#include "submissions/housekeeping.hpp"
 #include "util/crypto.hpp"
 
 using namespace merid::server;

@@ -46,11 +46,11 @@ std::vector<SiloProbe> probe_silos(store::Connection& c) {
         chat::RetrieveOptions options;
         options.keep = 3;
         options.per_document = 1;
-        const auto found = material.indexed.empty()
-                               ? std::vector<chat::Candidate>{}
-                               : chat::retrieve(
-                                     c, chat::expand_terms(chat::query_terms(silo.description)),
-                                     material.indexed, options);
+        const auto found =
+            material.indexed.empty()
+                ? std::vector<chat::Candidate>{}
+                : chat::retrieve(c, chat::expand_terms(chat::query_terms(silo.description)),
+                                 material.indexed, options);
         p.latency_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - started)
                            .count();
@@ -60,8 +60,7 @@ std::vector<SiloProbe> probe_silos(store::Connection& c) {
         if (material.documents == 0) {
             p.warning = "No material: no documents of its types are on file.";
         } else if (material.not_indexed > 0) {
-            p.warning = documents_phrase(material.not_indexed) +
-                        " of its types not yet indexed.";
+            p.warning = documents_phrase(material.not_indexed) + " of its types not yet indexed.";
         } else if (!p.ok) {
             p.warning = "Its index holds no passage that answers the probe question.";
         }
@@ -72,8 +71,7 @@ std::vector<SiloProbe> probe_silos(store::Connection& c) {
 
 void register_silo_health_routes(http::Router& r, app::Services& s) {
     r.add(http::Method::Get, "/api/admin/silos/health",
-          http::Access::only({http::Role::Admin}, http::Scope::Operator),
-          [&s](http::Request&) {
+          http::Access::only({http::Role::Admin}, http::Scope::Operator), [&s](http::Request&) {
               auto conn = s.db->lease();
               const auto probes = probe_silos(*conn);
               std::int64_t healthy = 0;

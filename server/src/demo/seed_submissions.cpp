@@ -1,8 +1,8 @@
 #include "demo/seed_submissions.hpp"
 
+#include <spdlog/spdlog.h>
 #include <algorithm>
 #include <boost/json.hpp>
-#include <spdlog/spdlog.h>
 #include <string>
 
 #include "demo/content/portfolio.hpp"
@@ -48,8 +48,10 @@ std::int64_t create(app::Services& s, store::Connection& c, const SubmissionSeed
                     const std::string& caption, const std::vector<FolderFile>& files) {
     std::vector<ManifestEntry> entries;
     for (const auto& file : files) {
-        entries.push_back({file.name, static_cast<std::int64_t>(file.bytes.size()),
-                           std::string("application/pdf"), {}});
+        entries.push_back({file.name,
+                           static_cast<std::int64_t>(file.bytes.size()),
+                           std::string("application/pdf"),
+                           {}});
     }
     submissions::flag_entries(entries);
     const auto estimate = submissions::estimate_cost(entries, s.config.ocr_page_rate_usd);
@@ -85,9 +87,9 @@ int seed_submissions(app::Services& s, const std::vector<SubmissionSeedFirm>& fi
 
         // Awaiting review: nine documents, the last the first one sent again under its name.
         auto review = folder_of(*own[0], 8);
-        review.push_back({review.front().name,
-                          content::render_document(*own[0], resent(own[0]->documents.front()))
-                              .bytes});
+        review.push_back(
+            {review.front().name,
+             content::render_document(*own[0], resent(own[0]->documents.front())).bytes});
         const auto waiting = create(s, *conn, f, own[0]->case_caption, review);
         submissions::mark_submitted(*conn, waiting);
 
@@ -108,7 +110,7 @@ int seed_submissions(app::Services& s, const std::vector<SubmissionSeedFirm>& fi
             }
             const auto approved = create(s, *conn, f, target->spec->case_caption, update);
             submissions::mark_submitted(*conn, approved);
-            if (const auto r = submissions::approve(s, approved, target->id, admin_id); !r) {
+            if (const auto r = submissions::approve(s, approved, target->id, admin_id, false); !r) {
                 spdlog::warn("demo submission approval: {}", r.error().detail);
             }
             ++made;
@@ -120,7 +122,8 @@ int seed_submissions(app::Services& s, const std::vector<SubmissionSeedFirm>& fi
         if (const auto r = submissions::reject(
                 s, returned,
                 "This folder holds only part of the file. Please add the summons and complaint "
-                "and the bill of particulars, then submit it again.");
+                "and the bill of particulars, then submit it again.",
+                false);
             !r) {
             spdlog::warn("demo submission return: {}", r.error().detail);
         }

@@ -18,7 +18,8 @@ struct SubmissionSeedFirm {
 };
 
 // Runs after the seed's transaction: the approval and the return go through the review
-// itself (documents filed, processing queued, thread event, mail). Returns the submissions made.
+// itself (documents filed, processing queued, thread event), without mail. Returns the
+// submissions made.
 int seed_submissions(app::Services& s, const std::vector<SubmissionSeedFirm>& firms,
                      const std::vector<SeededCase>& cases, std::int64_t admin_id);
 

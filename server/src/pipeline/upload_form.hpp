@@ -65,8 +65,8 @@ struct FileLimit {
 // `on_case_id` runs as soon as the `case_id` field has been read, so that a case the caller
 // may not see is refused before the file's bytes are taken. Throws ApiError: 422 for a body
 // that is not such a form, for a second file or a field that is too long; 413 for a file over
-// `limit` (kMaxUploadFileBytes unless given); the body source's own failures as they are. A file part left behind by
-// a failure is removed.
+// `limit` (kMaxUploadFileBytes unless given); the body source's own failures as they are. A file
+// part left behind by a failure is removed.
 UploadForm read_upload_form(const http::Request& req, const std::filesystem::path& incoming_dir,
                             const std::function<void(const std::string&)>& on_case_id,
                             const FileLimit& limit = {});

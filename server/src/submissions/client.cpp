@@ -80,7 +80,8 @@ Result<StoredEntry> store_entry(app::Services& s, std::int64_t submission_id,
     auto conn = s.db->lease();
     const auto refusal = [&](EntryMatch m) -> Error {
         if (m == EntryMatch::Missing) {
-            return {Errc::Invalid, "“" + form.filename + "” is not in this submission’s file list."};
+            return {Errc::Invalid,
+                    "“" + form.filename + "” is not in this submission’s file list."};
         }
         return {Errc::Conflict, "“" + form.filename + "” was already uploaded."};
     };

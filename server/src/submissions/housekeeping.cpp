@@ -36,8 +36,7 @@ HousekeepingReport purge_submissions(app::Services& s, store::Connection& c,
                                      const std::string& rejected_before) {
     HousekeepingReport r;
     r.drafts_purged_bytes = remove_unreferenced(s, c, purge_stale_drafts(c, drafts_before));
-    r.rejected_purged_bytes =
-        remove_unreferenced(s, c, purge_rejected_files(c, rejected_before));
+    r.rejected_purged_bytes = remove_unreferenced(s, c, purge_rejected_files(c, rejected_before));
     return r;
 }
 

@@ -14,8 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 4> kDocumentExtensions = {"pdf", "doc", "docx", "msg"};
 constexpr std::array<std::string_view, 5> kImageExtensions = {"png", "jpg", "jpeg", "tif", "tiff"};
 constexpr std::array<std::string_view, 16> kMediaExtensions = {
-    "mp3", "wav", "m4a", "aac", "ogg", "flac", "wma", "opus",
-    "mp4", "mov", "avi", "mkv", "wmv", "m4v", "webm", "3gp"};
+    "mp3", "wav", "m4a", "aac", "ogg", "flac", "wma",  "opus",
+    "mp4", "mov", "avi", "mkv", "wmv", "m4v",  "webm", "3gp"};
 
 // Pages a processable file holds, from its size: dense text PDFs run to ~150 KiB a page, scans
 // to ~50 KiB.
@@ -105,9 +105,8 @@ Result<std::vector<ManifestEntry>> read_manifest(const json::value* manifest) {
         if (e.name.find_first_of("/\\") != std::string::npos || e.name == "." || e.name == "..") {
             return bad_entry(i, "`name` must be a file name, without folders.");
         }
-        if (std::any_of(e.name.begin(), e.name.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-            })) {
+        if (std::any_of(e.name.begin(), e.name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
             return bad_entry(i, "`name` must not hold control characters.");
         }
         const auto* size = o.if_contains("size");

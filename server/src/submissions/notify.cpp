@@ -28,13 +28,13 @@ std::int64_t uploaded(const Submission& sub) {
 
 void notify_administrators(app::Services& s, store::Connection& c, const Submission& sub) {
     for (const auto& to : administrator_emails(c)) {
-        deliver(s,
-                {to, "Case submission from " + sub.org_name + " awaits review",
-                 sub.org_name + " submitted " + folder_name(sub) + " with " +
-                     std::to_string(uploaded(sub)) + " of " + std::to_string(sub.file_count) +
-                     " files uploaded. Review it in the admin console: " + s.app_url("/admin") +
-                     "\n"},
-                sub.id);
+        deliver(
+            s,
+            {to, "Case submission from " + sub.org_name + " awaits review",
+             sub.org_name + " submitted " + folder_name(sub) + " with " +
+                 std::to_string(uploaded(sub)) + " of " + std::to_string(sub.file_count) +
+                 " files uploaded. Review it in the admin console: " + s.app_url("/admin") + "\n"},
+            sub.id);
     }
 }
 
@@ -43,9 +43,9 @@ void notify_approved(app::Services& s, const Submission& sub, const ApprovalResu
     const auto tar = "TAR-" + std::to_string(r.case_id);
     deliver(s,
             {*sub.submitted_by_email, "Your case submission was approved",
-             "Your submission " + folder_name(sub) + " was approved: " +
-                 std::to_string(r.documents_staged) + " file(s) were filed on " + tar +
-                 (r.created_case ? " (a new case)" : "") +
+             "Your submission " + folder_name(sub) +
+                 " was approved: " + std::to_string(r.documents_staged) +
+                 " file(s) were filed on " + tar + (r.created_case ? " (a new case)" : "") +
                  " and processing has begun. Open the case: " +
                  s.app_url("/cases/" + std::to_string(r.case_id)) + "\n"},
             sub.id);
@@ -55,9 +55,9 @@ void notify_rejected(app::Services& s, const Submission& sub, const std::string&
     if (!sub.submitted_by_email) return;
     deliver(s,
             {*sub.submitted_by_email, "Your case submission was returned",
-             "Your submission " + folder_name(sub) + " was returned by our review team.\n\nReason: " +
-                 reason + "\n\nYou can see it on the Add documents tab: " +
-                 s.app_url("/pipeline") + "\n"},
+             "Your submission " + folder_name(sub) +
+                 " was returned by our review team.\n\nReason: " + reason +
+                 "\n\nYou can see it on the Add documents tab: " + s.app_url("/pipeline") + "\n"},
             sub.id);
 }
 

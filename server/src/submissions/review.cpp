@@ -56,7 +56,8 @@ Error not_submitted(const Submission& sub) {
 }  // namespace
 
 Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
-                               std::optional<std::int64_t> case_id, std::int64_t admin_id) {
+                               std::optional<std::int64_t> case_id, std::int64_t admin_id,
+                               bool notify) {
     auto conn = s.db->lease();
     auto& c = *conn;
     ApprovalResult r;
@@ -70,15 +71,16 @@ Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
         if (sub.status != "submitted") return not_submitted(sub);
         if (case_id) {
             std::string caption;
-            if (!case_caption_of(c, *case_id, caption) || !firm_sees_case(c, sub.org_id, *case_id)) {
+            if (!case_caption_of(c, *case_id, caption) ||
+                !firm_sees_case(c, sub.org_id, *case_id)) {
                 return Error{Errc::Invalid, "TAR-" + std::to_string(*case_id) + " is not one of " +
                                                 sub.org_name + "’s cases."};
             }
             r.case_id = *case_id;
             r.batch_already_running = case_processing_open(c, r.case_id);
         } else {
-            r.case_id = create_case_for_firm(c, sub.case_caption.value_or("Untitled case"),
-                                             sub.org_id);
+            r.case_id =
+                create_case_for_firm(c, sub.case_caption.value_or("Untitled case"), sub.org_id);
             r.created_case = true;
         }
         if (!mark_approved(c, submission_id, r.case_id)) return not_submitted(sub);
@@ -99,8 +101,8 @@ Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
             d.original_filename = f.name;
             d.source = kSource;
             const auto mime = pipeline::extract::mime_type_of(format);
-            d.content_type = !mime.empty() ? mime
-                                           : f.content_type.value_or("application/octet-stream");
+            d.content_type =
+                !mime.empty() ? mime : f.content_type.value_or("application/octet-stream");
             d.sha256 = *f.sha256;
             d.size = s.documents->size_of(*f.sha256).value_or(f.size);
             d.uploaded_by = sub.submitted_by;
@@ -116,21 +118,22 @@ Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
             }
         }
         if (!to_process.empty()) r.batch_error = queue_staged_run(c, r.case_id, to_process);
-        messages::record_event(c, r.case_id, "submission_received", std::to_string(submission_id),
-                               "Client submission from " + sub.org_name + " approved: " +
-                                   std::to_string(r.documents_staged) + " file(s) filed" +
-                                   (r.duplicates_skipped > 0
-                                        ? ", " + std::to_string(r.duplicates_skipped) +
-                                              " already on file"
-                                        : std::string()),
-                               admin_id);
+        messages::record_event(
+            c, r.case_id, "submission_received", std::to_string(submission_id),
+            "Client submission from " + sub.org_name +
+                " approved: " + std::to_string(r.documents_staged) + " file(s) filed" +
+                (r.duplicates_skipped > 0
+                     ? ", " + std::to_string(r.duplicates_skipped) + " already on file"
+                     : std::string()),
+            admin_id);
         tx.commit();
     }
-    notify_approved(s, sub, r);
+    if (notify) notify_approved(s, sub, r);
     return r;
 }
 
-Result<Submission> reject(app::Services& s, std::int64_t submission_id, const std::string& reason) {
+Result<Submission> reject(app::Services& s, std::int64_t submission_id, const std::string& reason,
+                          bool notify) {
     const auto text = trimmed(reason);
     if (text.empty()) return Error{Errc::Invalid, "Give the client a reason for returning it."};
     if (characters(text) > kMaxRejectReasonCharacters) {
@@ -143,7 +146,7 @@ Result<Submission> reject(app::Services& s, std::int64_t submission_id, const st
         return not_submitted(*find_submission(*conn, submission_id));
     }
     auto after = *find_submission(*conn, submission_id);
-    notify_rejected(s, after, text);
+    if (notify) notify_rejected(s, after, text);
     return after;
 }
 

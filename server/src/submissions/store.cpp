@@ -127,11 +127,10 @@ std::optional<Submission> find_submission(store::Connection& c, std::int64_t id)
     return std::move(one.front());
 }
 
-std::vector<Submission> list_submissions(store::Connection& c,
-                                         std::optional<std::int64_t> org_id) {
-    auto st = c.prepare("SELECT " + kSubmissionColumns +
-                        (org_id ? " WHERE s.org_id = ?" : "") + " ORDER BY s.created_at DESC, "
-                                                                "s.id DESC");
+std::vector<Submission> list_submissions(store::Connection& c, std::optional<std::int64_t> org_id) {
+    auto st = c.prepare("SELECT " + kSubmissionColumns + (org_id ? " WHERE s.org_id = ?" : "") +
+                        " ORDER BY s.created_at DESC, "
+                        "s.id DESC");
     if (org_id) st.bind(1, *org_id);
     const store::Row r(st);
     std::vector<Submission> out;

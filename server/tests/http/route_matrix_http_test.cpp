@@ -128,7 +128,7 @@ std::optional<Outcome> expected(const RouteRow& route, const Caller& who, bool o
         if (who.firm == Firm::None) return Outcome::NotMember;
         if (who.firm == Firm::Owning) return Outcome::Allowed;
         return route.path.find("{submission_id}") != std::string::npos ? Outcome::Hidden
-                                                                        : Outcome::Filtered;
+                                                                       : Outcome::Filtered;
     }
     return std::nullopt;
 }

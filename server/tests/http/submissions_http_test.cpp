@@ -39,10 +39,10 @@ struct World {
 
     HttpResult upload(std::int64_t id, const std::string& name, const std::string& bytes,
                       const std::string& who) const {
-        const std::string body =
-            "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-            name + "\"\r\nContent-Type: application/pdf\r\n\r\n" + bytes + "\r\n--" + kBoundary +
-            "--\r\n";
+        const std::string body = "--" + kBoundary +
+                                 "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                                 name + "\"\r\nContent-Type: application/pdf\r\n\r\n" + bytes +
+                                 "\r\n--" + kBoundary + "--\r\n";
         return http_request(server.port(), "POST",
                             "/api/submissions/" + std::to_string(id) + "/files", body,
                             {{"Authorization", "Bearer " + tokens.at(who)},
@@ -54,7 +54,8 @@ struct World {
                        const std::string& caption) const {
         json::array manifest;
         for (const auto& n : names) {
-            manifest.push_back(json::object{{"name", n}, {"size", 1024}, {"content_type", nullptr}});
+            manifest.push_back(
+                json::object{{"name", n}, {"size", 1024}, {"content_type", nullptr}});
         }
         const auto r = call("POST", "/api/submissions",
                             json::serialize(json::object{{"case_caption", caption},
@@ -71,8 +72,8 @@ struct World {
             const auto r = upload(id, n, pdf_bytes(caption + n), kEleanor);
             EXPECT_EQ(r.status, 200) << r.body;
         }
-        const auto r = call("POST", "/api/submissions/" + std::to_string(id) + "/submit", "",
-                            kEleanor);
+        const auto r =
+            call("POST", "/api/submissions/" + std::to_string(id) + "/submit", "", kEleanor);
         EXPECT_EQ(r.status, 200) << r.body;
         return id;
     }
@@ -139,10 +140,10 @@ TEST(SubmissionsHttp, OnlyMembersOfAFirmMayUseSubmissions) {
     };
     for (const auto& who : {kAdmin, kNoFirm}) {
         for (const auto& [method, target] : routes) {
-            const auto r = method == "POST" && target.ends_with("/files")
-                               ? w.upload(id, "a.pdf", World::pdf_bytes("x"), who)
-                               : w.call(method, target,
-                                        method == "GET" ? "" : R"({"manifest":[]})", who);
+            const auto r =
+                method == "POST" && target.ends_with("/files")
+                    ? w.upload(id, "a.pdf", World::pdf_bytes("x"), who)
+                    : w.call(method, target, method == "GET" ? "" : R"({"manifest":[]})", who);
             EXPECT_EQ(r.status, 403) << who << " " << method << " " << target;
             EXPECT_EQ(detail_of(r), kNotMember) << who << " " << method << " " << target;
         }
@@ -191,10 +192,10 @@ TEST(SubmissionsHttp, TheFileCheckFlagsEachEntryAndRefusesBadManifests) {
         manifest.push_back(
             json::object{{"name", r.name}, {"size", r.size}, {"content_type", r.content_type}});
     }
-    const auto res = w.call("POST", "/api/submissions",
-                            json::serialize(json::object{{"case_caption", "  Flags  "},
-                                                         {"manifest", manifest}}),
-                            kEleanor);
+    const auto res =
+        w.call("POST", "/api/submissions",
+               json::serialize(json::object{{"case_caption", "  Flags  "}, {"manifest", manifest}}),
+               kEleanor);
     ASSERT_EQ(res.status, 201) << res.body;
     const auto sub = json::parse(res.body).as_object();
     EXPECT_EQ(sub.at("status"), "draft");
@@ -209,7 +210,8 @@ TEST(SubmissionsHttp, TheFileCheckFlagsEachEntryAndRefusesBadManifests) {
         EXPECT_TRUE(got[i].at("r2_key").is_null()) << rows[i].name;
     }
     const auto& est = sub.at("cost_estimate").as_object();
-    EXPECT_GT(est.at("cost_usd_high").to_number<double>(), est.at("cost_usd_low").to_number<double>());
+    EXPECT_GT(est.at("cost_usd_high").to_number<double>(),
+              est.at("cost_usd_low").to_number<double>());
     EXPECT_EQ(est.at("duration_minutes").as_array().size(), 2u);
     EXPECT_FALSE(est.at("disclaimer").as_string().empty());
     EXPECT_FALSE(est.at("assumptions").as_array().empty());
@@ -221,8 +223,7 @@ TEST(SubmissionsHttp, TheFileCheckFlagsEachEntryAndRefusesBadManifests) {
         {"a folder in the name", R"({"manifest":[{"name":"folder/a.pdf","size":1}]})"},
         {"a backslash in the name", R"({"manifest":[{"name":"folder\\a.pdf","size":1}]})"},
         {"an empty name", R"({"manifest":[{"name":"","size":1}]})"},
-        {"a name of 256 characters",
-         R"({"manifest":[{"name":")" + long_name + R"(","size":1}]})"},
+        {"a name of 256 characters", R"({"manifest":[{"name":")" + long_name + R"(","size":1}]})"},
         {"a negative size", R"({"manifest":[{"name":"a.pdf","size":-1}]})"},
         {"a fractional size", R"({"manifest":[{"name":"a.pdf","size":1.5}]})"},
         {"a size as text", R"({"manifest":[{"name":"a.pdf","size":"1"}]})"},
@@ -359,8 +360,7 @@ TEST(SubmissionsHttp, ApprovalRefusesAnotherFirmsCaseAndRejectionNeedsAReason) {
                                 std::string(kFirstFirm) + "’s cases.");
     EXPECT_EQ(w.call("POST", admin_path(id, "/approve"), R"({"case_id":999999})", kAdmin).status,
               422);
-    EXPECT_EQ(w.call("POST", admin_path(id, "/approve"), R"({"case_id":"7"})", kAdmin).status,
-              422);
+    EXPECT_EQ(w.call("POST", admin_path(id, "/approve"), R"({"case_id":"7"})", kAdmin).status, 422);
 
     const std::vector<std::pair<std::string, std::string>> bad_reasons = {
         {"blank", R"({"reason":"   "})"},
@@ -371,9 +371,8 @@ TEST(SubmissionsHttp, ApprovalRefusesAnotherFirmsCaseAndRejectionNeedsAReason) {
     for (const auto& [label, body] : bad_reasons) {
         EXPECT_EQ(w.call("POST", admin_path(id, "/reject"), body, kAdmin).status, 422) << label;
     }
-    const auto rejected =
-        w.call("POST", admin_path(id, "/reject"), R"({"reason":"  Missing the bill of particulars. "})",
-               kAdmin);
+    const auto rejected = w.call("POST", admin_path(id, "/reject"),
+                                 R"({"reason":"  Missing the bill of particulars. "})", kAdmin);
     ASSERT_EQ(rejected.status, 200) << rejected.body;
     const auto own = listed(w.call("GET", "/api/submissions", "", kEleanor), id);
     EXPECT_EQ(own.at("status"), "rejected");
@@ -447,9 +446,9 @@ TEST(SubmissionsHttp, TheDemoSeedGivesEachFirmASubmissionInEveryState) {
                               R"({"case_id":null})", kAdmin);
         ASSERT_EQ(a.status, 200) << a.body;
         const auto result = json::parse(a.body);
-        EXPECT_EQ(result.at("documents_staged").as_int64() +
-                      result.at("duplicates_skipped").as_int64(),
-                  9)
+        EXPECT_EQ(
+            result.at("documents_staged").as_int64() + result.at("duplicates_skipped").as_int64(),
+            9)
             << a.body;
         EXPECT_TRUE(result.at("batch_error").is_null());
     }
