@@ -1,6 +1,11 @@
 // Case submissions against the real service: who may use them, the file check, uploads into a
 // draft, submitting, and the operator's approval and return.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -452,6 +457,60 @@ TEST(SubmissionsHttp, TheDemoSeedGivesEachFirmASubmissionInEveryState) {
             << a.body;
         EXPECT_TRUE(result.at("batch_error").is_null());
     }
+}
+
+// Streams a file of `size` bytes (a PDF header, then zeros) into the submission without holding
+// it; returns the answer's status (0 when none came).
+int upload_streamed(const World& w, std::int64_t id, std::uint64_t size) {
+    const std::string head =
+        "--" + kBoundary +
+        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.pdf\"\r\n\r\n";
+    const std::string tail = "\r\n--" + kBoundary + "--\r\n";
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(w.server.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
+    const auto send_all = [fd](std::string_view data) {
+        while (!data.empty()) {
+            const auto n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            data.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    send_all("POST " + path_of(id, "/files") +
+             " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nAuthorization: Bearer " +
+             w.tokens.at(kEleanor) + "\r\nContent-Type: multipart/form-data; boundary=" +
+             kBoundary + "\r\nContent-Length: " + std::to_string(head.size() + size + tail.size()) +
+             "\r\n\r\n" + head);
+    std::string chunk(1 << 20, '\0');
+    chunk.replace(0, 9, "%PDF-1.4\n");
+    bool open = true;
+    for (std::uint64_t sent = 0; open && sent < size;) {
+        std::string_view piece(chunk);
+        piece = piece.substr(0, std::min<std::uint64_t>(chunk.size(), size - sent));
+        open = send_all(piece);
+        sent += piece.size();
+    }
+    if (open) send_all(tail);
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, n);
+    ::close(fd);
+    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+TEST(SubmissionsHttp, AFileOver200MBIsRefusedAndLeavesNothing) {
+    World w;
+    const std::uint64_t limit = 200ULL * 1024 * 1024;
+    const auto id = w.draft({"big.pdf"}, kEleanor, "Size limit").at("id").as_int64();
+    EXPECT_EQ(upload_streamed(w, id, limit + 1), 413);
+    const auto incoming = w.server.data_dir() / "documents" / "incoming";
+    EXPECT_TRUE(!fs::exists(incoming) || fs::is_empty(incoming)) << "no partial file is left";
+    const auto sub = listed(w.call("GET", "/api/submissions", "", kEleanor), id);
+    EXPECT_TRUE(sub.at("manifest").at(0).at("r2_key").is_null());
 }
 
 }  // namespace
