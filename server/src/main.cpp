@@ -19,6 +19,7 @@
 #include "pipeline/extract/ocr.hpp"
 #include "pipeline/jobs.hpp"
 #include "pipeline/recovery_jobs.hpp"
+#include "submissions/housekeeping.hpp"
 #include "util/crypto.hpp"
 
 using namespace merid::server;
@@ -189,6 +190,10 @@ int main(int argc, char** argv) {
     cli.add_option("--drive-oauth-client", drive_oauth,
                    "JSON file with client_id, client_secret and refresh_token for Drive intake")
         ->envname("MERID_DRIVE_OAUTH_CLIENT");
+    cli.add_option("--ocr-page-rate-usd", config.ocr_page_rate_usd,
+                   "What one OCR page costs, for the processing estimate of a case submission")
+        ->envname("MERID_OCR_PAGE_RATE_USD")
+        ->check(CLI::Range(0.0, 100.0));
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -276,6 +281,7 @@ int main(int argc, char** argv) {
             audited > 0) {
             spdlog::info("queued processing for {} document(s) left without an outcome", audited);
         }
+        submissions::schedule_housekeeping(*services->db->lease());
         services->config.job_workers = job_workers;
         docket::ensure_daily_refresh(*services);
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});

@@ -44,8 +44,9 @@ struct Config {
     std::string docket_provider_url;
     std::string docket_provider_name = "UniCourt";
     std::optional<std::string> docket_api_key;
-    int docket_monthly_limit = 0;  // document purchases per calendar month (0: no limit)
-    int docket_refresh_hour = -1;  // hour (UTC) of the daily sync of every docket (-1: none)
+    int docket_monthly_limit = 0;      // document purchases per calendar month (0: no limit)
+    int docket_refresh_hour = -1;      // hour (UTC) of the daily sync of every docket (-1: none)
+    double ocr_page_rate_usd = 0.015;  // what one OCR page costs, for processing estimates
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
     IntakeSettings intake;

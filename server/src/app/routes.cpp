@@ -1,5 +1,6 @@
 #include <spdlog/spdlog.h>
 
+#include "admin/silo_health.hpp"
 #include "admin/users_routes.hpp"
 #include "app/application.hpp"
 #include "auth/routes.hpp"
@@ -19,6 +20,7 @@
 #include "pipeline/upload_routes.hpp"
 #include "prefs/routes.hpp"
 #include "reports/routes.hpp"
+#include "submissions/routes.hpp"
 #include "telemetry/routes.hpp"
 
 namespace merid::server::app {
@@ -48,6 +50,8 @@ void register_all_routes(http::Router& r, Services& s) {
     exhibits::register_exhibit_routes(r, s);
     docket::register_docket_routes(r, s);
     pipeline::intake::register_intake_routes(r, s);
+    submissions::register_submission_routes(r, s);
+    admin::register_silo_health_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -17,6 +17,7 @@
 #include "demo/seed_formats.hpp"
 #include "demo/seed_intake.hpp"
 #include "demo/seed_intelligence.hpp"
+#include "demo/seed_submissions.hpp"
 #include "demo/seed_waiting.hpp"
 #include "demo/store.hpp"
 #include "documents/store.hpp"
@@ -299,6 +300,12 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         docket_cases.push_back({sc.spec, sc.id, sc.attorneys.empty() ? 0 : sc.attorneys.front()});
     }
     seed_dockets(s, docket_cases, docket_papers);
+    std::vector<SubmissionSeedFirm> submitting;
+    for (size_t f = 0; f < firm_ids.size(); ++f) {
+        if (firm_attorneys[f].empty()) continue;
+        submitting.push_back({firm_ids[f], static_cast<int>(f), firm_attorneys[f].front()});
+    }
+    seed_submissions(s, submitting, seeded_cases, user_ids.at("admin@merid.example"));
     report.seeded = true;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::steady_clock::now() - started)

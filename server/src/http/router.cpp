@@ -62,6 +62,8 @@ std::string_view scope_name(Scope s) {
             return "conversation";
         case Scope::Firm:
             return "firm";
+        case Scope::Submission:
+            return "submission";
         case Scope::Operator:
             return "operator";
     }

@@ -27,6 +27,8 @@ enum class Scope {
     Document,      // the `{document_id}` of the path: a document of an invisible case is 404
     Conversation,  // the `{conversation_id}` of the path: the caller's own conversations only
     Firm,          // the people of the caller's firm (all firms for the enterprise admin)
+    Submission,    // the caller's firm's case submissions (`{submission_id}`: another firm's is
+                   // 404); a caller without a firm is refused (403)
     Operator,      // the whole installation: enterprise administration
 };
 

@@ -21,6 +21,8 @@
 #include "pipeline/recovery_store.hpp"
 #include "pipeline/review.hpp"
 #include "pipeline/upload_store.hpp"
+#include "submissions/housekeeping.hpp"
+#include "submissions/store.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::server::pipeline {
@@ -167,6 +169,10 @@ bool JobRunner::run_one() {
         intake::run_intake_job(services_, *conn, *job, owner_);
         return true;
     }
+    if (job->kind == submissions::kHousekeepingKind) {
+        submissions::run_housekeeping(services_, *conn, *job, owner_);
+        return true;
+    }
     if (job->kind != kProcessKind) {
         run_recovery_job(*conn, *job, owner_);
         return true;
@@ -193,6 +199,7 @@ bool JobRunner::run_one() {
                                    .count();
             complete_job(*conn, job->id, owner_, json::serialize(result));
             settle_supersession(*conn, job->document_id, std::nullopt);
+            submissions::end_skeleton_after(*conn, job->document_id);
         } else {
             failure = r.error().detail;
             // A file that cannot be read, or a document that is gone, fails the same way every

@@ -8,6 +8,16 @@ namespace json = boost::json;
 
 namespace {
 
+// The stage of the pipeline track a processing run is at, from the step it reports: a run
+// claimed but not yet reading its file is fetching it.
+std::string stage_of_step(const std::optional<std::string>& step) {
+    if (!step) return "downloading";
+    if (*step == "text_extraction" || *step == "ocr") return "text_extraction";
+    if (*step == "classification") return "grok_triage";
+    if (*step == "indexing") return "claude_extraction";
+    return "text_extraction";
+}
+
 void set_progress(DocumentTrace& t, const TraceRow& r) {
     const auto job = r.job_state.value_or("");
     if (job == "queued") {
@@ -15,13 +25,13 @@ void set_progress(DocumentTrace& t, const TraceRow& r) {
         t.stage = "queued";
     } else if (job == "running") {
         t.status = "processing";
-        t.stage = "text_extraction";
+        t.stage = stage_of_step(r.job_progress);
     } else if (job == "complete") {
         t.status = "complete";
         t.stage = "complete";
     } else if (job == "failed") {
         t.status = "failed";
-        t.stage = "text_extraction";
+        t.stage = r.job_progress ? stage_of_step(r.job_progress) : "text_extraction";
         t.error = r.extraction_summary ? r.extraction_summary : r.job_error;
         if (!t.error) t.error = "Processing failed";
     } else if (r.job_state) {

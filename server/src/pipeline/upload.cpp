@@ -71,6 +71,8 @@ void tag_invoke(json::value_from_tag, json::value& jv, const UploadOutcome& o) {
     util::put_present(out, "existing_filename", o.existing_filename);
     util::put_present(out, "duplicate_match", o.duplicate_match);
     out["overwrite_allowed"] = o.overwrite_allowed;
+    out["requires_attention"] = o.requires_attention;
+    out["extraction_scheduled"] = o.extraction_scheduled;
     util::put_present(out, "detail", o.detail);
     util::put_present(out, "queue_position", o.queue_position);
     if (o.supersession_status) {
@@ -99,10 +101,16 @@ Result<UploadOutcome> file_upload(store::Connection& c, const documents::FileSto
 
     store::Transaction tx(c);
     if (auto same = live_document_with_content(c, r.case_id, form.sha256)) {
-        return skipped(r, form, *same, "content");
+        auto o = skipped(r, form, *same, "content");
+        o.requires_attention = requires_attention(c, same->id);
+        return o;
     }
     const auto named = live_document_named(c, r.case_id, form.filename);
-    if (named && !r.allow_overwrite) return skipped(r, form, *named, "filename");
+    if (named && !r.allow_overwrite) {
+        auto o = skipped(r, form, *named, "filename");
+        o.requires_attention = requires_attention(c, named->id);
+        return o;
+    }
 
     files.put_file(form.file->path(), form.sha256);
     form.file->release();
@@ -137,6 +145,7 @@ Result<UploadOutcome> file_upload(store::Connection& c, const documents::FileSto
     }
     tx.commit();
     if (o.status == "processing") o.queue_position = queue_position(c, id);
+    o.requires_attention = requires_attention(c, id);
     return o;
 }
 

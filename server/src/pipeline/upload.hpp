@@ -43,12 +43,18 @@ struct UploadOutcome {
     bool overwrite_allowed = false;              // resend with allow_overwrite to replace it
     std::optional<std::string> detail;           // why it was skipped
     std::optional<std::int64_t> queue_position;  // of its processing run, 1 = next
+    // The document answered for (the new one, or for a skip the one on file) waits for a
+    // person: its processing needs attention or its type awaits review.
+    bool requires_attention = false;
+    // An intelligence refresh of the case was queued because of this upload.
+    bool extraction_scheduled = false;
     // For an updated version: `pending` until it has been processed.
     std::optional<std::string> supersession_status;
     std::optional<std::int64_t> replaces_document_id;
 };
 
-// Members that do not apply are left out; `overwrite_allowed` is always present.
+// Members that do not apply are left out; `overwrite_allowed`, `requires_attention` and
+// `extraction_scheduled` are always present.
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const UploadOutcome& o);
 
 // Files the form's file into the request's case. Fails Invalid, with the text the caller

@@ -26,8 +26,8 @@ const std::set<std::string> kKnownFields = {"case_id", "source", "mode", "allow_
 class FormReader : public http::MultipartSink {
 public:
     FormReader(UploadForm& form, const fs::path& incoming,
-               const std::function<void(const std::string&)>& on_case_id)
-        : form_(form), incoming_(incoming), on_case_id_(on_case_id) {}
+               const std::function<void(const std::string&)>& on_case_id, const FileLimit& limit)
+        : form_(form), incoming_(incoming), on_case_id_(on_case_id), limit_(limit) {}
 
     void begin_part(const http::PartHead& head) override {
         if (++parts_ > kMaxParts) http::fail(422, "The form has too many fields.");
@@ -46,9 +46,8 @@ public:
 
     void part_data(std::string_view piece) override {
         if (in_file_) {
-            if (form_.file->size() + static_cast<std::int64_t>(piece.size()) >
-                kMaxUploadFileBytes) {
-                http::fail(413, "File is too large. Maximum size is 100 MB.");
+            if (form_.file->size() + static_cast<std::int64_t>(piece.size()) > limit_.bytes) {
+                http::fail(413, limit_.refusal);
             }
             form_.file->write(piece);
             return;
@@ -73,6 +72,7 @@ private:
     UploadForm& form_;
     const fs::path& incoming_;
     const std::function<void(const std::string&)>& on_case_id_;
+    const FileLimit& limit_;
     int parts_ = 0;
     std::string name_, value_;
     bool in_file_ = false;
@@ -142,11 +142,12 @@ std::string safe_file_name(std::string_view sent) {
 }
 
 UploadForm read_upload_form(const http::Request& req, const fs::path& incoming_dir,
-                            const std::function<void(const std::string&)>& on_case_id) {
+                            const std::function<void(const std::string&)>& on_case_id,
+                            const FileLimit& limit) {
     const auto boundary = http::form_data_boundary(req.header("content-type"));
     if (!boundary) http::fail(422, "Send the document as a multipart/form-data upload.");
     UploadForm form;
-    FormReader reader(form, incoming_dir, on_case_id);
+    FormReader reader(form, incoming_dir, on_case_id, limit);
     http::MultipartParser parser(*boundary, reader);
     try {
         if (req.body_source) {

@@ -55,14 +55,21 @@ struct UploadForm {
     std::string sha256;                         // of the file, once it has been read
 };
 
+// The most bytes the form's file may hold, and the refusal (413) of a larger one.
+struct FileLimit {
+    std::int64_t bytes = kMaxUploadFileBytes;
+    std::string refusal = "File is too large. Maximum size is 100 MB.";
+};
+
 // Reads the request's multipart/form-data body (Request::body_source, else Request::body).
 // `on_case_id` runs as soon as the `case_id` field has been read, so that a case the caller
 // may not see is refused before the file's bytes are taken. Throws ApiError: 422 for a body
 // that is not such a form, for a second file or a field that is too long; 413 for a file over
-// kMaxUploadFileBytes; the body source's own failures as they are. A file part left behind by
-// a failure is removed.
+// `limit` (kMaxUploadFileBytes unless given); the body source's own failures as they are. A file
+// part left behind by a failure is removed.
 UploadForm read_upload_form(const http::Request& req, const std::filesystem::path& incoming_dir,
-                            const std::function<void(const std::string&)>& on_case_id);
+                            const std::function<void(const std::string&)>& on_case_id,
+                            const FileLimit& limit = {});
 
 // The last segment of a sent file name (either slash ends a folder), without control
 // characters or surrounding blanks, at most 255 bytes; "document" when nothing is left.

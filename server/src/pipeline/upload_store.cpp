@@ -32,6 +32,14 @@ std::optional<OnFile> live_document_named(store::Connection& c, std::int64_t cas
     return first_match(st);
 }
 
+bool requires_attention(store::Connection& c, std::int64_t document_id) {
+    auto st = c.prepare(
+        "SELECT 1 FROM documents WHERE id = ? AND (operational_state = 'attention_required' OR "
+        "(needs_review = 1 AND confirmed_document_type IS NULL))");
+    st.bind(1, document_id);
+    return st.step();
+}
+
 void mark_staged(store::Connection& c, std::int64_t document_id) {
     c.prepare("UPDATE documents SET staged_at = ? WHERE id = ?")
         .bind_all(store::now_iso(), document_id)
@@ -119,7 +127,7 @@ std::optional<TraceRow> trace_row(store::Connection& c, std::int64_t document_id
         "d.superseded_by, "
         "(SELECT count(*) FROM chunks k WHERE k.document_id = d.id) AS chunk_count, "
         "j.state AS job_state, j.error AS job_error, j.created_at AS job_created_at, "
-        "j.started_at, j.finished_at, "
+        "j.started_at, j.finished_at, j.progress AS job_progress, "
         "(SELECT coalesce(sum(a.attempts), 0) FROM jobs a WHERE a.document_id = d.id AND "
         "a.kind = 'document.process') AS attempts, "
         "s.status AS supersession_status, s.old_document_id, s.reason AS supersession_reason "
@@ -140,6 +148,7 @@ std::optional<TraceRow> trace_row(store::Connection& c, std::int64_t document_id
     t.operational_state = r.text("operational_state");
     t.extraction_summary = r.opt_text("extraction_summary");
     read_trace_columns(r, t);
+    t.job_progress = r.opt_text("job_progress");
     return t;
 }
 

@@ -23,6 +23,10 @@ std::optional<OnFile> live_document_with_content(store::Connection& c, std::int6
 std::optional<OnFile> live_document_named(store::Connection& c, std::int64_t case_id,
                                           const std::string& filename);
 
+// True when the document waits for a person: its processing needs attention, or its type
+// awaits review.
+bool requires_attention(store::Connection& c, std::int64_t document_id);
+
 // Files the document unprocessed, to wait for a batch run of its case's staged documents.
 void mark_staged(store::Connection& c, std::int64_t document_id);
 
@@ -58,6 +62,7 @@ struct TraceRow {
     // The latest processing run, when there is one.
     std::optional<std::string> job_state;  // queued | running | complete | failed | cancelled
     std::optional<std::string> job_error;
+    std::optional<std::string> job_progress;  // the step it is on (set by trace_row only)
     std::optional<std::string> job_created_at, started_at, finished_at;
     std::int64_t attempts = 0;  // over every processing run of the document
     // The updated-version record, when the document is one.

@@ -77,6 +77,7 @@ enum class Outcome {
     Hidden,    // 404 with the scope's not-found detail, as for a record that does not exist
     Refused,   // 403: the role may not call the route
     Filtered,  // answers, but nothing of the first firm's records
+    NotMember,  // 403: the route is for members of a firm and the caller belongs to none
 };
 
 const char* outcome_name(Outcome o) {
@@ -91,11 +92,14 @@ const char* outcome_name(Outcome o) {
             return "refused (403)";
         case Outcome::Filtered:
             return "filtered";
+        case Outcome::NotMember:
+            return "not a member (403)";
     }
     return "";
 }
 
 const std::string kRoleRefusal = "Your role does not allow this.";
+const std::string kNotMember = "Case submissions are for members of a client firm.";
 const std::string kUploadBoundary = "----routeWalkBoundary";
 
 // The not-found detail of a record the scope hides.
@@ -103,6 +107,7 @@ const std::map<std::string, std::string> kHiddenDetail = {
     {"case", "Case not found"},
     {"document", "Document not found"},
     {"conversation", "Conversation not found"},
+    {"submission", "Submission not found"},
 };
 
 // The one table: what each scope gives each caller. Scopes not named here fail the walk.
@@ -119,6 +124,12 @@ std::optional<Outcome> expected(const RouteRow& route, const Caller& who, bool o
     if (route.scope == "visible" || route.scope == "firm") {
         return sees_first_firm ? Outcome::Allowed : Outcome::Filtered;
     }
+    if (route.scope == "submission") {
+        if (who.firm == Firm::None) return Outcome::NotMember;
+        if (who.firm == Firm::Owning) return Outcome::Allowed;
+        return route.path.find("{submission_id}") != std::string::npos ? Outcome::Hidden
+                                                                       : Outcome::Filtered;
+    }
     return std::nullopt;
 }
 
@@ -126,7 +137,7 @@ struct World {
     ServerProcess server;
     std::map<std::string, std::string> tokens;
     std::map<std::string, std::string> user_ids;  // email → id
-    std::int64_t case_id = 0, document_id = 0, intake_id = 0;
+    std::int64_t case_id = 0, document_id = 0, intake_id = 0, submission_id = 0;
     std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
     std::string caption, conversation_id, workflow_id;
     std::string snapshot_id = "1";  // the case's current snapshot once it has one
@@ -184,6 +195,12 @@ struct World {
                 break;
             }
         }
+        // A draft case submission of the first firm.
+        const auto draft = server.send(
+            "POST", "/api/submissions",
+            R"({"case_caption":"Walk submission","manifest":[{"name":"walk.pdf","size":16}]})",
+            tokens.at(kEleanor));
+        submission_id = json::parse(draft.body).at("id").as_int64();
         json::object q{{"query", "What happened on the day of the accident?"},
                        {"scope", "within_case"},
                        {"case_id", case_id},
@@ -234,6 +251,7 @@ struct World {
             {"token", "walk-check-token-that-opens-nothing-at-all-0000"},
             {"workflow_id", workflow_id},
             {"intake_id", std::to_string(intake_id)},
+            {"submission_id", std::to_string(submission_id)},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -294,7 +312,18 @@ struct World {
             {"POST /api/pipeline/staging/{intake_id}/reject", ""},
             {"POST /api/pipeline/staging/{intake_id}/reassign",
              R"({"case_id":)" + std::to_string(case_id) + "}"},
+            {"POST /api/submissions",
+             R"({"case_caption":null,"manifest":[{"name":"walk.pdf","size":16}]})"},
+            {"POST /api/submissions/{submission_id}/submit", ""},
+            {"POST /api/admin/submissions/{submission_id}/approve", R"({"case_id":null})"},
+            {"POST /api/admin/submissions/{submission_id}/reject", R"({"reason":"Walk check."})"},
         };
+        if (route.method + " " + route.path == "POST /api/submissions/{submission_id}/files") {
+            return "--" + kUploadBoundary +
+                   "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"walk.pdf\"\r\n"
+                   "Content-Type: application/pdf\r\n\r\n%PDF-1.4\n%%EOF\n\r\n--" +
+                   kUploadBoundary + "--\r\n";
+        }
         if (route.method + " " + route.path == "POST /api/pipeline/upload") {
             // A readable file for the case: the first caller files it, later ones are told it
             // is on file already; either way only a caller who may see the case gets that far.
@@ -312,7 +341,8 @@ struct World {
 
     // The body's type, where it is not JSON.
     static std::map<std::string, std::string> headers_for(const RouteRow& route) {
-        if (route.method + " " + route.path == "POST /api/pipeline/upload")
+        if (route.method + " " + route.path == "POST /api/pipeline/upload" ||
+            route.method + " " + route.path == "POST /api/submissions/{submission_id}/files")
             return {{"Content-Type", "multipart/form-data; boundary=" + kUploadBoundary}};
         return {};
     }
@@ -372,6 +402,10 @@ TEST(RouteMatrixHttp, EveryRouteHoldsItsScopeForEveryRoleAndFirm) {
                     break;
                 case Outcome::Refused:
                     EXPECT_TRUE(role_refusal) << cell;
+                    break;
+                case Outcome::NotMember:
+                    EXPECT_EQ(r.status, 403) << cell;
+                    EXPECT_EQ(detail_of(r), kNotMember) << cell;
                     break;
                 case Outcome::Hidden:
                     EXPECT_EQ(r.status, 404) << cell;

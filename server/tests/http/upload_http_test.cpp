@@ -505,3 +505,59 @@ TEST(UploadHttp, UnfinishedUploadsAreClearedAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields the pipeline page reads beside the outcome, and the trace's stage as the
+// processing run reports its steps. No worker runs, so every run waits where it was queued.
+TEST(UploadHttp, AnswersCarryQueuePlaceAttentionAndTheTraceFollowsTheRun) {
+    ServerProcess server(true, {"--job-workers", "0"});
+    const auto token = server.login(server.user_with_role("attorney"));
+    const auto cases = json::parse(server.get("/api/cases", token).body).at("cases").as_array();
+    ASSERT_FALSE(cases.empty());
+    const auto case_id = std::to_string(cases.at(0).at("id").as_int64());
+    const auto send = [&](const std::string& name, const std::string& bytes) {
+        const auto r = http_request(
+            server.port(), "POST", "/api/pipeline/upload",
+            form({{"case_id", case_id}, {"mode", "process"}}, FilePart{name, "", bytes}),
+            {{"Authorization", "Bearer " + token}, {"Content-Type", kFormType}});
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body).as_object();
+    };
+    const auto first = send("first.pdf", pdf_without_text());
+    const auto second = send("second.pdf", pdf_without_text() + "% another\n");
+    for (const auto* o : {&first, &second}) {
+        EXPECT_EQ(o->at("status"), "processing");
+        EXPECT_FALSE(o->at("requires_attention").as_bool());
+        EXPECT_FALSE(o->at("extraction_scheduled").as_bool()) << "no refresh was queued";
+    }
+    EXPECT_EQ(second.at("queue_position").as_int64(), first.at("queue_position").as_int64() + 1);
+    const auto again = send("copy.pdf", pdf_without_text());
+    EXPECT_EQ(again.at("status"), "skipped");
+    EXPECT_FALSE(again.contains("queue_position"));
+
+    const auto id = first.at("document_id").as_int64();
+    const auto stage = [&] {
+        const auto r = server.get("/api/pipeline/trace/" + std::to_string(id), token);
+        return std::string(json::parse(r.body).at("stage").as_string());
+    };
+    EXPECT_EQ(stage(), "queued");
+    merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"", "downloading"},
+        {"text_extraction", "text_extraction"},
+        {"ocr", "text_extraction"},
+        {"classification", "grok_triage"},
+        {"indexing", "claude_extraction"},
+    };
+    for (const auto& [step, want] : steps) {
+        auto st = c.prepare(
+            "UPDATE jobs SET state = 'running', progress = nullif(?, '') WHERE document_id = ? "
+            "AND kind = 'document.process'");
+        st.bind_all(step, id);
+        st.run();
+        EXPECT_EQ(stage(), want) << "step " << step;
+    }
+}
+
+}  // namespace

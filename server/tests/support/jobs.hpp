@@ -1,6 +1,7 @@
 #pragma once
 // Waits until the test server's background jobs have all finished. Work scheduled for more than
-// an hour ahead (an export's link expiry) is not background work in progress.
+// an hour ahead (an export's link expiry) and the submissions' housekeeping, which waits for its
+// next round for good, are not background work in progress.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ inline void wait_for_jobs(const ServerProcess& server, int tenths = 600) {
     merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
     for (int i = 0; i < tenths; ++i) {
         auto st = c.prepare(
-            "SELECT count(*) FROM jobs WHERE state = 'running' OR (state = 'queued' AND "
-            "(not_before IS NULL OR not_before <= ?))");
+            "SELECT count(*) FROM jobs WHERE (state = 'running' OR (state = 'queued' AND "
+            "(not_before IS NULL OR not_before <= ?))) AND kind <> 'submissions.housekeeping'");
         st.bind(1, merid::server::store::iso_from_now(3600));
         st.step();
         if (st.get_int(0) == 0) return;
