@@ -76,11 +76,15 @@ export function SubmissionsSection() {
                     <td className="py-2 pr-3 text-ink-700">
                       {uploadedCount(row)}/{row.file_count ?? "—"}
                     </td>
-                    <td className="py-2 pr-3 text-ink-700">
+                    <td className="py-2 pr-3 whitespace-nowrap text-ink-700">
                       {submissionSizeText(row.total_bytes)}
                     </td>
-                    <td className="py-2 pr-3 text-ink-700">{estimateText(row)}</td>
-                    <td className="py-2 pr-3 text-ink-700">{shortMonthDay(whenOf(row))}</td>
+                    <td className="py-2 pr-3 whitespace-nowrap text-ink-700">
+                      {estimateText(row)}
+                    </td>
+                    <td className="py-2 pr-3 whitespace-nowrap text-ink-700">
+                      {shortMonthDay(whenOf(row))}
+                    </td>
                     <td className="py-2">
                       <SubmissionDecision submission={row} cases={cases} />
                     </td>
