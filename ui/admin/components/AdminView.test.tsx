@@ -187,6 +187,32 @@ describe("AdminView", () => {
     );
   });
 
+  it("disables the decision while an approval is in flight and sends it once", async () => {
+    const sent = backend({ approve: { documents_staged: 1, case_id: 42 } });
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    server.use(
+      http.post("*/api/admin/submissions/5/approve", async ({ request }) => {
+        sent.push({ path: "5/approve", body: await request.json() });
+        await held;
+        return HttpResponse.json({ detail: "Case 42 is archived" }, { status: 409 });
+      }),
+    );
+    renderView();
+    const row = await submissionRow("Diaz v. Harbor Cranes");
+    await userEvent.click(within(row).getByRole("button", { name: "Approve" }));
+    const confirm = within(row).getByRole("button", { name: "Confirm approve" });
+    await userEvent.click(confirm);
+    await waitFor(() => expect(confirm).toBeDisabled());
+    expect(within(row).getByRole("button", { name: "Cancel" })).toBeDisabled();
+    await userEvent.click(confirm);
+    release();
+    expect(await screen.findByText("Could not approve: Case 42 is archived")).toBeVisible();
+    expect(sent).toHaveLength(1);
+    // A failed action leaves the row open as it was.
+    expect(within(row).getByRole("button", { name: "Confirm approve" })).toBeEnabled();
+  });
+
   it("rejects with the trimmed reason only once one is typed", async () => {
     const sent = backend();
     renderView();
