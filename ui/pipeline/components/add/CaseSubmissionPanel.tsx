@@ -10,14 +10,8 @@ import {
   useUploadSubmissionFile,
   type Submission,
 } from "../../api/submissions";
-import {
-  estimateLine,
-  flaggedEntries,
-  flagText,
-  submissionStatus,
-  submittedText,
-} from "../../utils/submissions";
-import { TONE_TEXT } from "./tones";
+import { estimateLine, flaggedEntries, flagText, submittedText } from "../../utils/submissions";
+import { PreviousSubmissions } from "./PreviousSubmissions";
 
 type Step = "pick" | "preview" | "uploading" | "done";
 
@@ -34,12 +28,6 @@ const BUTTON =
   "inline-flex items-center gap-1.5 rounded-md border border-paper-border-strong px-3 py-1.5 text-sm font-medium text-ink-800 hover:bg-bg-hover disabled:opacity-60";
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
-const DATE = new Intl.DateTimeFormat("en-US");
-function dateText(value: string | null | undefined): string {
-  const ms = value ? Date.parse(value) : Number.NaN;
-  return Number.isNaN(ms) ? "" : DATE.format(ms);
-}
 
 /** The submission section, for users who belong to a client organisation only. */
 export function CaseSubmissionPanel() {
@@ -269,39 +257,7 @@ function SubmissionFlow() {
         </div>
       ) : null}
 
-      {list.length > 0 ? (
-        <table className="w-full text-left text-sm">
-          <thead className="text-xs text-ink-500">
-            <tr>
-              <th className="py-1 font-medium">Submission</th>
-              <th className="py-1 font-medium">Files</th>
-              <th className="py-1 font-medium">Size</th>
-              <th className="py-1 font-medium">Status</th>
-            </tr>
-          </thead>
-          <tbody>
-            {list.map((row) => {
-              const status = submissionStatus(row.status);
-              return (
-                <tr key={row.id} className="border-t border-hairline-pane">
-                  <td className="py-1.5">
-                    <span className="text-ink-900">{row.case_caption || "Untitled case"}</span>{" "}
-                    <span className="text-xs text-ink-500">{dateText(row.created_at)}</span>
-                  </td>
-                  <td className="py-1.5 text-ink-700">{row.file_count ?? "—"}</td>
-                  <td className="py-1.5 text-ink-700">{submissionSizeText(row.total_bytes)}</td>
-                  <td className={`py-1.5 ${TONE_TEXT[status.tone]}`}>
-                    {status.label}
-                    {row.status === "rejected" && row.reject_reason ? (
-                      <span className="text-xs text-ink-600"> — {row.reject_reason}</span>
-                    ) : null}
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      ) : null}
+      <PreviousSubmissions submissions={list} />
     </section>
   );
 }
