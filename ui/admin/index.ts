@@ -1,2 +1,3 @@
-export { AdminConsoleView } from "./components/AdminConsoleView";
+export { AdminView } from "./components/AdminView";
+export { relativeTime, usTime, shortMonthDay } from "./utils/relativeTime";
 export { SettingsView } from "./components/SettingsView";

@@ -48,7 +48,7 @@ export function AppRoutes() {
           path="admin"
           element={
             <AdminGuard>
-              <Surface view={surfaces.AdminConsoleView} />
+              <Surface view={surfaces.AdminView} />
             </AdminGuard>
           }
         />

@@ -28,6 +28,13 @@ beforeEach(() => {
     // The pipeline page's held-files badge.
     http.get("*/api/pipeline/staging", () => HttpResponse.json([])),
     http.get("*/api/reports", () => HttpResponse.json([])),
+    // The pipeline page's case submissions and the admin console's sections.
+    http.get("*/api/submissions", () => HttpResponse.json({ submissions: [] })),
+    http.get("*/api/admin/submissions", () => HttpResponse.json({ submissions: [] })),
+    http.get("*/api/access/firms", () => HttpResponse.json([])),
+    http.get("*/api/admin/silos/health", () =>
+      HttpResponse.json({ checked: 0, healthy: 0, silos: [] }),
+    ),
     http.get("*/api/chat/conversations/:id", () =>
       HttpResponse.json({ detail: "Conversation not found" }, { status: 404 }),
     ),
@@ -57,7 +64,7 @@ describe("routes and role guards", () => {
     ["cfo", "/index.html", "/reports", "Reports"],
     ["attorney", "/chat/abc", "/chat/abc", "Tarsel"],
     ["attorney", "/cases/12", "/cases/12", "Doe v. Roe"],
-    ["admin", "/admin", "/admin", "Administration"],
+    ["admin", "/admin", "/admin", "System Operations & Governance"],
     ["admin", "/pipeline", "/pipeline", "Case intelligence pipeline"],
   ])("%s opening %s ends on %s showing %s", async (role, path, finalPath, heading) => {
     asRole(role);
@@ -231,7 +238,9 @@ describe("account menu", () => {
     expect(screen.queryByRole("menu")).toBeNull();
     await userEvent.click(button);
     await userEvent.click(screen.getByRole("menuitem", { name: "Administration" }));
-    expect(await screen.findByRole("heading", { name: "Administration" })).toBeInTheDocument();
+    expect(
+      await screen.findByRole("heading", { name: "System Operations & Governance" }),
+    ).toBeInTheDocument();
     expect(screen.queryByRole("menu")).toBeNull();
   });
 

@@ -17,6 +17,4 @@ export const ReportsView = lazy(() =>
 export const SettingsView = lazy(() =>
   import("../admin").then((m) => ({ default: m.SettingsView })),
 );
-export const AdminConsoleView = lazy(() =>
-  import("../admin").then((m) => ({ default: m.AdminConsoleView })),
-);
+export const AdminView = lazy(() => import("../admin").then((m) => ({ default: m.AdminView })));

@@ -65,6 +65,14 @@ export const queryKeys = {
     workflowId === undefined
       ? (["pipeline-case-status", String(caseId)] as const)
       : (["pipeline-case-status", String(caseId), workflowId] as const),
+  /** One uploaded document's processing record, polled by its trace card. */
+  documentTrace: (documentId: number | string) => ["pipeline-trace", String(documentId)] as const,
+  /** The signed-in client organisation's own case submissions. */
+  submissions: () => ["submissions"] as const,
+  /** Every organisation's submissions, as the admin console reviews them. */
+  adminSubmissions: () => ["admin-submissions"] as const,
+  siloHealth: () => ["admin-silo-health"] as const,
+  firms: () => ["access-firms"] as const,
   casePulse: (caseId: number | string) => ["case-pulse", String(caseId)] as const,
   laborLawAnalysis: (caseId: number | string) => ["labor-law-analysis", String(caseId)] as const,
   applicationSnapshots: (caseId: number | string) =>

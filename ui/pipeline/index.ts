@@ -79,3 +79,6 @@ export {
 } from "./components/UpdateIntelligenceButton";
 export { useCaseIntelligence, type CaseIntelligence } from "./components/useCaseIntelligence";
 export type { UpdateStatus } from "./utils/intelligenceUpdate";
+export { AddDocumentsPanel, type AddDocumentsPanelProps } from "./components/add/AddDocumentsPanel";
+export { DocumentTraceCard, type DocumentTraceCardProps } from "./components/add/DocumentTraceCard";
+export { CaseSubmissionPanel } from "./components/add/CaseSubmissionPanel";

@@ -58,7 +58,8 @@ export function Layout() {
         </button>
       </header>
       {mobileOpen ? <MobileNav items={items} me={me} signedIn={signedIn} /> : null}
-      <main className="min-h-0 flex-1">
+      {/* From md up the frame is the window's height: a page taller than it scrolls here. */}
+      <main className="min-h-0 flex-1 md:overflow-y-auto">
         <Suspense fallback={<FullLoading />}>
           <Outlet />
         </Suspense>

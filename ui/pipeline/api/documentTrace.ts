@@ -1,3 +1,5 @@
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryKeys } from "@/core/queryKeys";
 import { readJsonOrThrow } from "@/core/api/readJson";
 import { nowMs, recordRequestPerf } from "@/core/telemetry/perf";
 import { pipelineFetch } from "./pipelineClient";
@@ -86,3 +88,26 @@ export async function waitUntilQueryable(
   }
   return { outcome: "unconfirmed" };
 }
+
+/** A trace card's status after which its document changes no more. */
+export function isFinalTraceStatus(status: string | null | undefined): boolean {
+  return status === "complete" || status === "failed";
+}
+
+/**
+ * One document's trace, read every `pollMs` until its status is final. A failed read is not
+ * retried on the spot: the next poll is the retry, and the card shows the failure meanwhile.
+ */
+export function documentTraceQuery(documentId: number, pollMs = QUERYABLE_POLL_MS) {
+  return queryOptions({
+    queryKey: queryKeys.documentTrace(documentId),
+    queryFn: () => fetchDocumentTrace(documentId),
+    retry: false,
+    staleTime: 0,
+    refetchInterval: (query) => (isFinalTraceStatus(query.state.data?.status) ? false : pollMs),
+    refetchIntervalInBackground: true,
+  });
+}
+
+export const useDocumentTrace = (documentId: number, pollMs?: number) =>
+  useQuery(documentTraceQuery(documentId, pollMs));

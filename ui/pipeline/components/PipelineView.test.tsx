@@ -40,6 +40,7 @@ function backend(role: string) {
     ),
     http.get("*/api/cases", () => HttpResponse.json([{ id: 9, claimant_name: "Ana Ruiz" }])),
     http.get("*/api/pipeline/review", () => HttpResponse.json([])),
+    http.get("*/api/submissions", () => HttpResponse.json({ submissions: [] })),
     http.get("*/api/pipeline/review-queue/cleanup-preview", () =>
       HttpResponse.json({ reclassify: 0, poor_ocr_clear_now: 0, review_queue: 0 }),
     ),
@@ -82,8 +83,14 @@ describe("PipelineView", () => {
     expect(tabs.map((t) => t.textContent)).toEqual(["Add documents", "Intake", "Workbench"]);
     expect(tabs[0]).toHaveAttribute("aria-selected", "true");
     expect(await within(tabs[2]).findByText("2")).toBeVisible();
-    expect(screen.getByRole("tabpanel")).toHaveTextContent(/not available yet in this build/);
-    expect(screen.queryByRole("button", { name: /upload|run/i })).toBeNull();
+    const addPanel = screen.getByRole("tabpanel");
+    expect(
+      within(addPanel).getByRole("heading", {
+        name: "Update case intelligence from new documents",
+      }),
+    ).toBeVisible();
+    // The signed-in attorney belongs to an organisation, so the submission section shows too.
+    expect(await within(addPanel).findByRole("heading", { name: "Submit a case" })).toBeVisible();
 
     await userEvent.click(tabs[1]);
     expect(

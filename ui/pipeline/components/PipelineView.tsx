@@ -1,7 +1,10 @@
-import { useCallback, useState, type ReactNode } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useState } from "react";
 import { useReadOnly } from "@/core/frame/guards";
 import { usePendingStagedCount } from "../api/staging";
 import type { RowOutcome } from "../utils/processingQueue";
+import { AddDocumentsPanel } from "./add/AddDocumentsPanel";
+import { CaseSubmissionPanel } from "./add/CaseSubmissionPanel";
 import { IntakeRunPanel } from "./intake/IntakeRunPanel";
 import { OperationsWorkbench } from "./workbench/OperationsWorkbench";
 
@@ -13,13 +16,10 @@ const TABS: readonly [Tab, string][] = [
   ["workbench", "Workbench"],
 ];
 
-function Unavailable({ children }: { children: ReactNode }) {
-  return <p className="text-sm text-ink-600">{children}</p>;
-}
-
 /** The firm-wide pipeline page: adding documents, folder intake and the operations workbench. */
 export function PipelineView() {
   const { readOnly } = useReadOnly();
+  const queryClient = useQueryClient();
   const [tab, setTab] = useState<Tab>("upload");
   const pending = usePendingStagedCount(!readOnly);
   // Row outcomes of the processing queue live as long as the page, across tab switches.
@@ -80,10 +80,10 @@ export function PipelineView() {
       </div>
       <div role="tabpanel" id={`pipeline-panel-${tab}`} aria-labelledby={`pipeline-tab-${tab}`}>
         {tab === "upload" ? (
-          <Unavailable>
-            Adding documents and case submissions from this page are not available yet in this
-            build. Documents can be uploaded from a case’s Documents tab.
-          </Unavailable>
+          <div className="flex flex-col gap-6">
+            <AddDocumentsPanel queryClient={queryClient} setActiveTab={setTab} />
+            <CaseSubmissionPanel />
+          </div>
         ) : tab === "intake" ? (
           <IntakeRunPanel />
         ) : (

@@ -1,0 +1,58 @@
+import { useId, type ReactNode } from "react";
+
+export const BUTTON =
+  "inline-flex items-center gap-1.5 rounded-md border border-paper-border-strong px-2.5 py-1 text-sm font-medium text-ink-800 hover:bg-bg-hover disabled:opacity-60";
+export const PRIMARY =
+  "inline-flex items-center gap-1.5 rounded-md bg-ink-900 px-2.5 py-1 text-sm font-medium text-ink-fill-foreground hover:opacity-90 disabled:opacity-60";
+
+/** One section of the admin console: a titled card. */
+export function Section({
+  title,
+  aside,
+  children,
+  id,
+}: {
+  title: ReactNode;
+  aside?: ReactNode;
+  children: ReactNode;
+  id?: string;
+}) {
+  const titleId = useId();
+  return (
+    <section
+      id={id}
+      aria-labelledby={titleId}
+      className="flex flex-col gap-3 rounded-xl border border-paper-border bg-paper p-5"
+    >
+      <div className="flex flex-wrap items-center gap-3">
+        <h2 id={titleId} className="font-display text-lg font-semibold text-ink-900">
+          {title}
+        </h2>
+        {aside}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+/** A section's load failure with its message and a Retry action. */
+export function LoadFailure({ text, onRetry }: { text: string; onRetry: () => void }) {
+  return (
+    <div role="alert" className="flex flex-wrap items-center gap-2 text-sm text-denied">
+      <span>{text}</span>
+      <button type="button" className={BUTTON} onClick={onRetry}>
+        Retry
+      </button>
+    </div>
+  );
+}
+
+/** A console section whose controls this build does not have yet. */
+export function PendingSection({ title, note }: { title: string; note?: ReactNode }) {
+  return (
+    <Section title={title}>
+      <p className="text-sm text-ink-600">Not available yet in this build.</p>
+      {note}
+    </Section>
+  );
+}
