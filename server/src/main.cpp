@@ -274,9 +274,6 @@ int main(int argc, char** argv) {
             auto report = demo::seed_demo(*services, seed_cases);
             if (!report.seeded) spdlog::info("the store already holds users; demo seed skipped");
         }
-        if (config.port_file) {
-            std::ofstream(*config.port_file) << port << "\n";
-        }
         if (const auto audited = pipeline::queue_unworked_documents(*services->db->lease());
             audited > 0) {
             spdlog::info("queued processing for {} document(s) left without an outcome", audited);
@@ -286,6 +283,11 @@ int main(int argc, char** argv) {
         docket::ensure_daily_refresh(*services);
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();
+        // The port file says the service is ready: written once the start-up work (the audit,
+        // the scheduled jobs) is queued, so whoever waits for it sees that work in the store.
+        if (config.port_file) {
+            std::ofstream(*config.port_file) << port << "\n";
+        }
         spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port,
                      config.data_dir.string());
         listener.run();
