@@ -5,11 +5,6 @@
 // switched on per test: a refused key, one 429 with Retry-After before answering, a download cut
 // short, bytes that are not a PDF, a stall on a later page.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <boost/json.hpp>
 #include <chrono>
@@ -19,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/loopback_http.hpp"
 
 namespace merid::test {
 
@@ -47,32 +44,13 @@ public:
             {"p5", 4, "2024-01-05", "NOTICE OF MOTION (MOTION #001)", "document", "d-p5"}};
         related_ = {
             {"r1", 1, "2023-05-02", "THIRD-PARTY SUMMONS AND COMPLAINT", "document", "d-r1"}};
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeDocketProvider() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-        for (auto& t : workers_) t.join();
     }
     FakeDocketProvider(const FakeDocketProvider&) = delete;
     FakeDocketProvider& operator=(const FakeDocketProvider&) = delete;
 
     // True once a request hung on the stalled page.
     bool stalled() const { return stalled_; }
-    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+    std::string base_url() const { return server_.origin() + "/v1"; }
 
     // Replaces the primary record's entries (a later sync sees the change).
     void set_primary(std::vector<Entry> entries) {
@@ -91,31 +69,10 @@ public:
     }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            // A stalled answer must not hold up the next connection (the restarted service).
-            std::lock_guard lock(workers_mutex_);
-            workers_.emplace_back([this, c] {
-                handle(c);
-                ::close(c);
-            });
-        }
-    }
-    static void send_all(int c, const std::string& s) {
-        std::size_t off = 0;
-        while (off < s.size()) {
-            const auto n = ::send(c, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            off += static_cast<std::size_t>(n);
-        }
-    }
+    static void send_all(int c, const std::string& s) { LoopbackHttp::send_all(c, s); }
     static void reply(int c, int status, const std::string& body,
                       const std::string& type = "application/json", const std::string& extra = {}) {
-        send_all(c, "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                        "\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\nConnection: close\r\n" + extra + "\r\n" + body);
+        LoopbackHttp::reply(c, status, body, type, extra);
     }
     static boost::json::object entry_json(const Entry& e) {
         boost::json::object o;
@@ -129,25 +86,15 @@ private:
         o["requires_order"] = e.requires_order;
         return o;
     }
-    void handle(int c) {
-        std::string in;
-        char buf[4096];
-        while (in.find("\r\n\r\n") == std::string::npos) {
-            const auto n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            in.append(buf, static_cast<std::size_t>(n));
-        }
-        const auto line = in.substr(0, in.find("\r\n"));
-        std::string auth;
-        if (auto a = in.find("Authorization: "); a != std::string::npos)
-            auth = in.substr(a + 15, in.find("\r\n", a) - a - 15);
+    void handle(int c, const LoopbackRequest& r) {
+        const auto& line = r.line;
+        const auto auth = r.header("Authorization");
         {
             std::lock_guard lock(mutex_);
             seen_.emplace_back(line, auth);
         }
-        const auto sp = line.find(' ');
-        const auto method = line.substr(0, sp);
-        const auto target = line.substr(sp + 1, line.rfind(' ') - sp - 1);
+        const auto& method = r.method;
+        const auto& target = r.target;
         if (refuse_key || auth != "Bearer docket-test-key") {
             return reply(c, 401, R"({"error":"invalid api key docket-test-key"})");
         }
@@ -173,7 +120,7 @@ private:
                 page = std::stoi(target.substr(p + 5));
             if (primary && stall_on_page == page) {
                 stalled_ = true;
-                for (int i = 0; i < 300 && !stopping_; ++i)
+                for (int i = 0; i < 300 && !server_.stopping(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return;
             }
@@ -222,17 +169,15 @@ private:
         reply(c, 404, R"({"error":"no such path"})");
     }
 
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
     std::atomic<bool> stalled_{false};
-    std::thread thread_;
-    std::mutex workers_mutex_;
-    std::vector<std::thread> workers_;
     mutable std::mutex mutex_;
     std::vector<Entry> primary_, related_;
     std::function<std::string(const std::string&)> pdf_maker_;
     std::vector<std::pair<std::string, std::string>> seen_;
+    // Last: stops (and waits for the answers in progress) before the state above goes. A
+    // stalled answer must not hold up the next connection (the restarted service's).
+    LoopbackHttp server_{[this](int c, const LoopbackRequest& r) { handle(c, r); },
+                         LoopbackHttp::Connections::EachOnItsOwnThread};
 };
 
 }  // namespace merid::test

@@ -4,13 +4,9 @@
 // the faults a real service shows (a token refused once, a 429 with Retry-After). It checks a
 // service account's RS256 assertion against the public key it was given.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_http.hpp"
 #include "util/crypto.hpp"
 
 namespace merid::test {
@@ -37,25 +34,6 @@ public:
         std::string shortcut_target_mime;
         std::int64_t stream_bytes = 0;  // when > 0: serve this many bytes of 'x' instead
     };
-
-    FakeDrive() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeDrive() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
 
     // A fresh RSA key pair as PEM texts (private, public), for a service account's key file.
     static std::pair<std::string, std::string> rsa_key_pair() {
@@ -76,7 +54,7 @@ public:
         return out;
     }
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return server_.origin(); }
     std::string token_url() const { return base() + "/token"; }
 
     void add(Item i) {
@@ -133,19 +111,10 @@ private:
         }
         return out;
     }
-    static void send_all(int c, std::string_view s) {
-        std::size_t off = 0;
-        while (off < s.size()) {
-            const auto n = ::send(c, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            off += static_cast<std::size_t>(n);
-        }
-    }
+    static void send_all(int c, std::string_view s) { LoopbackHttp::send_all(c, s); }
     static void reply(int c, int status, const std::string& body, const std::string& extra = "",
                       const char* type = "application/json") {
-        send_all(c, "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
-                        "Connection: close\r\n\r\n" + body);
+        LoopbackHttp::reply(c, status, body, type, extra);
     }
     static std::string meta_json(const Item& i) {
         boost::json::object o{{"id", i.id}, {"name", i.name}, {"mimeType", i.mime_type}};
@@ -177,41 +146,12 @@ private:
                                 last) == 1;
     }
 
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            handle(c);
-            ::close(c);
-        }
-    }
-
-    void handle(int c) {
-        std::string in;
-        char buf[8192];
-        std::size_t header_end = std::string::npos, length = 0;
-        while (true) {
-            const auto n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            in.append(buf, static_cast<std::size_t>(n));
-            if (header_end == std::string::npos &&
-                (header_end = in.find("\r\n\r\n")) != std::string::npos) {
-                auto lower = in.substr(0, header_end);
-                for (auto& ch : lower)
-                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                if (const auto cl = lower.find("content-length:"); cl != std::string::npos)
-                    length = std::stoul(lower.substr(cl + 15));
-            }
-            if (header_end != std::string::npos && in.size() >= header_end + 4 + length) break;
-        }
-        const auto line = in.substr(0, in.find("\r\n"));
-        const auto head = in.substr(0, header_end);
-        const auto body = in.substr(header_end + 4, length);
-        std::string auth;
-        if (auto a = head.find("Authorization: Bearer "); a != std::string::npos)
-            auth = head.substr(a + 22, head.find("\r\n", a) - a - 22);
-        const auto sp1 = line.find(' '), sp2 = line.rfind(' ');
-        const auto target = line.substr(sp1 + 1, sp2 - sp1 - 1);
+    void handle(int c, const LoopbackRequest& r) {
+        const auto& line = r.line;
+        const auto& body = r.body;
+        std::string auth = r.header("Authorization");
+        auth = auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : "";
+        const auto& target = r.target;
         const auto qmark = target.find('?');
         const auto path = target.substr(0, qmark);
         const auto q = params(qmark == std::string::npos ? "" : target.substr(qmark + 1));
@@ -312,10 +252,6 @@ private:
         return reply(c, 200, meta_json(*item));
     }
 
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, Item> items_;
     std::string public_key_pem_, refresh_token_;
@@ -323,6 +259,8 @@ private:
     std::atomic<int> rate_limit_seconds_{0};
     std::atomic<int> token_requests_{0};
     std::vector<std::string> lines_, issued_, assertions_;
+    // Last: stops (and waits for the answer in progress) before the state above goes.
+    LoopbackHttp server_{[this](int c, const LoopbackRequest& r) { handle(c, r); }};
 };
 
 }  // namespace merid::test

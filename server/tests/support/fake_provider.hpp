@@ -3,17 +3,14 @@
 // streamed reply written from the passages it was sent, the way a model quoting its context
 // would. No network beyond this machine is involved.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <boost/json.hpp>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/loopback_http.hpp"
 
 namespace merid::test {
 
@@ -28,25 +25,8 @@ public:
         boost::json::object body;
     };
 
-    explicit FakeProvider(Mode mode = Mode::Answer) : mode_(mode) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeProvider() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+    explicit FakeProvider(Mode mode = Mode::Answer) : mode_(mode) {}
+    std::string base_url() const { return server_.origin() + "/v1"; }
     void set_mode(Mode m) { mode_ = m; }
     std::vector<Seen> seen() const {
         std::lock_guard lock(mutex_);
@@ -89,48 +69,12 @@ public:
     }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            handle(c);
-            ::close(c);
-        }
-    }
-    static void send_all(int c, const std::string& s) {
-        std::size_t off = 0;
-        while (off < s.size()) {
-            const auto n = ::send(c, s.data() + off, s.size() - off, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            off += static_cast<std::size_t>(n);
-        }
-    }
-    void handle(int c) {
-        std::string in;
-        char buf[8192];
-        std::size_t header_end = std::string::npos;
-        std::size_t length = 0;
-        while (true) {
-            const auto n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            in.append(buf, static_cast<std::size_t>(n));
-            if (header_end == std::string::npos &&
-                (header_end = in.find("\r\n\r\n")) != std::string::npos) {
-                auto lower = in.substr(0, header_end);
-                for (auto& ch : lower)
-                    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-                const auto cl = lower.find("content-length:");
-                if (cl != std::string::npos) length = std::stoul(lower.substr(cl + 15));
-            }
-            if (header_end != std::string::npos && in.size() >= header_end + 4 + length) break;
-        }
+    static void send_all(int c, const std::string& s) { LoopbackHttp::send_all(c, s); }
+    void handle(int c, const LoopbackRequest& r) {
         Seen s;
-        s.request_line = in.substr(0, in.find("\r\n"));
-        const auto head = in.substr(0, header_end);
-        if (auto a = head.find("Authorization: "); a != std::string::npos) {
-            s.authorization = head.substr(a + 15, head.find("\r\n", a) - a - 15);
-        }
-        s.body = boost::json::parse(in.substr(header_end + 4, length)).as_object();
+        s.request_line = r.line;
+        s.authorization = r.header("Authorization");
+        s.body = boost::json::parse(r.body).as_object();
         std::string user;
         for (const auto& m : s.body.at("messages").as_array()) {
             if (m.at("role").as_string() == "user") user = std::string(m.at("content").as_string());
@@ -173,12 +117,10 @@ private:
     }
 
     std::atomic<Mode> mode_;
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
+    // Last: stops (and waits for the answer in progress) before the state above goes.
+    LoopbackHttp server_{[this](int c, const LoopbackRequest& r) { handle(c, r); }};
 };
 
 }  // namespace merid::test
