@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "util/crypto.hpp"
+#include "util/json_read.hpp"
 
 namespace merid::server::docket {
 
@@ -16,21 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<json::object> read_json(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    boost::system::error_code ec;
-    auto v = json::parse(ss.str(), ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    return std::move(v.as_object());
-}
-
-std::string text_of(const json::object& o, std::string_view key) {
-    const auto* v = o.if_contains(key);
-    return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
+using util::string_field;
 
 std::optional<std::string> opt_text(const json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
@@ -40,7 +27,7 @@ std::optional<std::string> opt_text(const json::object& o, std::string_view key)
 
 ProviderEntry read_entry(const json::object& o) {
     ProviderEntry e;
-    e.provider_entry_id = text_of(o, "entry_id");
+    e.provider_entry_id = string_field(o, "entry_id");
     if (const auto* n = o.if_contains("docket_number"); n && n->is_int64())
         e.docket_number = n->as_int64();
     e.filed_date = opt_text(o, "filed_date");
@@ -48,7 +35,7 @@ ProviderEntry read_entry(const json::object& o) {
     e.document_name = opt_text(o, "document_name");
     e.document_description = opt_text(o, "document_description");
     e.entry_text = opt_text(o, "entry_text");
-    e.is_document = text_of(o, "kind") == "document";
+    e.is_document = string_field(o, "kind") == "document";
     e.provider_document_id = opt_text(o, "document_id");
     const auto* order = o.if_contains("requires_order");
     e.requires_order = order && order->is_bool() && order->as_bool();
@@ -67,7 +54,7 @@ std::optional<FeedDoc> find_doc(const fs::path& dir, const std::string& document
     const auto stem = document_id.substr(0, hash);
     if (stem.find('/') != std::string::npos || stem.find("..") != std::string::npos)
         return std::nullopt;
-    const auto feed = read_json(dir / (stem + ".json"));
+    const auto feed = util::read_json_object_file(dir / (stem + ".json"));
     if (!feed) return std::nullopt;
     FeedDoc out;
     if (const auto* d = feed->if_contains("order_delay_seconds"); d && d->is_int64())
@@ -79,7 +66,7 @@ std::optional<FeedDoc> find_doc(const fs::path& dir, const std::string& document
         const auto* entries = r.as_object().if_contains("entries");
         if (!entries || !entries->is_array()) continue;
         for (const auto& e : entries->as_array()) {
-            if (e.is_object() && text_of(e.as_object(), "document_id") == document_id) {
+            if (e.is_object() && string_field(e.as_object(), "document_id") == document_id) {
                 out.entry = e.as_object();
                 return out;
             }
@@ -116,7 +103,7 @@ LocalFeed::LocalFeed(fs::path feed_dir, int page_size)
 std::vector<ProviderCase> LocalFeed::find_cases(const std::string& index_number,
                                                 const std::optional<std::string>&) {
     std::vector<ProviderCase> out;
-    const auto feed = read_json(feed_file_for(dir_, index_number));
+    const auto feed = util::read_json_object_file(feed_file_for(dir_, index_number));
     if (!feed) return out;
     const auto* records = feed->if_contains("records");
     if (!records || !records->is_array()) return out;
@@ -125,9 +112,9 @@ std::vector<ProviderCase> LocalFeed::find_cases(const std::string& index_number,
         const auto& o = r.as_object();
         ProviderCase c;
         c.provider_case_id =
-            feed_file_for({}, index_number).stem().string() + "/" + text_of(o, "case_id");
-        c.case_number = text_of(o, "case_number");
-        c.caption = text_of(o, "caption");
+            feed_file_for({}, index_number).stem().string() + "/" + string_field(o, "case_id");
+        c.case_number = string_field(o, "case_number");
+        c.caption = string_field(o, "caption");
         const auto* primary = o.if_contains("primary");
         c.primary = !primary || !primary->is_bool() || primary->as_bool();
         out.push_back(std::move(c));
@@ -143,7 +130,7 @@ EntryPage LocalFeed::list_entries(const std::string& provider_case_id,
     const auto stem = provider_case_id.substr(0, slash);
     const auto record_id = provider_case_id.substr(slash + 1);
     if (!safe_name(stem)) throw ProviderError(ProviderError::Kind::NotFound, "no record");
-    const auto feed = read_json(dir_ / (stem + ".json"));
+    const auto feed = util::read_json_object_file(dir_ / (stem + ".json"));
     if (!feed) throw ProviderError(ProviderError::Kind::NotFound, "no record");
     std::size_t first = 0;
     if (page) first = static_cast<std::size_t>(std::stoul(*page));
@@ -151,7 +138,7 @@ EntryPage LocalFeed::list_entries(const std::string& provider_case_id,
     const auto* records = feed->if_contains("records");
     if (!records || !records->is_array()) return out;
     for (const auto& r : records->as_array()) {
-        if (!r.is_object() || text_of(r.as_object(), "case_id") != record_id) continue;
+        if (!r.is_object() || string_field(r.as_object(), "case_id") != record_id) continue;
         const auto* entries = r.as_object().if_contains("entries");
         if (!entries || !entries->is_array()) return out;
         const auto& all = entries->as_array();
@@ -172,7 +159,7 @@ void LocalFeed::download(const std::string& provider_document_id, const fs::path
         throw ProviderError(ProviderError::Kind::NotFound,
                             "The docket provider no longer holds this document.");
     }
-    const auto file = text_of(doc->entry, "file");
+    const auto file = string_field(doc->entry, "file");
     const auto* order = doc->entry.if_contains("requires_order");
     if (order && order->is_bool() && order->as_bool() &&
         !fs::exists(dir_ / "orders" / ("ready-" + util::sha256_hex(provider_document_id)))) {
@@ -206,8 +193,9 @@ std::string LocalFeed::order_document(const std::string& provider_document_id) {
 
 OrderState LocalFeed::order_status(const std::string& order_id) {
     OrderState s;
-    const auto o =
-        safe_name(order_id) ? read_json(dir_ / "orders" / (order_id + ".json")) : std::nullopt;
+    const auto o = safe_name(order_id)
+                       ? util::read_json_object_file(dir_ / "orders" / (order_id + ".json"))
+                       : std::nullopt;
     if (!o) {
         s.stage = OrderState::Stage::Failed;
         s.error = "The court retrieval order is unknown to the docket provider.";
@@ -215,7 +203,7 @@ OrderState LocalFeed::order_status(const std::string& order_id) {
     }
     const auto placed = o->at("placed_at").to_number<std::int64_t>();
     const auto after = o->at("ready_after").to_number<std::int64_t>();
-    const auto document_id = text_of(*o, "document_id");
+    const auto document_id = string_field(*o, "document_id");
     const auto left = placed + after - now_seconds();
     if (left > 0) {
         s.retry_after_seconds = static_cast<int>(std::min<std::int64_t>(left, 30));

@@ -13,29 +13,12 @@ using extract::Format;
 
 namespace {
 
-bool accepted(Format f) {
-    switch (f) {
-        case Format::Pdf:
-        case Format::Png:
-        case Format::Jpeg:
-        case Format::Tiff:
-        case Format::Doc:
-        case Format::Docx:
-        case Format::Msg:
-            return true;
-        case Format::Text:
-        case Format::Empty:
-        case Format::Unknown:
-            return false;
-    }
-    return false;
-}
-
 // The type named in the refusal: what the bytes are when that is known, else what the sender
 // declared, unless the declaration claims a type the bytes are not.
 std::string refused_type(Format detected, const std::string& declared) {
     if (auto mime = extract::mime_type_of(detected); !mime.empty()) return mime;
-    if (!declared.empty() && !accepted(extract::format_of_mime_type(declared))) return declared;
+    if (!declared.empty() && !extract::is_accepted(extract::format_of_mime_type(declared)))
+        return declared;
     return "application/octet-stream";
 }
 
@@ -93,7 +76,7 @@ Result<UploadOutcome> file_upload(store::Connection& c, const documents::FileSto
                      "of drag-and-drop."};
     }
     const auto format = extract::detect_format_of_file(form.file->path());
-    if (!accepted(format)) {
+    if (!extract::is_accepted(format)) {
         return Error{Errc::Invalid, "File type \"" + refused_type(format, form.declared_type) +
                                         "\" is not allowed. Accepted: PDF, PNG, JPEG, TIFF, DOC, "
                                         "DOCX, MSG."};

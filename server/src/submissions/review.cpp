@@ -16,24 +16,6 @@ using pipeline::extract::Format;
 
 constexpr const char* kSource = "Client_Submission";
 
-bool processable(Format f) {
-    switch (f) {
-        case Format::Pdf:
-        case Format::Png:
-        case Format::Jpeg:
-        case Format::Tiff:
-        case Format::Doc:
-        case Format::Docx:
-        case Format::Msg:
-            return true;
-        case Format::Text:
-        case Format::Empty:
-        case Format::Unknown:
-            return false;
-    }
-    return false;
-}
-
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
@@ -111,7 +93,7 @@ Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
             ++r.documents_staged;
             if (media) {
                 set_stored_only(c, id, "media: stored, not analyzed");
-            } else if (!processable(format)) {
+            } else if (!pipeline::extract::is_accepted(format)) {
                 set_stored_only(c, id, "unsupported type: not processable");
             } else {
                 to_process.push_back(id);

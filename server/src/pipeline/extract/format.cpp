@@ -172,6 +172,24 @@ Format detect_format_of_file(const std::filesystem::path& path) {
     return scan.result();
 }
 
+bool is_accepted(Format f) {
+    switch (f) {
+        case Format::Pdf:
+        case Format::Png:
+        case Format::Jpeg:
+        case Format::Tiff:
+        case Format::Doc:
+        case Format::Docx:
+        case Format::Msg:
+            return true;
+        case Format::Text:
+        case Format::Empty:
+        case Format::Unknown:
+            return false;
+    }
+    return false;
+}
+
 std::string mime_type_of(Format f) {
     switch (f) {
         case Format::Pdf:

@@ -29,6 +29,9 @@ Format detect_format_of_file(const std::filesystem::path& path);
 
 // The MIME type stored for a document of this format ("application/pdf", "image/png", …);
 // empty for Unknown and Empty.
+// Whether the service takes in and processes files of this format (the upload types).
+bool is_accepted(Format f);
+
 std::string mime_type_of(Format f);
 // The short lower-case name used in messages and logs ("pdf", "docx", "msg", …).
 std::string_view format_name(Format f);

@@ -12,6 +12,7 @@
 #include "net/outbound.hpp"
 #include "pipeline/intake/url_encode.hpp"
 #include "util/crypto.hpp"
+#include "util/json_read.hpp"
 
 namespace merid::server::pipeline::intake {
 
@@ -21,21 +22,7 @@ namespace {
 
 constexpr const char* kScope = "https://www.googleapis.com/auth/drive.readonly";
 
-std::optional<json::object> read_json_file(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    boost::system::error_code ec;
-    auto v = json::parse(ss.str(), ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    return std::move(v.as_object());
-}
-
-std::string text_of(const json::object& o, std::string_view key) {
-    const auto* v = o.if_contains(key);
-    return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
+using util::string_field;
 
 Error unavailable(std::string detail) {
     return Error{Errc::Unavailable, std::move(detail)};
@@ -46,11 +33,11 @@ Error unavailable(std::string detail) {
 Result<DriveCredentials> load_drive_credentials(const app::DriveSettings& s) {
     DriveCredentials c;
     if (s.service_account_key) {
-        const auto o = read_json_file(*s.service_account_key);
+        const auto o = util::read_json_object_file(*s.service_account_key);
         if (!o) return unavailable("The Google Drive service-account key file cannot be read.");
         c.kind = DriveCredentials::Kind::ServiceAccount;
-        c.account = text_of(*o, "client_email");
-        c.private_key_pem = text_of(*o, "private_key");
+        c.account = string_field(*o, "client_email");
+        c.private_key_pem = string_field(*o, "private_key");
         if (c.account.empty() || c.private_key_pem.empty()) {
             return unavailable(
                 "The Google Drive service-account key file lacks client_email or private_key.");
@@ -58,13 +45,13 @@ Result<DriveCredentials> load_drive_credentials(const app::DriveSettings& s) {
         return c;
     }
     if (s.oauth_client) {
-        const auto o = read_json_file(*s.oauth_client);
+        const auto o = util::read_json_object_file(*s.oauth_client);
         if (!o) return unavailable("The Google Drive OAuth client file cannot be read.");
         c.kind = DriveCredentials::Kind::OAuthClient;
-        c.client_id = text_of(*o, "client_id");
-        c.client_secret = text_of(*o, "client_secret");
-        c.refresh_token = text_of(*o, "refresh_token");
-        c.account = text_of(*o, "account");
+        c.client_id = string_field(*o, "client_id");
+        c.client_secret = string_field(*o, "client_secret");
+        c.refresh_token = string_field(*o, "refresh_token");
+        c.account = string_field(*o, "account");
         if (c.account.empty()) c.account = "the Google account this server is connected with";
         if (c.client_id.empty() || c.client_secret.empty() || c.refresh_token.empty()) {
             return unavailable(
@@ -140,7 +127,7 @@ Result<std::string> fetch_access_token(const app::DriveSettings& s, const DriveC
     boost::system::error_code ec;
     const auto v = json::parse(body, ec);
     if (ec || !v.is_object()) return unavailable("Google sign-in answered without a token.");
-    auto token = text_of(v.as_object(), "access_token");
+    auto token = string_field(v.as_object(), "access_token");
     if (token.empty()) return unavailable("Google sign-in answered without a token.");
     return token;
 }

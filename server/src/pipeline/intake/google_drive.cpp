@@ -10,6 +10,7 @@
 
 #include "net/outbound.hpp"
 #include "pipeline/intake/url_encode.hpp"
+#include "util/json_read.hpp"
 
 namespace merid::server::pipeline::intake {
 
@@ -32,10 +33,7 @@ bool exports_to_pdf(std::string_view mime) {
            mime == "application/vnd.google-apps.drawing";
 }
 
-std::string text_of(const json::object& o, std::string_view key) {
-    const auto* v = o.if_contains(key);
-    return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
+using util::string_field;
 
 std::optional<std::int64_t> size_of(const json::object& o) {
     const auto* v = o.if_contains("size");
@@ -145,7 +143,7 @@ Result<std::vector<SourceFile>> GoogleDriveSource::list(const std::string& folde
     }
     boost::system::error_code ec;
     const auto meta = json::parse(root->body, ec);
-    if (ec || !meta.is_object() || text_of(meta.as_object(), "mimeType") != kFolderType) {
+    if (ec || !meta.is_object() || string_field(meta.as_object(), "mimeType") != kFolderType) {
         return Error{Errc::Invalid, "“" + folder_ref + "” is not a Google Drive folder."};
     }
 
@@ -154,12 +152,12 @@ Result<std::vector<SourceFile>> GoogleDriveSource::list(const std::string& folde
     std::set<std::string> seen_files;
     std::deque<std::pair<std::string, std::string>> folders{{folder_ref, ""}};
     auto add_file = [&](const json::object& f, const std::string& path) {
-        const auto id = text_of(f, "id");
-        const auto mime = text_of(f, "mimeType");
+        const auto id = string_field(f, "id");
+        const auto mime = string_field(f, "mimeType");
         if (id.empty() || !seen_files.insert(id).second) return;
         SourceFile s;
         s.id = id;
-        s.name = safe_file_name(text_of(f, "name"));
+        s.name = safe_file_name(string_field(f, "name"));
         s.folder_path = path;
         s.mime_type = mime;
         s.size = size_of(f);
@@ -191,25 +189,25 @@ Result<std::vector<SourceFile>> GoogleDriveSource::list(const std::string& folde
                 return Error{Errc::Unavailable, "Google Drive sent a listing that does not read."};
             }
             const auto& o = v.as_object();
-            page_token = text_of(o, "nextPageToken");
+            page_token = string_field(o, "nextPageToken");
             const auto* files = o.if_contains("files");
             if (!files || !files->is_array()) continue;
             for (const auto& item : files->as_array()) {
                 if (!item.is_object()) continue;
                 const auto& f = item.as_object();
-                const auto mime = text_of(f, "mimeType");
-                const auto name = text_of(f, "name");
+                const auto mime = string_field(f, "mimeType");
+                const auto name = string_field(f, "name");
                 const auto sub = path.empty() ? name : path + "/" + name;
                 if (mime == kFolderType) {
-                    if (seen_folders.insert(text_of(f, "id")).second)
-                        folders.emplace_back(text_of(f, "id"), sub);
+                    if (seen_folders.insert(string_field(f, "id")).second)
+                        folders.emplace_back(string_field(f, "id"), sub);
                     continue;
                 }
                 if (mime == kShortcutType) {
                     const auto* d = f.if_contains("shortcutDetails");
                     if (!d || !d->is_object()) continue;
-                    const auto target = text_of(d->as_object(), "targetId");
-                    if (text_of(d->as_object(), "targetMimeType") == kFolderType) {
+                    const auto target = string_field(d->as_object(), "targetId");
+                    if (string_field(d->as_object(), "targetMimeType") == kFolderType) {
                         if (!target.empty() && seen_folders.insert(target).second)
                             folders.emplace_back(target, sub);
                         continue;
