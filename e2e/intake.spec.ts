@@ -255,6 +255,9 @@ test.describe("Intake from a server folder", () => {
       holds.getByText(`Intake #${other.intake_id} rejected.`),
     ).toBeVisible();
 
+    await holds.screenshot({
+      path: `${shots}/intake-workbench-holds-decided.png`,
+    });
     const holdsAfter = await getJson<Hold[]>(page, "/api/pipeline/staging");
     const statusOf = (h: Hold) =>
       holdsAfter.find((a) => a.intake_id === h.intake_id)?.staging_status;
@@ -326,10 +329,7 @@ test.describe("Intake from a server folder", () => {
         .click();
       await expect(cleanup).toContainText(/Cleanup started on \d+/);
     }
-    await page.screenshot({
-      path: `${shots}/intake-workbench-decided.png`,
-      fullPage: true,
-    });
+    await cleanup.screenshot({ path: `${shots}/intake-workbench-cleanup.png` });
   });
 
   test("the case's Documents tab offers the intake locked to the case", async ({
@@ -357,12 +357,21 @@ test.describe("Intake from a server folder", () => {
     );
     await previewFolder(panel, "Server folder", folder);
     await expect(panel).toContainText(/possible duplicates? already/);
+    // The 101 MB camera export is over the limit.
     await expect(panel.getByLabel("Folder contents")).toContainText(
-      "Oversized",
+      /Oversized\s*1/,
     );
-    await page.screenshot({
-      path: `${shots}/intake-case-locked.png`,
-      fullPage: true,
-    });
+
+    const started = page.waitForRequest("**/api/pipeline/intake/run");
+    await panel.getByRole("button", { name: "Run pipeline" }).click();
+    const sent = (await started).postDataJSON() as {
+      case_id: number | null;
+      claimant_name: string | null;
+    };
+    expect(sent).toMatchObject({ case_id: caseId, claimant_name: null });
+    const line = panel.getByRole("status").filter({ hasText: "Workflow" });
+    await expect(line).toContainText("COMPLETED", { timeout: 30_000 });
+    await expect(line).toContainText(/held for review/);
+    await panel.screenshot({ path: `${shots}/intake-case-locked.png` });
   });
 });
