@@ -49,7 +49,8 @@ export async function correctDocumentType(
 
 /**
  * Corrects a document's type. The case records, which list their documents with their types,
- * are read again (the one on screen at once), and so is the classification review list.
+ * are read again (the one on screen at once), and so are the classification review list and
+ * the cleanup preview's waiting count.
  */
 export function useCorrectDocumentType() {
   const client = useQueryClient();
@@ -60,6 +61,7 @@ export function useCorrectDocumentType() {
       void client.invalidateQueries({ queryKey: queryKeys.caseRecords() });
       // A corrected type settles the document's classification review.
       void client.invalidateQueries({ queryKey: queryKeys.pipelineReview() });
+      void client.invalidateQueries({ queryKey: queryKeys.reviewCleanupPreview() });
     },
   });
 }

@@ -115,6 +115,7 @@ export function reviewCleanupQuery() {
 
 export const useReviewCleanupPreview = () => useQuery(reviewCleanupQuery());
 
+/** A decision takes the document out of the waiting count the cleanup preview shows. */
 export function useReviewDocument() {
   const client = useQueryClient();
   return useMutation({
@@ -122,6 +123,7 @@ export function useReviewDocument() {
       reviewDocument(documentId, approved),
     onSettled: () => {
       void client.invalidateQueries({ queryKey: queryKeys.pipelineReview() });
+      void client.invalidateQueries({ queryKey: queryKeys.reviewCleanupPreview() });
       void client.invalidateQueries({ queryKey: queryKeys.pipelineStats() });
     },
   });

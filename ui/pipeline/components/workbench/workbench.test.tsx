@@ -366,6 +366,33 @@ function cleanupBackend(preview: JsonBodyType, start: JsonBodyType = { queued: 0
 }
 
 describe("ClassificationCleanupPanel", () => {
+  it("reads the waiting count again when a review item beside it is decided", async () => {
+    let waiting = 2;
+    server.use(
+      ...signedInBackend(),
+      http.get("*/api/pipeline/review", () =>
+        HttpResponse.json(waiting === 2 ? [item(5), item(6)] : [item(6)]),
+      ),
+      http.get("*/api/pipeline/review-queue/cleanup-preview", () =>
+        HttpResponse.json({ reclassify: 0, poor_ocr_clear_now: 0, review_queue: waiting }),
+      ),
+      http.get("*/api/pipeline/queue/stats", () => HttpResponse.json({})),
+      http.patch("*/api/pipeline/review/:id", () => {
+        waiting = 1;
+        return HttpResponse.json({ decision: "approved" });
+      }),
+    );
+    renderWithQuery(
+      <MemoryRouter>
+        <ClassificationCleanupPanel />
+        <OcrReviewPanel />
+      </MemoryRouter>,
+    );
+    expect(await screen.findByText(/The 2 documents still waiting/)).toBeVisible();
+    await userEvent.click(within(cardOf(5)).getByRole("button", { name: "Approve" }));
+    expect(await screen.findByText(/The 1 document still waiting/)).toBeVisible();
+  });
+
   it("offers nothing when nothing can be cleared", async () => {
     cleanupBackend({ reclassify: 0, poor_ocr_clear_now: 0, review_queue: 1 });
     renderWithQuery(<ClassificationCleanupPanel />);
