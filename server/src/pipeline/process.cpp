@@ -35,7 +35,8 @@ std::string summary_of(const ex::Outcome& o, std::size_t pages, std::size_t pass
     switch (o.verdict) {
         case ex::Verdict::Indexed: {
             std::string s = std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") +
-                            std::to_string(passages) + " passages indexed";
+                            std::to_string(passages) +
+                            (passages == 1 ? " passage indexed" : " passages indexed");
             if (ocr_pages > 0) s += " (" + std::to_string(ocr_pages) + " read by OCR)";
             return s;
         }
