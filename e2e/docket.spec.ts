@@ -166,7 +166,18 @@ test("an attorney syncs a docket, reconciles its links, acquires two documents a
     .or(page.getByRole("button", { name: "Overview" }))
     .first()
     .click();
-  await page.waitForTimeout(25_000);
+  // The court retrieval goes on without the tab (the local feed releases an order after 20 s).
+  await expect
+    .poll(
+      async () => {
+        const now = (await (
+          await page.request.get(`/api/cases/${c.id}/docket`, auth)
+        ).json()) as { entries: Array<Entry & { acquisition_status: string }> };
+        return now.entries.find((e) => e.id === c.order.id)?.acquisition_status;
+      },
+      { timeout: 60_000, intervals: [2_000] },
+    )
+    .toBe("acquired");
   await page
     .getByRole("tab", { name: "Docket" })
     .or(page.getByRole("button", { name: "Docket" }))
@@ -216,8 +227,11 @@ test("an attorney syncs a docket, reconciles its links, acquires two documents a
   const answer = chat.locator("[data-answer]").last();
   await expect(answer).toBeVisible({ timeout: 60_000 });
   await expect(answer.locator("[data-citation]").first()).toBeVisible();
-  await expect(
-    answer.locator(`[data-citation]`, { hasText: `#${ordered}` }).first(),
-  ).toBeVisible();
+  const cited = answer
+    .locator(`[data-citation]`, { hasText: `#${ordered}` })
+    .first();
+  await expect(cited).toBeVisible();
+  // The acquired order is read as the order it is, not as the papers it directs.
+  await expect(cited).toHaveAttribute("title", /preliminary conference order/);
   await page.screenshot({ path: `${shots}/docket-chat.png`, fullPage: true });
 });
