@@ -132,11 +132,14 @@ test("an attorney syncs a docket, reconciles its links, acquires two documents a
   await expect(
     docketRow(keep.docket_title).getByText("Matched to existing case file"),
   ).toHaveCount(0);
-  await expect(
-    page.getByRole("button", {
+  // Checking again offers the unlinked row once more, and never the declined match.
+  await page
+    .getByRole("button", {
       name: /candidate match(es)? — review|Check verified links/,
-    }),
-  ).toBeVisible();
+    })
+    .click();
+  await expect(rowOf(keep)).toBeVisible();
+  await expect(rowOf(wrong)).toHaveCount(0);
 
   // Acquire a download row and a court-order row.
   const rowNamed = (name: string | null) =>
