@@ -116,8 +116,14 @@ test("exhibits bookmarked from a chat citation and the Documents tab export as a
       .getByRole("link", { name: "Download" })
       .getAttribute("href");
     expect(href).toContain("/api/exhibits/links/");
+    const share = await dialog
+      .locator('span[title*="/api/exhibits/links/"]')
+      .getAttribute("title");
+    expect(share).toBeTruthy();
+    shares.push(share ?? "");
     return href ?? "";
   };
+  const shares: string[] = [];
   const binderUrl = await exportAs("PDF binder");
   await page.screenshot({ path: `${shots}/exhibit-binder-ready.png` });
   const zipUrl = await exportAs("ZIP");
@@ -133,6 +139,12 @@ test("exhibits bookmarked from a chat citation and the Documents tab export as a
   expect(zip.status()).toBe(200);
   const zipBytes = await zip.body();
   expect(zipBytes.subarray(0, 2).toString()).toBe("PK");
+  // The share links, as a recipient would open them, serve the same exports.
+  for (const share of shares) {
+    const shared = await stranger.request.get(share);
+    expect(shared.status()).toBe(200);
+    expect((await shared.body()).length).toBeGreaterThan(0);
+  }
   await stranger.close();
 
   const dir = mkdtempSync(join(tmpdir(), "merid-binder-"));
