@@ -25,10 +25,16 @@ async function docketCase(page: Page) {
   const list = (await (
     await page.request.get("/api/cases?limit=500", auth)
   ).json()) as {
-    cases: Array<{ id: number; nyscef_index_number: string | null }>;
+    cases: Array<{
+      id: number;
+      nyscef_index_number: string | null;
+      case_status: string;
+    }>;
   };
+  // A matter still being litigated, not one already resolved.
+  const open = ["active", "in_suit", "trial_ready"];
   for (const c of list.cases) {
-    if (!c.nyscef_index_number) continue;
+    if (!c.nyscef_index_number || !open.includes(c.case_status)) continue;
     const docket = (await (
       await page.request.get(`/api/cases/${c.id}/docket`, auth)
     ).json()) as {
@@ -70,17 +76,17 @@ test("an attorney syncs a docket, reconciles its links, acquires two documents a
   await expect(page.getByText(c.index).first()).toBeVisible();
 
   // Refresh: the box shows the running sync, then the rows come back current.
+  await expect(page.getByText("Docket metadata is current")).toBeVisible();
   await page.getByRole("button", { name: "Refresh metadata" }).click();
-  await expect(
-    page.getByText(/Refreshing docket metadata|Docket metadata is current/),
-  ).toBeVisible();
+  await expect(page.getByText("Refreshing docket metadata")).toBeVisible();
+  await page.screenshot({ path: `${shots}/docket-tab.png`, fullPage: true });
   await expect(page.getByText("Docket metadata is current")).toBeVisible({
     timeout: 30_000,
   });
   await expect(
-    page.getByText(c.download.document_name ?? "").first(),
+    page.getByText(c.download.document_name ?? "", { exact: true }),
   ).toBeVisible();
-  await page.screenshot({ path: `${shots}/docket-tab.png`, fullPage: true });
+  await page.screenshot({ path: `${shots}/docket-synced.png`, fullPage: true });
 
   // Reconcile: link the first candidate, decline the second, then undo the link.
   const [keep, wrong] = c.candidates;
