@@ -39,6 +39,10 @@ constexpr Rule kRules[] = {
     {"the plaintiff, having been", "ebt_plaintiff", 2.5},
     {"on behalf of defendant", "ebt_defendant", 1.5},
     {"superintendent", "ebt_defendant", 1},
+    // Court orders direct the next papers by name ("serve a verified bill of particulars"); their
+    // own title outweighs what they order.
+    {"preliminary conference order", "preliminary_conference_order", 4},
+    {"compliance conference order", "compliance_conference_order", 4},
     {"decision and order", "decision_and_order", 3},
     {"decision & order", "decision_and_order", 3},
     {"ordered that", "decision_and_order", 1},

@@ -85,6 +85,14 @@ TEST(Classification, RulesNameTaxonomyTypesWithConfidence) {
          "bill_of_particulars"},
         {"scan001.pdf", "DECISION AND ORDER\nORDERED that the motion is granted",
          "decision_and_order"},
+        // An order that directs a bill of particulars is the order, as acquired from the docket.
+        {"581334-2019 NYSCEF Doc 10 - PRELIMINARY CONFERENCE ORDER.pdf",
+         "PRELIMINARY CONFERENCE ORDER\nUpon the preliminary conference held this day, it is "
+         "ORDERED that the plaintiff serve a verified bill of particulars within thirty days",
+         "preliminary_conference_order"},
+        {"2019-08-01 Verified Bill of Particulars - Wozniak.pdf",
+         "VERIFIED BILL OF PARTICULARS\nserved pursuant to the preliminary conference order",
+         "bill_of_particulars"},
         {"letter.pdf", "Re: Reservation of Rights\nWe write to reserve",
          "reservation_of_rights_letter"},
         {"notes.pdf", "Grocery list: eggs, milk", "unclassified"},
