@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
         docket::ensure_daily_refresh(*services);
         pipeline::JobRunner jobs(*services, {job_workers, job_lease_seconds});
         jobs.start();
+        services->wake_workers = [&jobs] { jobs.wake(); };
         // The port file says the service is ready: written once the start-up work (the audit,
         // the scheduled jobs) is queued, so whoever waits for it sees that work in the store.
         if (config.port_file) {
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
         spdlog::info("listening on http://{}:{} (data in {})", config.listen_host, port,
                      config.data_dir.string());
         listener.run();
+        services->wake_workers = nullptr;
         jobs.stop();
         spdlog::info("stopped");
         return 0;

@@ -91,6 +91,11 @@ Response Application::handle(Request& req) const {
 }
 
 void Application::log(const Request& req, const Response& res, double millis) const {
+    // A write that succeeded may have queued work (processing, an export, a refresh).
+    if (req.method != http::Method::Get && res.status >= 200 && res.status < 300 &&
+        services_.wake_workers) {
+        services_.wake_workers();
+    }
     spdlog::info("{} {} {} {:.1f}ms user={}", http::method_name(req.method), req.route_pattern,
                  res.status, millis,
                  req.principal ? std::to_string(req.principal->user_id) : std::string("-"));

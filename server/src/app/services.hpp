@@ -2,6 +2,7 @@
 // What every route handler may use: settings, the store, the signing key, mail and the
 // document store. Opening it prepares the data directory (schema, signing key).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,9 @@ struct Services {
     auth::SignInThrottle throttle;
     auth::RevokedSessions ended_sessions;  // sessions signed out or revoked: their tokens fail
     std::unique_ptr<store::DocumentStore> documents;
+    // Rung after a request that may have queued background work, so idle workers look at the
+    // queue at once instead of at their next poll. Set while the job runner runs.
+    std::function<void()> wake_workers;
 
     // The address a person opens for the given path of the interface.
     std::string app_url(const std::string& path_and_query) const;

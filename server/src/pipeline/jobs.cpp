@@ -67,6 +67,10 @@ void JobRunner::stop() {
 }
 
 void JobRunner::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
     cv_.notify_all();
 }
 
@@ -86,7 +90,9 @@ void JobRunner::loop() {
         }
         if (!worked) {
             std::unique_lock lock(mutex_);
-            cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_.load(); });
+            cv_.wait_for(lock, std::chrono::milliseconds(500),
+                         [this] { return stopping_.load() || woken_; });
+            woken_ = false;
         }
     }
 }

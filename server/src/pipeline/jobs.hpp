@@ -49,6 +49,7 @@ private:
     RunnerOptions options_;
     std::string owner_;
     std::atomic<bool> stopping_{false};
+    bool woken_ = false;  // new work was announced since the last look (under mutex_)
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::thread> threads_;
