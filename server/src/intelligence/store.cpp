@@ -499,7 +499,7 @@ std::vector<Projection> projections(store::Connection& c, std::int64_t case_id) 
     // the material is the newest document or text of the case.
     const std::string run =
         "(SELECT max(finished_at) FROM jobs WHERE case_id = ?1 AND kind IN ('case.extract', "
-        "'case.brief') AND state = 'complete')";
+        "'case.brief') AND +state = 'complete')";  // by the case's jobs, not every finished one
     const auto built = [&](const std::string& own) {
         return "(SELECT max(coalesce(" + own + ", ''), coalesce(" + run + ", '')))";
     };
