@@ -38,6 +38,21 @@ const NEW_ATTORNEY: DemoUser = {
 };
 const newAttorney = () => NEW_ATTORNEY;
 
+interface SiloHealth {
+  checked: number;
+  healthy: number;
+  silos: {
+    slug: string;
+    ok: boolean;
+    detail: string | Record<string, number> | null;
+  }[];
+}
+
+const coverageDocuments = (health: SiloHealth): number => {
+  const detail = health.silos.find((s) => s.slug === "coverage")?.detail;
+  return typeof detail === "object" && detail ? detail.documents : -1;
+};
+
 async function api<T>(page: Page, path: string): Promise<T> {
   const response = await page.request.get(path, {
     headers: { Authorization: `Bearer ${await bearer(page)}` },
@@ -84,6 +99,8 @@ test.describe.configure({ mode: "serial" });
 
 test.describe("Adding documents and submitting cases from the pipeline page", () => {
   let approvedCaseId = 0;
+  // Documents the coverage silo held before the journeys added a subcontract.
+  let coverageBefore = -1;
 
   test("the administrator adds a new attorney to a firm", async ({ page }) => {
     // The firm of the demo's first attorney, read from her own record.
@@ -115,6 +132,9 @@ test.describe("Adding documents and submitting cases from the pipeline page", ()
     const { account_setup } = (await created.json()) as {
       account_setup: { url: string };
     };
+    coverageBefore = coverageDocuments(
+      await api<SiloHealth>(page, "/api/admin/silos/health"),
+    );
     const token = new URL(account_setup.url).searchParams.get("token");
     const setup = await page.request.post("/api/auth/password/setup", {
       data: { token, password: NEW_ATTORNEY.password },
@@ -180,10 +200,10 @@ test.describe("Adding documents and submitting cases from the pipeline page", ()
       "Hoist Subcontract Agreement.pdf",
     ])
       await expect(card(name)).not.toContainText("Needs review");
-    await page.screenshot({
-      path: `${shots}/submissions-add-traces.png`,
-      fullPage: true,
-    });
+    // The page scrolls inside its frame: a tall window shows the panel with its cards whole.
+    await page.setViewportSize({ width: 1400, height: 1900 });
+    await cards.last().scrollIntoViewIfNeeded();
+    await page.screenshot({ path: `${shots}/submissions-add-traces.png` });
   });
 
   test("two case folders are checked, uploaded and submitted for review", async ({
@@ -364,11 +384,7 @@ test.describe("Adding documents and submitting cases from the pipeline page", ()
     await signIn(page, userWithRole("admin"));
     await page.goto("/admin");
     const section = page.getByRole("region", { name: /^Silo health/ });
-    const health = await api<{
-      checked: number;
-      healthy: number;
-      silos: { slug: string; ok: boolean }[];
-    }>(page, "/api/admin/silos/health");
+    const health = await api<SiloHealth>(page, "/api/admin/silos/health");
     expect(health.checked).toBeGreaterThan(0);
     expect(health.silos).toHaveLength(health.checked);
     await expect(section).toContainText(
@@ -381,6 +397,21 @@ test.describe("Adding documents and submitting cases from the pipeline page", ()
       await expect(rows.filter({ hasText: silo.slug })).toContainText(
         silo.ok ? "OK" : "FAIL",
       );
+    // The counts are what is on file, which the demo's own reading and the subcontract added
+    // on the pipeline page have raised since the run began. The page shows what a probe taken
+    // with it counts (retried while the demo's reading still moves the numbers).
+    expect(coverageBefore).toBeGreaterThanOrEqual(0);
+    expect(coverageDocuments(health)).toBeGreaterThan(coverageBefore);
+    const refresh = section.getByRole("button", { name: "Refresh" });
+    await expect(async () => {
+      await refresh.click();
+      await expect(refresh).toBeEnabled();
+      const probe = await api<SiloHealth>(page, "/api/admin/silos/health");
+      await expect(rows.filter({ hasText: "coverage" })).toContainText(
+        `documents ${coverageDocuments(probe)} · passages `,
+        { timeout: 2_000 },
+      );
+    }).toPass({ timeout: 30_000 });
     await section.scrollIntoViewIfNeeded();
     await page.screenshot({ path: `${shots}/submissions-silo-health.png` });
   });
