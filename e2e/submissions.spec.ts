@@ -3,7 +3,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { expect, test, type Locator, type Page } from "@playwright/test";
-import { userWithRole, type DemoUser } from "./support/credentials";
+import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
 import { bearer, signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
@@ -27,12 +27,28 @@ const RETURNED_CAPTION = "Unsigned retainer matter";
 const RETURN_REASON = "The retainer is unsigned — send the executed copy.";
 
 /**
- * A newly added attorney of a client organisation: created in the run by the administrator, with
- * the password set through the account set-up link. Starts with the firm's cases and no
- * submissions.
+ * An attorney of the demo's second firm: the other journeys work in the first firm's cases, and
+ * the documents and the case this one adds must not change what they read.
+ */
+function secondFirmAttorney(): DemoUser {
+  const domain = userWithRole("attorney").email.split("@")[1];
+  const user = demoUsers().find(
+    (u) =>
+      u.role === "attorney" &&
+      !u.email.startsWith("new.") &&
+      !u.email.endsWith(`@${domain}`),
+  );
+  if (!user) throw new Error("the demo has no second firm with an attorney");
+  return user;
+}
+
+/**
+ * A newly added attorney of that firm, a client organisation: created in the run by the
+ * administrator, with the password set through the account set-up link. Starts with the firm's
+ * cases.
  */
 const NEW_ATTORNEY: DemoUser = {
-  email: "new.submitter@whitcombe.example",
+  email: `new.submitter@${secondFirmAttorney().email.split("@")[1]}`,
   password: "Submit-the-folder-2027",
   role: "attorney",
 };
@@ -103,10 +119,10 @@ test.describe("Adding documents and submitting cases from the pipeline page", ()
   let coverageBefore = -1;
 
   test("the administrator adds a new attorney to a firm", async ({ page }) => {
-    // The firm of the demo's first attorney, read from her own record.
+    // The firm, read from its attorney's own record.
     const login = await page.request.post("/api/auth/login", {
       data: (({ email, password }) => ({ email, password }))(
-        userWithRole("attorney"),
+        secondFirmAttorney(),
       ),
     });
     expect(login.status()).toBe(200);
