@@ -89,8 +89,14 @@ describe("PipelineView", () => {
         name: "Update case intelligence from new documents",
       }),
     ).toBeVisible();
-    // The signed-in attorney belongs to an organisation, so the submission section shows too.
+    // The signed-in attorney belongs to an organisation, so the submission section shows too,
+    // above the Add documents section.
     expect(await within(addPanel).findByRole("heading", { name: "Submit a case" })).toBeVisible();
+    expect(
+      within(addPanel)
+        .getAllByRole("heading", { level: 2 })
+        .map((h) => h.textContent),
+    ).toEqual(["Submit a case", "Update case intelligence from new documents"]);
 
     await userEvent.click(tabs[1]);
     expect(

@@ -81,8 +81,9 @@ export function PipelineView() {
       <div role="tabpanel" id={`pipeline-panel-${tab}`} aria-labelledby={`pipeline-tab-${tab}`}>
         {tab === "upload" ? (
           <div className="flex flex-col gap-6">
-            <AddDocumentsPanel queryClient={queryClient} setActiveTab={setTab} />
+            {/* A client organisation's submission comes first; it shows only for such users. */}
             <CaseSubmissionPanel />
+            <AddDocumentsPanel queryClient={queryClient} setActiveTab={setTab} />
           </div>
         ) : tab === "intake" ? (
           <IntakeRunPanel />

@@ -16,9 +16,9 @@ export function PreviousSubmissions({ submissions }: { submissions: readonly Sub
     <table className="w-full text-left text-sm">
       <thead className="text-xs text-ink-500">
         <tr>
-          <th className="py-1 font-medium">Submission</th>
-          <th className="py-1 font-medium">Files</th>
-          <th className="py-1 font-medium">Size</th>
+          <th className="py-1 pr-3 font-medium">Submission</th>
+          <th className="py-1 pr-3 text-right font-medium">Files</th>
+          <th className="py-1 pr-3 text-right font-medium">Size</th>
           <th className="py-1 font-medium">Status</th>
         </tr>
       </thead>
@@ -27,12 +27,16 @@ export function PreviousSubmissions({ submissions }: { submissions: readonly Sub
           const status = submissionStatus(row.status);
           return (
             <tr key={row.id} className="border-t border-hairline-pane">
-              <td className="py-1.5">
+              <td className="py-1.5 pr-3">
                 <span className="text-ink-900">{row.case_caption || "Untitled case"}</span>{" "}
                 <span className="text-xs text-ink-500">{dateText(row.created_at)}</span>
               </td>
-              <td className="py-1.5 text-ink-700">{row.file_count ?? "—"}</td>
-              <td className="py-1.5 text-ink-700">{submissionSizeText(row.total_bytes)}</td>
+              <td className="py-1.5 pr-3 text-right text-ink-700 tabular-nums">
+                {row.file_count ?? "—"}
+              </td>
+              <td className="py-1.5 pr-3 text-right whitespace-nowrap text-ink-700 tabular-nums">
+                {submissionSizeText(row.total_bytes)}
+              </td>
               <td className={`py-1.5 ${TONE_TEXT[status.tone]}`}>
                 {status.label}
                 {row.status === "rejected" && row.reject_reason ? (
