@@ -119,125 +119,125 @@ struct World {
         db.prepare(
               "INSERT INTO labor_law_analyses (case_id, analysis_json, input_digest, built_at) "
               "VALUES (?, ?, 'd', '2026-04-08T09:00:00Z')")
-            .bind_all(alpha, std::string(R"({"has_triable_fact_issue":true,"element_breakdown":{
-                "240(1)":{"evidence_state":"disputed"},
-                "241(6)":{"evidence_state":"evidence_present"},
-                "200":{
-            "evidence_state" : "not_applicable"}
-    }})"))
+            .bind_all(alpha, std::string("{\"has_triable_fact_issue\":true,\"element_breakdown\":{"
+                                         "\"240(1)\":{\"evidence_state\":\"disputed\"},"
+                                         "\"241(6)\":{\"evidence_state\":\"evidence_present\"},"
+                                         "\"200\":{\"evidence_state\":\"not_applicable\"}}}"))
             .run();
-const auto sure = doc_id(alpha, "sure.pdf");
-add_fact(sure, "accident.height_feet", "twelve feet", "12", 3, 0.9);
-add_fact(sure, "coverage.carrier", "Acme Casualty Co.", "acme casualty co.", 2, 0.8);
-add_fact(sure, "coverage.deductible", "$25,000", "25000", 2, 0.8);
-add_fact(sure, "coverage.tender_date", "March 1, 2026", "2026-03-01", 2, 0.85);
-db.prepare(
-      "INSERT INTO action_items (case_id, action, deadline, priority, status) VALUES "
-      "(?, 'Serve discovery responses', ?, 'high', 'open'), "
-      "(?, 'Notice deposition', ?, 'medium', 'open'), "
-      "(?, 'Done already', ?, 'low', 'completed'), "
-      "(?, 'Far off', ?, 'low', 'open'), "
-      "(?, 'Gamma motion', ?, 'high', 'open')")
-    .bind_all(alpha, day(-3), alpha, day(5), alpha, day(2), alpha, day(60), gamma, day(1))
-    .run();
-}
-
-std::int64_t doc_id(std::int64_t case_id, const std::string& name) {
-    auto st = db.prepare("SELECT id FROM documents WHERE case_id = ? AND filename = ?");
-    st.bind(1, case_id);
-    st.bind(2, name);
-    EXPECT_TRUE(st.step());
-    return st.get_int(0);
-}
-
-void add_fact(std::int64_t document, const std::string& key, const std::string& value,
-              const std::string& normalized, int page, double confidence) {
-    db.prepare(
-          "INSERT INTO case_facts (case_id, document_id, fact_key, value, normalized_value, "
-          "chunk_index, page, char_start, char_end, quote, method, confidence, "
-          "extractor_version, created_at) SELECT case_id, id, ?, ?, ?, 0, ?, 0, 1, ?, "
-          "'rule', ?, 'fixture', '2026-04-08T09:00:00Z' FROM documents WHERE id = ?")
-        .bind_all(key, value, normalized, page, value, confidence, document)
-        .run();
-}
-
-// The date `offset` days from today, as the service stores dates.
-static std::string day(int offset) {
-    return merid::server::store::iso_from_now(std::int64_t{offset} * 86400).substr(0, 10);
-}
-
-std::int64_t user_column(const std::string& email, const std::string& column) {
-    auto st = db.prepare("SELECT " + column + " FROM users WHERE email = ?");
-    st.bind(1, email);
-    EXPECT_TRUE(st.step());
-    return st.get_int(0);
-}
-
-std::int64_t add_case(const std::string& caption, const std::string& county,
-                      const std::string& stage, const std::string& status, const std::string& index,
-                      const std::string& loss, const std::string& defense, std::int64_t firm) {
-    const auto opt = [](const std::string& v) {
-        return v.empty() ? std::optional<std::string>() : std::optional<std::string>(v);
-    };
-    db.prepare(
-          "INSERT INTO cases (case_caption, county, case_stage, case_status, "
-          "nyscef_index_number, accident_date, defense_firm, created_at, updated_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, '2026-01-05T08:00:00Z', '2026-03-01T08:00:00Z')")
-        .bind_all(caption, county, stage, status, opt(index), opt(loss), opt(defense))
-        .run();
-    const auto id = db.last_insert_id();
-    if (firm) {
-        db.prepare("INSERT INTO firm_case_grants (firm_id, case_id) VALUES (?, ?)")
-            .bind_all(firm, id)
+        const auto sure = doc_id(alpha, "sure.pdf");
+        add_fact(sure, "accident.height_feet", "twelve feet", "12", 3, 0.9);
+        add_fact(sure, "coverage.carrier", "Acme Casualty Co.", "acme casualty co.", 2, 0.8);
+        add_fact(sure, "coverage.deductible", "$25,000", "25000", 2, 0.8);
+        add_fact(sure, "coverage.tender_date", "March 1, 2026", "2026-03-01", 2, 0.85);
+        db.prepare(
+              "INSERT INTO action_items (case_id, action, deadline, priority, status) VALUES "
+              "(?, 'Serve discovery responses', ?, 'high', 'open'), "
+              "(?, 'Notice deposition', ?, 'medium', 'open'), "
+              "(?, 'Done already', ?, 'low', 'completed'), "
+              "(?, 'Far off', ?, 'low', 'open'), "
+              "(?, 'Gamma motion', ?, 'high', 'open')")
+            .bind_all(alpha, day(-3), alpha, day(5), alpha, day(2), alpha, day(60), gamma, day(1))
             .run();
     }
-    return id;
-}
 
-// A document as processing left it; an empty type or confirmed type, or a negative
-// confidence, is none.
-std::int64_t add_document(std::int64_t case_id, const std::string& name, const std::string& state,
-                          int needs_review, const std::string& reason, const std::string& type,
-                          double confidence, const std::string& confirmed) {
-    const auto opt = [](const std::string& v) {
-        return v.empty() ? std::optional<std::string>() : std::optional<std::string>(v);
-    };
-    db.prepare(
-          "INSERT INTO documents (case_id, filename, original_filename, content_type, "
-          "sha256, size, document_type, confirmed_document_type, classification_confidence, "
-          "classification_method, operational_state, needs_review, review_reason, "
-          "created_at) VALUES (?, ?, ?, 'application/pdf', 'fixture-sha', 1, ?, ?, ?, "
-          "'rule', ?, ?, ?, '2026-04-07T15:30:00Z')")
-        .bind_all(case_id, name, name, opt(type), opt(confirmed),
-                  confidence < 0 ? std::optional<double>() : std::optional<double>(confidence),
-                  state, needs_review, opt(reason))
-        .run();
-    return db.last_insert_id();
-}
+    std::int64_t doc_id(std::int64_t case_id, const std::string& name) {
+        auto st = db.prepare("SELECT id FROM documents WHERE case_id = ? AND filename = ?");
+        st.bind(1, case_id);
+        st.bind(2, name);
+        EXPECT_TRUE(st.step());
+        return st.get_int(0);
+    }
 
-HttpResult run(const std::string& report, const std::string& email,
-               const std::string& body = R"({"filters":{}})") {
-    return server.send("POST", "/api/reports/" + report + "/run", body, t.at(email));
-}
+    void add_fact(std::int64_t document, const std::string& key, const std::string& value,
+                  const std::string& normalized, int page, double confidence) {
+        db.prepare(
+              "INSERT INTO case_facts (case_id, document_id, fact_key, value, normalized_value, "
+              "chunk_index, page, char_start, char_end, quote, method, confidence, "
+              "extractor_version, created_at) SELECT case_id, id, ?, ?, ?, 0, ?, 0, 1, ?, "
+              "'rule', ?, 'fixture', '2026-04-08T09:00:00Z' FROM documents WHERE id = ?")
+            .bind_all(key, value, normalized, page, value, confidence, document)
+            .run();
+    }
 
-json::object run_ok(const std::string& report, const std::string& email, const std::string& body) {
-    const auto r = run(report, email, body);
-    EXPECT_EQ(r.status, 200) << r.body;
-    return json::parse(r.body).as_object();
-}
+    // The date `offset` days from today, as the service stores dates.
+    static std::string day(int offset) {
+        return merid::server::store::iso_from_now(std::int64_t{offset} * 86400).substr(0, 10);
+    }
 
-// The cases the firm is granted, as the store holds them (filled cases only).
-std::set<std::int64_t> firm_cases(std::int64_t firm) {
-    auto st = db.prepare(
-        "SELECT g.case_id FROM firm_case_grants g JOIN cases c ON c.id = g.case_id "
-        "WHERE g.firm_id = ? AND c.is_skeleton = 0");
-    st.bind(1, firm);
-    std::set<std::int64_t> out;
-    while (st.step()) out.insert(st.get_int(0));
-    return out;
-}
-}
-;
+    std::int64_t user_column(const std::string& email, const std::string& column) {
+        auto st = db.prepare("SELECT " + column + " FROM users WHERE email = ?");
+        st.bind(1, email);
+        EXPECT_TRUE(st.step());
+        return st.get_int(0);
+    }
+
+    std::int64_t add_case(const std::string& caption, const std::string& county,
+                          const std::string& stage, const std::string& status,
+                          const std::string& index, const std::string& loss,
+                          const std::string& defense, std::int64_t firm) {
+        const auto opt = [](const std::string& v) {
+            return v.empty() ? std::optional<std::string>() : std::optional<std::string>(v);
+        };
+        db.prepare(
+              "INSERT INTO cases (case_caption, county, case_stage, case_status, "
+              "nyscef_index_number, accident_date, defense_firm, created_at, updated_at) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, '2026-01-05T08:00:00Z', '2026-03-01T08:00:00Z')")
+            .bind_all(caption, county, stage, status, opt(index), opt(loss), opt(defense))
+            .run();
+        const auto id = db.last_insert_id();
+        if (firm) {
+            db.prepare("INSERT INTO firm_case_grants (firm_id, case_id) VALUES (?, ?)")
+                .bind_all(firm, id)
+                .run();
+        }
+        return id;
+    }
+
+    // A document as processing left it; an empty type or confirmed type, or a negative
+    // confidence, is none.
+    std::int64_t add_document(std::int64_t case_id, const std::string& name,
+                              const std::string& state, int needs_review, const std::string& reason,
+                              const std::string& type, double confidence,
+                              const std::string& confirmed) {
+        const auto opt = [](const std::string& v) {
+            return v.empty() ? std::optional<std::string>() : std::optional<std::string>(v);
+        };
+        db.prepare(
+              "INSERT INTO documents (case_id, filename, original_filename, content_type, "
+              "sha256, size, document_type, confirmed_document_type, classification_confidence, "
+              "classification_method, operational_state, needs_review, review_reason, "
+              "created_at) VALUES (?, ?, ?, 'application/pdf', 'fixture-sha', 1, ?, ?, ?, "
+              "'rule', ?, ?, ?, '2026-04-07T15:30:00Z')")
+            .bind_all(case_id, name, name, opt(type), opt(confirmed),
+                      confidence < 0 ? std::optional<double>() : std::optional<double>(confidence),
+                      state, needs_review, opt(reason))
+            .run();
+        return db.last_insert_id();
+    }
+
+    HttpResult run(const std::string& report, const std::string& email,
+                   const std::string& body = R"({"filters":{}})") {
+        return server.send("POST", "/api/reports/" + report + "/run", body, t.at(email));
+    }
+
+    json::object run_ok(const std::string& report, const std::string& email,
+                        const std::string& body) {
+        const auto r = run(report, email, body);
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body).as_object();
+    }
+
+    // The cases the firm is granted, as the store holds them (filled cases only).
+    std::set<std::int64_t> firm_cases(std::int64_t firm) {
+        auto st = db.prepare(
+            "SELECT g.case_id FROM firm_case_grants g JOIN cases c ON c.id = g.case_id "
+            "WHERE g.firm_id = ? AND c.is_skeleton = 0");
+        st.bind(1, firm);
+        std::set<std::int64_t> out;
+        while (st.step()) out.insert(st.get_int(0));
+        return out;
+    }
+};
 
 World& world() {
     static World w;
