@@ -223,7 +223,10 @@ void build_appearances(store::Connection& c, const http::Principal& who, const F
             cells["case"] = caption_cell(k.caption, k.updated_at);
             std::string court = k.court.value_or("");
             if (k.ias_part && !k.ias_part->empty()) {
-                court += (court.empty() ? "" : ", ") + std::string("Part ") + *k.ias_part;
+                // The record holds "12" (shown "Part 12") or a name such as "IAS Part 12".
+                const bool named = k.ias_part->find("Part") != std::string::npos;
+                court +=
+                    (court.empty() ? "" : ", ") + (named ? "" : std::string("Part ")) + *k.ias_part;
             }
             cells["court_part"] =
                 court.empty() ? missing_cell()

@@ -217,7 +217,9 @@ std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseSco
         "f.created_at, d.filename FROM case_facts f JOIN documents d ON d.id = f.document_id "
         "JOIN cases c ON c.id = f.case_id WHERE substr(f.fact_key, 1, length(?)) = ? AND "
         "d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
-        scope.condition + " ORDER BY f.case_id, f.document_id DESC, f.char_start, f.id");
+        scope.condition +
+        " ORDER BY f.case_id, coalesce(d.confirmed_document_type, d.document_type, "
+        "d.ai_doc_class) = 'insurance_policy' DESC, f.document_id DESC, f.char_start, f.id");
     st.bind(1, prefix);
     st.bind(2, prefix);
     scope.bind(st, 3);

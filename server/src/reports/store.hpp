@@ -98,7 +98,9 @@ struct FactRow {
 };
 
 // The facts with a key starting with `prefix` from the live documents of the cases of `scope`:
-// by case, then newest document first, then place in the document.
+// by case, then the case's policies before its other papers (a policy's own carrier, number
+// and limits win over what a letter says of another policy), then newest document first, then
+// place in the document.
 std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseScope& scope,
                                        const std::string& prefix);
 
