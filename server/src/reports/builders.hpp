@@ -17,4 +17,18 @@ void build_cases_by_stage(store::Connection& c, const http::Principal& who, cons
 void build_documents_awaiting_review(store::Connection& c, const http::Principal& who,
                                      const Filters& f, ReportRun& run);
 
+// The reports that read case intelligence (facts, analysis, briefings, snapshots, action items).
+void build_appearances(store::Connection& c, const http::Principal& who, const Filters& f,
+                       ReportRun& run);
+void build_cases_without_current_briefing(store::Connection& c, const http::Principal& who,
+                                          const Filters& f, ReportRun& run);
+void build_hot_cases(store::Connection& c, const http::Principal& who, const Filters& f,
+                     ReportRun& run);
+void build_exposure_by_section(store::Connection& c, const http::Principal& who, const Filters& f,
+                               ReportRun& run);
+void build_coverage_and_tender(store::Connection& c, const http::Principal& who, const Filters& f,
+                               ReportRun& run);
+void build_action_items_due(store::Connection& c, const http::Principal& who, const Filters& f,
+                            ReportRun& run);
+
 }  // namespace merid::server::reports

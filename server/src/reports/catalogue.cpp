@@ -4,11 +4,6 @@ namespace merid::server::reports {
 
 namespace {
 
-constexpr const char* kIntelligencePending =
-    "Needs case intelligence (the facts extracted from the case's documents, the Labor Law "
-    "analysis, briefings and action items), which this service does not produce yet, so the "
-    "report cannot be run.";
-
 Column col(std::string key, std::string label, bool required, std::string rule,
            bool confirm = false, std::string type = "text") {
     return {std::move(key), std::move(label), std::move(type), required, std::move(rule), confirm};
@@ -63,9 +58,10 @@ std::vector<ReportTemplate> build() {
           col("days_until", "Days until", true, "Computed: calendar days from today to the date."),
           col("briefing", "Briefing", true,
               "Whether the case's latest briefing is current, from case intelligence.")},
-         false,
-         "Appearance and trial dates come from the case records, but the Briefing column needs "
-         "case briefings, which this service does not produce yet, so the report cannot be run.",
+         true,
+         "The next appearance and trial dates on the case records of the cases you can see "
+         "within the window (default 90 days), and each case's latest briefing against the "
+         "documents received since.",
          true});
 
     t.push_back(
@@ -83,27 +79,30 @@ std::vector<ReportTemplate> build() {
               "The next appearance or trial date on the case record.", true),
           col("lead_attorney", "Lead attorney", true,
               "The person assigned as lead on the case team.")},
-         false,
-         kIntelligencePending});
+         true,
+         "The cases you can see, their latest briefing and the live documents received after it; "
+         "cases briefed after their last document are left out."});
 
-    t.push_back({"hot_cases",
-                 "Hot cases",
-                 "Cases a person marked hot, with their Labor Law, tender and briefing state.",
-                 "Portfolio",
-                 {case_col(), col("stage", "Stage", true, "The litigation stage on the record."),
-                  col("next_date", "Next date", false,
-                      "The next appearance or trial date on the case record.", true),
-                  col("s240", "§240(1) state", true,
-                      "Evidence state of the Labor Law analysis, from the case documents.", true),
-                  col("tender", "Tender", false, "The tender facts extracted from the case.", true),
-                  col("new_since_briefing", "New since briefing", false,
-                      "Computed: documents received after the latest briefing."),
-                  col("open_action_items", "Open action items", false,
-                      "Computed: action items of the case still open."),
-                  col("lead_attorney", "Lead attorney", true,
-                      "The person assigned as lead on the case team.")},
-                 false,
-                 kIntelligencePending});
+    t.push_back(
+        {"hot_cases",
+         "Hot cases",
+         "Cases a person marked hot, with their Labor Law, tender and briefing state.",
+         "Portfolio",
+         {case_col(), col("stage", "Stage", true, "The litigation stage on the record."),
+          col("next_date", "Next date", false,
+              "The next appearance or trial date on the case record.", true),
+          col("s240", "§240(1) state", true,
+              "Evidence state of the Labor Law analysis, from the case documents.", true),
+          col("tender", "Tender", false, "The tender facts extracted from the case.", true),
+          col("new_since_briefing", "New since briefing", false,
+              "Computed: documents received after the latest briefing."),
+          col("open_action_items", "Open action items", false,
+              "Computed: action items of the case still open."),
+          col("lead_attorney", "Lead attorney", true,
+              "The person assigned as lead on the case team.")},
+         true,
+         "The cases a person marked hot, their Labor Law analysis, the tender facts read from "
+         "their coverage papers, their briefing and their open action items."});
 
     t.push_back(
         {"exposure_by_labor_law_section",
@@ -123,8 +122,9 @@ std::vector<ReportTemplate> build() {
               "Computed: a section whose evidence is disputed."),
           col("record_status", "Record status", false,
               "Whether the sealed analysis is current, stale or approved.")},
-         false,
-         kIntelligencePending});
+         true,
+         "The Labor Law analysis of each case you can see (built from the facts read from its "
+         "documents), the height of fall read from them, and the case's sealed analysis."});
 
     t.push_back(
         {"coverage_and_tender_status",
@@ -144,21 +144,24 @@ std::vector<ReportTemplate> build() {
           col("days_outstanding", "Days outstanding", false,
               "Computed: days since the tender without a response."),
           col("ground", "Ground", false, "The disclaimer's stated ground.", true)},
-         false,
-         kIntelligencePending});
+         true,
+         "The coverage facts read from the policies, tender letters and carriers' answers of the "
+         "cases you can see; cases with no coverage papers read are left out."});
 
-    t.push_back({"action_items_due_30_days",
-                 "Action items due — next 30 days",
-                 "Open action items with a deadline in the next 30 days; overdue first.",
-                 "Action items",
-                 {col("deadline", "Deadline", true, "The action item's deadline."), case_col(),
-                  col("action", "Action", true, "The action item, from the case's briefing."),
-                  col("priority", "Priority", false, "The action item's priority."),
-                  col("status", "Status", true, "Open, overdue or completed."),
-                  col("lead_attorney", "Lead attorney", true,
-                      "The person assigned as lead on the case team.")},
-                 false,
-                 kIntelligencePending});
+    t.push_back(
+        {"action_items_due_30_days",
+         "Action items due — next 30 days",
+         "Open action items with a deadline in the next 30 days; overdue first.",
+         "Action items",
+         {col("deadline", "Deadline", true, "The action item's deadline."), case_col(),
+          col("action", "Action", true, "The action item, from the case's briefing."),
+          col("priority", "Priority", false, "The action item's priority."),
+          col("status", "Status", true, "Open, overdue or completed."),
+          col("lead_attorney", "Lead attorney", true,
+              "The person assigned as lead on the case team.")},
+         true,
+         "The action items of the cases you can see that are not completed and are due within "
+         "30 days or overdue."});
 
     t.push_back(
         {std::string(kDocumentsAwaitingReview),

@@ -1,5 +1,7 @@
 #include "reports/runner.hpp"
 
+#include <map>
+
 #include "cases/corrections.hpp"
 #include "reports/builders.hpp"
 #include "reports/catalogue.hpp"
@@ -52,6 +54,17 @@ Result<RunOutcome> run_report(store::Connection& c, const http::Principal& who,
     void (*build)(store::Connection&, const http::Principal&, const Filters&, ReportRun&) = nullptr;
     if (t.runnable && t.id == kCasesByStage) build = build_cases_by_stage;
     if (t.runnable && t.id == kDocumentsAwaitingReview) build = build_documents_awaiting_review;
+    using Builder = decltype(build);
+    static const std::map<std::string, Builder, std::less<>> kIntelligence = {
+        {std::string(kAppearances), build_appearances},
+        {"cases_without_current_briefing", build_cases_without_current_briefing},
+        {"hot_cases", build_hot_cases},
+        {"exposure_by_labor_law_section", build_exposure_by_section},
+        {"coverage_and_tender_status", build_coverage_and_tender},
+        {"action_items_due_30_days", build_action_items_due}};
+    if (const auto it = kIntelligence.find(t.id); t.runnable && it != kIntelligence.end()) {
+        build = it->second;
+    }
     if (!build) {
         return Error{Errc::Unavailable, "This report has no data builder yet: " + t.source_summary};
     }
@@ -66,7 +79,12 @@ Result<RunOutcome> run_report(store::Connection& c, const http::Principal& who,
     // The rows, the charts and the audit entry share one transaction, so they see one store.
     store::Transaction tx(c);
     build(c, who, f, run);
+    // What the builder found missing beyond empty cells (a case not yet evaluated, a date
+    // already past) also makes the run partial.
+    const auto found = std::move(run.warnings);
     assess_gaps(t, run);
+    for (const auto& w : found) run.warnings.push_back(w);
+    if (!found.empty()) run.status = "partial";
     out.body = json::serialize(json::value_from(run));
     record_run(c, {run.run_id, t.id, who.user_id, json::serialize(filters_json(f)), run.status,
                    static_cast<std::int64_t>(run.rows.size()), util::sha256_hex(out.body),

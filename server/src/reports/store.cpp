@@ -149,6 +149,126 @@ std::vector<ReviewDocument> documents_needing_review(store::Connection& c,
     return out;
 }
 
+std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& scope,
+                                   const Filters& f) {
+    const auto [extra, values] = filter_condition(f);
+    // Live documents: not dismissed, not junk, not superseded.
+    const std::string live =
+        "d.case_id = c.id AND d.is_dismissed = 0 AND d.is_junk = 0 AND "
+        "d.superseded_by IS NULL";
+    auto st = c.prepare(
+        "SELECT c.id, c.case_caption, c.case_stage, c.court, c.ias_part, c.assigned_judge, "
+        "c.next_appearance, c.trial_date, c.is_priority, c.updated_at, "
+        "(SELECT count(*) FROM documents d WHERE " +
+        live +
+        ") AS live_documents, "
+        "(SELECT max(d.created_at) FROM documents d WHERE " +
+        live +
+        ") AS last_intake, "
+        "(SELECT max(b.generated_at) FROM case_briefings b WHERE b.case_id = c.id) AS "
+        "last_briefing, "
+        "(SELECT count(*) FROM documents d WHERE " +
+        live +
+        " AND d.created_at > (SELECT max(b.generated_at) FROM case_briefings b WHERE "
+        "b.case_id = c.id)) AS since_briefing, "
+        "a.analysis_json, a.built_at, "
+        "s.review_state, s.stale_at, s.created_at AS snapshot_at, "
+        "(SELECT count(*) FROM action_items i WHERE i.case_id = c.id AND i.status <> "
+        "'completed') AS open_items "
+        "FROM cases c LEFT JOIN labor_law_analyses a ON a.case_id = c.id "
+        "LEFT JOIN application_snapshots s ON s.id = (SELECT max(x.id) FROM "
+        "application_snapshots x WHERE x.case_id = c.id AND x.superseded_by_id IS NULL) "
+        "WHERE c.is_skeleton = 0 AND " +
+        scope.condition + extra + " ORDER BY c.id");
+    bind_texts(st, scope.bind(st, 1), values);
+    const store::Row row(st);
+    std::vector<CaseIntel> out;
+    while (st.step()) {
+        CaseIntel k;
+        k.id = row.integer("id");
+        k.caption = row.opt_text("case_caption");
+        k.stage = row.opt_text("case_stage");
+        k.court = row.opt_text("court");
+        k.ias_part = row.opt_text("ias_part");
+        k.judge = row.opt_text("assigned_judge");
+        k.next_appearance = row.opt_text("next_appearance");
+        k.trial_date = row.opt_text("trial_date");
+        k.hot = row.flag("is_priority");
+        k.updated_at = row.text("updated_at");
+        k.live_documents = row.integer("live_documents");
+        k.last_intake = row.opt_text("last_intake");
+        k.last_briefing = row.opt_text("last_briefing");
+        k.documents_since_briefing = row.integer("since_briefing");
+        k.analysis_json = row.opt_text("analysis_json");
+        k.analysis_built_at = row.opt_text("built_at");
+        k.snapshot_review_state = row.opt_text("review_state");
+        k.snapshot_stale_at = row.opt_text("stale_at");
+        k.snapshot_at = row.opt_text("snapshot_at");
+        k.open_action_items = row.integer("open_items");
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
+std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseScope& scope,
+                                       const std::string& prefix) {
+    auto st = c.prepare(
+        "SELECT f.case_id, f.fact_key, f.value, f.normalized_value, f.page, f.confidence, "
+        "f.created_at, d.filename FROM case_facts f JOIN documents d ON d.id = f.document_id "
+        "JOIN cases c ON c.id = f.case_id WHERE substr(f.fact_key, 1, length(?)) = ? AND "
+        "d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
+        scope.condition +
+        " ORDER BY f.case_id, coalesce(d.confirmed_document_type, d.document_type, "
+        "d.ai_doc_class) = 'insurance_policy' DESC, f.document_id DESC, f.char_start, f.id");
+    st.bind(1, prefix);
+    st.bind(2, prefix);
+    scope.bind(st, 3);
+    const store::Row row(st);
+    std::vector<FactRow> out;
+    while (st.step()) {
+        FactRow r;
+        r.case_id = row.integer("case_id");
+        r.key = row.text("fact_key");
+        r.value = row.text("value");
+        r.normalized = row.text("normalized_value");
+        r.page = static_cast<int>(row.integer("page"));
+        r.confidence = row.opt_real("confidence").value_or(0);
+        r.created_at = row.text("created_at");
+        r.filename = row.text("filename");
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<ActionItemRow> action_items_due(store::Connection& c, const auth::CaseScope& scope,
+                                            const Filters& f, const std::string& until) {
+    const auto [extra, values] = filter_condition(f);
+    auto st = c.prepare(
+        "SELECT i.id, i.case_id, c.case_caption, i.action, i.deadline, i.status, i.priority, "
+        "i.rule_key, i.updated_at FROM action_items i JOIN cases c ON c.id = i.case_id "
+        "WHERE i.status <> 'completed' AND i.deadline IS NOT NULL AND "
+        "substr(i.deadline, 1, 10) <= ? AND c.is_skeleton = 0 AND " +
+        scope.condition + extra + " ORDER BY substr(i.deadline, 1, 10), i.case_id, i.id");
+    st.bind(1, until);
+    bind_texts(st, scope.bind(st, 2), values);
+    const store::Row row(st);
+    std::vector<ActionItemRow> out;
+    while (st.step()) {
+        ActionItemRow r;
+        r.id = row.integer("id");
+        r.case_id = row.integer("case_id");
+        r.caption = row.opt_text("case_caption");
+        r.action = row.text("action");
+        r.deadline = row.text("deadline");
+        r.status = row.text("status");
+        r.priority = row.opt_text("priority");
+        r.rule_key = row.opt_text("rule_key");
+        r.updated_at = row.opt_text("updated_at");
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
 std::optional<std::string> person_name(store::Connection& c, std::int64_t user_id) {
     auto st = c.prepare("SELECT coalesce(full_name, email) AS name FROM users WHERE id = ?");
     st.bind(1, user_id);

@@ -71,6 +71,51 @@ std::vector<ReviewDocument> documents_needing_review(store::Connection& c,
                                                      const auth::CaseScope& scope, const Filters& f,
                                                      double below);
 
+// A case with what the intelligence reports read of it: its record, its documents and its
+// latest briefing, analysis, snapshot and open action items.
+struct CaseIntel {
+    std::int64_t id = 0;
+    std::optional<std::string> caption, stage, court, ias_part, judge, next_appearance, trial_date;
+    bool hot = false;
+    std::string updated_at;
+    std::int64_t live_documents = 0;
+    std::int64_t documents_since_briefing = 0;  // live documents received after the briefing
+    std::optional<std::string> last_intake, last_briefing;
+    std::optional<std::string> analysis_json, analysis_built_at;
+    std::optional<std::string> snapshot_review_state, snapshot_stale_at, snapshot_at;
+    std::int64_t open_action_items = 0;
+};
+
+// The filled cases of `scope` that pass the filters, by id.
+std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& scope,
+                                   const Filters& f);
+
+struct FactRow {
+    std::int64_t case_id = 0;
+    std::string key, value, normalized, filename, created_at;
+    int page = 0;
+    double confidence = 0;
+};
+
+// The facts with a key starting with `prefix` from the live documents of the cases of `scope`:
+// by case, then the case's policies before its other papers (a policy's own carrier, number
+// and limits win over what a letter says of another policy), then newest document first, then
+// place in the document.
+std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseScope& scope,
+                                       const std::string& prefix);
+
+struct ActionItemRow {
+    std::int64_t id = 0, case_id = 0;
+    std::optional<std::string> caption;
+    std::string action, deadline, status;
+    std::optional<std::string> priority, rule_key, updated_at;
+};
+
+// The action items not completed of the cases of `scope` (and filters) with a deadline on or
+// before `until` (YYYY-MM-DD), by deadline, then case, then id.
+std::vector<ActionItemRow> action_items_due(store::Connection& c, const auth::CaseScope& scope,
+                                            const Filters& f, const std::string& until);
+
 // The person's name, else their e-mail; nothing for an unknown id.
 std::optional<std::string> person_name(store::Connection& c, std::int64_t user_id);
 

@@ -89,6 +89,79 @@ struct World {
             .run();
         doc["other_firm"] =
             add_document(gamma, "gamma.pdf", "complete", 1, "low_confidence", "complaint", 0.5, "");
+        add_intelligence();
+    }
+
+    // Case intelligence of the fixture county, with dates relative to today: Alpha is hot,
+    // briefed before its documents, evaluated, with coverage facts and action items; Beta is hot,
+    // briefed after everything, never evaluated, its next appearance already past; Gamma (the
+    // other firm) was never briefed; Delta has nothing.
+    void add_intelligence() {
+        db.prepare(
+              "UPDATE cases SET next_appearance = ?, trial_date = ?, court = 'Supreme Court', "
+              "ias_part = '12', assigned_judge = 'Hon. Ada Park', is_priority = 1 WHERE id = ?")
+            .bind_all(day(10), day(40), alpha)
+            .run();
+        db.prepare(
+              "UPDATE cases SET next_appearance = ?, trial_date = ?, is_priority = 1 "
+              "WHERE id = ?")
+            .bind_all(day(-5), day(20), beta)
+            .run();
+        db.prepare("UPDATE cases SET next_appearance = ? WHERE id = ?")
+            .bind_all(day(3), gamma)
+            .run();
+        db.prepare(
+              "INSERT INTO case_briefings (case_id, briefing_text, generated_at) VALUES "
+              "(?, 'Alpha briefing', '2026-04-01T10:00:00Z'), "
+              "(?, 'Beta briefing', '2026-05-01T10:00:00Z')")
+            .bind_all(alpha, beta)
+            .run();
+        db.prepare(
+              "INSERT INTO labor_law_analyses (case_id, analysis_json, input_digest, built_at) "
+              "VALUES (?, ?, 'd', '2026-04-08T09:00:00Z')")
+            .bind_all(alpha, std::string("{\"has_triable_fact_issue\":true,\"element_breakdown\":{"
+                                         "\"240(1)\":{\"evidence_state\":\"disputed\"},"
+                                         "\"241(6)\":{\"evidence_state\":\"evidence_present\"},"
+                                         "\"200\":{\"evidence_state\":\"not_applicable\"}}}"))
+            .run();
+        const auto sure = doc_id(alpha, "sure.pdf");
+        add_fact(sure, "accident.height_feet", "twelve feet", "12", 3, 0.9);
+        add_fact(sure, "coverage.carrier", "Acme Casualty Co.", "acme casualty co.", 2, 0.8);
+        add_fact(sure, "coverage.deductible", "$25,000", "25000", 2, 0.8);
+        add_fact(sure, "coverage.tender_date", "March 1, 2026", "2026-03-01", 2, 0.85);
+        db.prepare(
+              "INSERT INTO action_items (case_id, action, deadline, priority, status) VALUES "
+              "(?, 'Serve discovery responses', ?, 'high', 'open'), "
+              "(?, 'Notice deposition', ?, 'medium', 'open'), "
+              "(?, 'Done already', ?, 'low', 'completed'), "
+              "(?, 'Far off', ?, 'low', 'open'), "
+              "(?, 'Gamma motion', ?, 'high', 'open')")
+            .bind_all(alpha, day(-3), alpha, day(5), alpha, day(2), alpha, day(60), gamma, day(1))
+            .run();
+    }
+
+    std::int64_t doc_id(std::int64_t case_id, const std::string& name) {
+        auto st = db.prepare("SELECT id FROM documents WHERE case_id = ? AND filename = ?");
+        st.bind(1, case_id);
+        st.bind(2, name);
+        EXPECT_TRUE(st.step());
+        return st.get_int(0);
+    }
+
+    void add_fact(std::int64_t document, const std::string& key, const std::string& value,
+                  const std::string& normalized, int page, double confidence) {
+        db.prepare(
+              "INSERT INTO case_facts (case_id, document_id, fact_key, value, normalized_value, "
+              "chunk_index, page, char_start, char_end, quote, method, confidence, "
+              "extractor_version, created_at) SELECT case_id, id, ?, ?, ?, 0, ?, 0, 1, ?, "
+              "'rule', ?, 'fixture', '2026-04-08T09:00:00Z' FROM documents WHERE id = ?")
+            .bind_all(key, value, normalized, page, value, confidence, document)
+            .run();
+    }
+
+    // The date `offset` days from today, as the service stores dates.
+    static std::string day(int offset) {
+        return merid::server::store::iso_from_now(std::int64_t{offset} * 86400).substr(0, 10);
     }
 
     std::int64_t user_column(const std::string& email, const std::string& column) {
@@ -229,8 +302,11 @@ TEST(ReportsHttp, CatalogueListsNineTemplatesWithSourcesAndRules) {
         }
         if (tpl.at("runnable").as_bool()) runnable.emplace_back(tpl.at("id").as_string());
     }
-    EXPECT_EQ(runnable,
-              (std::vector<std::string>{"cases_by_stage_county", "documents_awaiting_review"}));
+    EXPECT_EQ(runnable, (std::vector<std::string>{
+                            "cases_by_stage_county", "appearances_next_90_days",
+                            "cases_without_current_briefing", "hot_cases",
+                            "exposure_by_labor_law_section", "coverage_and_tender_status",
+                            "action_items_due_30_days", "documents_awaiting_review"}));
     EXPECT_EQ(w.server.get("/api/reports", w.t.at(kViewer)).status, 403);
 }
 
@@ -400,29 +476,198 @@ TEST(ReportsHttp, BadFiltersAre422AndLoseNothing) {
         EXPECT_EQ(json::parse(r.body).at("detail"), c.detail.c_str()) << c.body;
     }
     EXPECT_EQ(count_runs(), runs_before);
-    // The window's bounds themselves are accepted; that report then has no data builder.
+    // The window's bounds themselves are accepted.
     for (const auto* days : {"1", "365"}) {
         const auto r = w.run("appearances_next_90_days", kEleanor,
                              std::string(R"({"filters":{"window_days":)") + days + "}}");
-        EXPECT_EQ(r.status, 501) << r.body;
+        EXPECT_EQ(r.status, 200) << r.body;
     }
 }
 
 TEST(ReportsHttp, ReportsWithoutADataBuilderAre501AndAnUnknownOneIs404) {
     auto& w = world();
-    for (const auto* id :
-         {"defense_spend_budget", "appearances_next_90_days", "cases_without_current_briefing",
-          "hot_cases", "exposure_by_labor_law_section", "coverage_and_tender_status",
-          "action_items_due_30_days"}) {
-        const auto r = w.run(id, kCfo);
-        EXPECT_EQ(r.status, 501) << id << " " << r.body;
-    }
     const auto spend = w.run("defense_spend_budget", kCfo);
     EXPECT_NE(json::parse(spend.body).at("detail").as_string().find("billing export"),
               std::string::npos);
     const auto unknown = w.run("no_such_report", kCfo);
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(json::parse(unknown.body).at("detail"), "Report not found");
+}
+
+std::vector<std::string> column(const json::object& run, const std::string& key) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < run.at("rows").as_array().size(); ++i) {
+        const auto& c = cell(run, i, key);
+        out.push_back(c.at("missing").as_bool() ? "<missing>"
+                                                : std::string(c.at("display").as_string()));
+    }
+    return out;
+}
+
+// Roles × the intelligence reports: the cases of the fixture county each one lists.
+TEST(ReportsHttp, IntelligenceReportsListOnlyTheCallersCases) {
+    auto& w = world();
+    struct Case {
+        std::string report;
+        std::set<std::int64_t> admin, eleanor, sofia;
+    };
+    const std::vector<Case> table = {
+        {"appearances_next_90_days", {w.alpha, w.beta, w.gamma}, {w.alpha, w.beta}, {w.gamma}},
+        {"cases_without_current_briefing", {w.alpha, w.gamma, w.delta}, {w.alpha}, {w.gamma}},
+        {"hot_cases", {w.alpha, w.beta}, {w.alpha, w.beta}, {}},
+        {"exposure_by_labor_law_section",
+         {w.alpha, w.beta, w.gamma, w.delta},
+         {w.alpha, w.beta},
+         {w.gamma}},
+        {"coverage_and_tender_status", {w.alpha}, {w.alpha}, {}},
+        {"action_items_due_30_days", {w.alpha, w.gamma}, {w.alpha}, {w.gamma}},
+    };
+    for (const auto& c : table) {
+        EXPECT_EQ(as_set(row_cases(w.run_ok(c.report, kAdmin, kCountyFilter))), c.admin)
+            << c.report;
+        EXPECT_EQ(as_set(row_cases(w.run_ok(c.report, kEleanor, kCountyFilter))), c.eleanor)
+            << c.report;
+        EXPECT_EQ(as_set(row_cases(w.run_ok(c.report, kSofia, kCountyFilter))), c.sofia)
+            << c.report;
+        EXPECT_TRUE(row_cases(w.run_ok(c.report, kNoFirm, "{}")).empty()) << c.report;
+        // Over every case the attorney sees, never another firm's.
+        for (auto id : row_cases(w.run_ok(c.report, kEleanor, "{}"))) {
+            EXPECT_TRUE(w.firm_cases(w.first_firm).count(id)) << c.report << " " << id;
+        }
+        EXPECT_EQ(w.run(c.report, kViewer).status, 403) << c.report;
+    }
+}
+
+TEST(ReportsHttp, AppearancesInTheWindowWithTheirBriefingStateAndAPassedDateWarned) {
+    auto& w = world();
+    const auto run = w.run_ok("appearances_next_90_days", kAdmin, kCountyFilter);
+    EXPECT_EQ(row_cases(run), (std::vector<std::int64_t>{w.gamma, w.alpha, w.beta, w.alpha}));
+    EXPECT_EQ(column(run, "event"),
+              (std::vector<std::string>{"Appearance", "Appearance", "Trial", "Trial"}));
+    EXPECT_EQ(column(run, "days_until"), (std::vector<std::string>{"3", "10", "20", "40"}));
+    EXPECT_EQ(column(run, "briefing"),
+              (std::vector<std::string>{"None", "Stale — 6 new documents", "Current",
+                                        "Stale — 6 new documents"}));
+    EXPECT_EQ(display(run, 1, "court_part"), "Supreme Court, Part 12");
+    EXPECT_EQ(display(run, 1, "judge"), "Hon. Ada Park");
+    const auto iso = World::day(10);
+    EXPECT_EQ(display(run, 1, "date"),
+              iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4));
+    EXPECT_EQ(kind(run, 1, "date"), "pipeline");
+    EXPECT_EQ(kind(run, 1, "days_until"), "derived");
+    EXPECT_EQ(kind(run, 1, "briefing"), "derived");
+    EXPECT_EQ(run.at("status"), "partial");
+    EXPECT_EQ(warnings(run),
+              (std::vector<std::string>{"1 case has a next appearance already past — update "
+                                        "the case record from the docket"}));
+    const auto& chart = run.at("charts").as_array().at(0).as_object();
+    EXPECT_EQ(chart.at("id"), "events_per_week");
+    expect_chart_totals(run);
+
+    const auto near = w.run_ok("appearances_next_90_days", kAdmin,
+                               R"({"filters":{"county":"Schoharie","window_days":15}})");
+    EXPECT_EQ(row_cases(near), (std::vector<std::int64_t>{w.gamma, w.alpha}));
+    EXPECT_EQ(near.at("filters"), json::parse(R"({"county":"Schoharie","window_days":15})"));
+    expect_chart_totals(near);
+}
+
+TEST(ReportsHttp, CasesWithoutACurrentBriefingSoonestFirst) {
+    auto& w = world();
+    const auto run = w.run_ok("cases_without_current_briefing", kAdmin, kCountyFilter);
+    EXPECT_EQ(row_cases(run), (std::vector<std::int64_t>{w.gamma, w.alpha, w.delta}));
+    EXPECT_EQ(column(run, "state"), (std::vector<std::string>{"None", "Stale", "None"}));
+    EXPECT_EQ(column(run, "new_documents"), (std::vector<std::string>{"1", "6", "0"}));
+    EXPECT_EQ(column(run, "last_briefing"),
+              (std::vector<std::string>{"<missing>", "04/01/2026", "<missing>"}));
+    EXPECT_EQ(column(run, "last_intake"),
+              (std::vector<std::string>{"04/07/2026", "04/07/2026", "<missing>"}));
+    EXPECT_EQ(kind(run, 1, "new_documents"), "derived");
+    EXPECT_EQ(run.at("status"), "partial");
+    EXPECT_EQ(warnings(run), (std::vector<std::string>{"2 of 3 rows have no Lead attorney."}));
+}
+
+TEST(ReportsHttp, HotCasesCarryAnalysisTenderAndCountsAndAMissingEvaluationIsWarned) {
+    auto& w = world();
+    const auto run = w.run_ok("hot_cases", kAdmin, kCountyFilter);
+    EXPECT_EQ(row_cases(run), (std::vector<std::int64_t>{w.alpha, w.beta}));
+    EXPECT_EQ(column(run, "s240"), (std::vector<std::string>{"Disputed", "<missing>"}));
+    EXPECT_EQ(kind(run, 0, "s240"), "derived");
+    EXPECT_EQ(display(run, 0, "tender"), "Tendered 03/01/2026 — no response");
+    EXPECT_EQ(kind(run, 0, "tender"), "document");
+    EXPECT_EQ(cell(run, 0, "tender").at("provenance").at("note"), "sure.pdf, page 2");
+    EXPECT_DOUBLE_EQ(cell(run, 0, "tender").at("confidence").as_double(), 0.85);
+    EXPECT_EQ(column(run, "new_since_briefing"), (std::vector<std::string>{"6", "0"}));
+    EXPECT_EQ(column(run, "open_action_items"), (std::vector<std::string>{"3", "0"}));
+    EXPECT_EQ(run.at("status"), "partial");
+    EXPECT_EQ(warnings(run),
+              (std::vector<std::string>{"1 of 2 rows have no §240(1) state.",
+                                        "1 of 2 rows have no Lead attorney.",
+                                        "1 case has no evaluation yet — run Update Intelligence"}));
+}
+
+TEST(ReportsHttp, ExposureBySectionChartsTheEvaluatedCases) {
+    auto& w = world();
+    const auto run = w.run_ok("exposure_by_labor_law_section", kAdmin, kCountyFilter);
+    EXPECT_EQ(row_cases(run), (std::vector<std::int64_t>{w.alpha, w.beta, w.delta, w.gamma}));
+    EXPECT_EQ(display(run, 0, "s240"), "Disputed");
+    EXPECT_EQ(display(run, 0, "s241"), "Evidence Present");
+    EXPECT_EQ(display(run, 0, "s200"), "Not Applicable");
+    EXPECT_EQ(display(run, 0, "triable_issue"), "Disputed: §240(1)");
+    EXPECT_EQ(display(run, 0, "height"), "12 ft");
+    EXPECT_EQ(kind(run, 0, "height"), "document");
+    EXPECT_EQ(cell(run, 0, "height").at("provenance").at("note"), "sure.pdf, page 3");
+    EXPECT_EQ(display(run, 0, "record_status"), "Not sealed");
+    EXPECT_EQ(kind(run, 0, "record_status"), "pipeline");
+    EXPECT_EQ(run.at("status"), "partial");
+    const auto warned = warnings(run);
+    EXPECT_EQ(warned.back(), "3 cases have no evaluation yet — run Update Intelligence");
+    // One bar per section; each counts the evaluated cases once.
+    const auto& chart = run.at("charts").as_array().at(0).as_object();
+    EXPECT_EQ(chart.at("kind"), "stacked_bar");
+    ASSERT_EQ(chart.at("data").as_array().size(), 3u);
+    for (const auto& point : chart.at("data").as_array()) {
+        std::int64_t total = 0;
+        for (const auto& [key, n] : point.at("values").as_object()) total += n.as_int64();
+        EXPECT_EQ(total, 1) << json::serialize(point);
+    }
+    EXPECT_EQ(chart.at("data").as_array().at(0).at("values").at("disputed"), 1);
+}
+
+TEST(ReportsHttp, CoverageShowsPolicyFactsAndTheOutstandingTender) {
+    auto& w = world();
+    const auto run = w.run_ok("coverage_and_tender_status", kAdmin, kCountyFilter);
+    ASSERT_EQ(row_cases(run), (std::vector<std::int64_t>{w.alpha}));
+    EXPECT_EQ(display(run, 0, "carrier"), "Acme Casualty Co.");
+    EXPECT_EQ(kind(run, 0, "carrier"), "document");
+    EXPECT_EQ(display(run, 0, "deductible"), "$25,000");
+    EXPECT_EQ(display(run, 0, "tender_date"), "03/01/2026");
+    EXPECT_EQ(display(run, 0, "response"), "None");
+    EXPECT_EQ(kind(run, 0, "response"), "derived");
+    const auto outstanding = std::stoll(display(run, 0, "days_outstanding"));
+    EXPECT_GT(outstanding, 0);
+    EXPECT_EQ(kind(run, 0, "days_outstanding"), "derived");
+    EXPECT_EQ(run.at("status"), "complete");
+    const auto& outcomes = run.at("charts").as_array().at(0).as_object();
+    EXPECT_EQ(outcomes.at("id"), "tenders_by_outcome");
+    EXPECT_EQ(outcomes.at("data"), json::parse(R"([{"label":"Reserved","values":{"tenders":0}},
+        {"label":"Disclaimed","values":{"tenders":0}},{"label":"None","values":{"tenders":1}}])"));
+    const auto& deductibles = run.at("charts").as_array().at(1).as_object();
+    EXPECT_EQ(deductibles.at("data"),
+              json::parse(R"([{"label":"Acme Casualty Co.","values":{"deductible":25000}}])"));
+}
+
+TEST(ReportsHttp, ActionItemsDueOverdueFirstWithoutCompletedOrFarOffOnes) {
+    auto& w = world();
+    const auto run = w.run_ok("action_items_due_30_days", kAdmin, kCountyFilter);
+    EXPECT_EQ(column(run, "action"),
+              (std::vector<std::string>{"Serve discovery responses", "Gamma motion",
+                                        "Notice deposition"}));
+    EXPECT_EQ(column(run, "status"), (std::vector<std::string>{"Overdue", "Open", "Open"}));
+    EXPECT_EQ(kind(run, 0, "status"), "derived");
+    EXPECT_EQ(kind(run, 1, "status"), "pipeline");
+    EXPECT_EQ(column(run, "priority"), (std::vector<std::string>{"High", "High", "Medium"}));
+    EXPECT_EQ(run.at("status"), "partial");
+    EXPECT_EQ(warnings(run), (std::vector<std::string>{"1 of 3 rows have no Lead attorney."}));
 }
 
 TEST(ReportsHttp, EveryRunIsLoggedWithWhoWhatAndTheDigestOfTheResult) {
