@@ -113,11 +113,20 @@ TEST(DocketHttp, TheSeededMirrorCountsItsRowsAndTheCaseListAgrees) {
             EXPECT_EQ(c.at("docket_entry_count").as_int64(), s.at("total").as_int64());
         }
     }
-    // One sync per case: a second press answers the job already queued.
+    // One sync per case: a second press answers the job still queued or running; only once
+    // that one has finished does a press start another.
     const auto a = json::parse(w.post("/refresh").body);
     const auto b = json::parse(w.post("/refresh").body);
-    EXPECT_EQ(a.at("job_id"), b.at("job_id"));
     EXPECT_EQ(a.at("refresh").at("status"), "queued");
+    if (a.at("job_id") != b.at("job_id")) {
+        auto db = w.db();
+        auto st = db.prepare(
+            "SELECT (SELECT finished_at FROM jobs WHERE id = ?) <= "
+            "(SELECT created_at FROM jobs WHERE id = ?) AS after");
+        st.bind_all(a.at("job_id").as_int64(), b.at("job_id").as_int64());
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.get_int(0), 1) << "a second sync was queued while the first ran";
+    }
     // The complaint the seed's people matched is linked, not acquired.
     const auto complaint = entry_named(d, "SUMMONS AND VERIFIED COMPLAINT");
     ASSERT_TRUE(complaint);
