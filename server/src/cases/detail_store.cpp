@@ -62,13 +62,24 @@ DocumentIntelligence document_intelligence(store::Connection& c, std::int64_t ca
 
 std::optional<CaseBriefing> latest_briefing(store::Connection& c, std::int64_t case_id) {
     auto st = c.prepare(
-        "SELECT briefing_text, generated_at, executive_summary, case_summary FROM case_briefings "
-        "WHERE case_id = ? ORDER BY generated_at DESC, id DESC LIMIT 1");
+        "SELECT briefing_text, generated_at, executive_summary, case_summary, citations_json "
+        "FROM case_briefings WHERE case_id = ? ORDER BY generated_at DESC, id DESC LIMIT 1");
     st.bind(1, case_id);
     if (!st.step()) return std::nullopt;
     const store::Row row(st);
-    return CaseBriefing{row.text("briefing_text"), row.text("generated_at"),
-                        row.opt_text("executive_summary"), row.opt_text("case_summary")};
+    CaseBriefing b{row.text("briefing_text"),
+                   row.text("generated_at"),
+                   row.opt_text("executive_summary"),
+                   row.opt_text("case_summary"),
+                   {}};
+    // Citations written by this service; a briefing stored without them (or with unreadable
+    // ones) is still shown, its mentions then carrying only what their text says.
+    if (const auto raw = row.opt_text("citations_json")) {
+        boost::system::error_code ec;
+        auto parsed = json::parse(*raw, ec);
+        if (!ec && parsed.is_array()) b.citations = std::move(parsed.as_array());
+    }
+    return b;
 }
 
 std::vector<ActionItem> action_items_of(store::Connection& c, std::int64_t case_id) {

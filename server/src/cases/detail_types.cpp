@@ -28,6 +28,7 @@ void tag_invoke(json::value_from_tag, json::value& jv, const CaseBriefing& b) {
     o["generated_at"] = b.generated_at;
     put_present(o, "executive_summary", b.executive_summary);
     put_present(o, "case_summary", b.case_summary);
+    if (!b.citations.empty()) o["citations"] = b.citations;
 }
 
 void tag_invoke(json::value_from_tag, json::value& jv, const ActionItem& a) {

@@ -36,6 +36,9 @@ struct CaseBriefing {
     std::string generated_at;
     std::optional<std::string> executive_summary;  // left out when absent
     std::optional<std::string> case_summary;       // left out when absent
+    // The citation records of the briefing's "[Doc #…]" mentions, each with the fact's quote and
+    // source locator, so that a mention opens the document at its passage; left out when none.
+    json::array citations;
 };
 void tag_invoke(json::value_from_tag, json::value& jv, const CaseBriefing& b);
 

@@ -209,6 +209,21 @@ TEST(IntelligenceHttp, ExtractRunsOncePerCaseAndReportsItsProgress) {
                     .at("briefing_text")
                     .as_string()
                     .starts_with("== SECTION 1: Summary =="));
+    // Every "[Doc #…]" mention of the briefing finds the record of the fact it cites, with the
+    // fact's quote and where it stands, so that the page can open the document at the passage.
+    const auto& briefing_record = detail.at("case_briefing").as_object();
+    const auto& stored = briefing_record.at("citations").as_array();
+    ASSERT_FALSE(stored.empty());
+    for (const auto& cit : stored) {
+        const auto mention = "[Doc #" + std::to_string(cit.at("document_id").as_int64()) + " ch." +
+                             std::to_string(cit.at("chunk_index").as_int64()) + " p." +
+                             std::to_string(cit.at("page").as_int64()) + "]";
+        EXPECT_NE(briefing_record.at("briefing_text").as_string().find(mention), std::string::npos)
+            << mention;
+        EXPECT_FALSE(cit.at("quote").as_string().empty());
+        EXPECT_LT(cit.at("source_locator").at("char_start").as_int64(),
+                  cit.at("source_locator").at("char_end").as_int64());
+    }
     EXPECT_TRUE(body(f.get(f.c(kNeverBriefed, "/new-since-briefing"), f.viewer))
                     .at("has_briefing")
                     .as_bool());

@@ -33,7 +33,9 @@ TEST(JsonMapping, CaseRecordsLeaveOutWhatNothingFilledAndSendNullWhereTheInterfa
     cases::DocumentIntelligence analysed{2, "2026-01-02T03:04:05.000Z"};
     documents::DocumentRecord doc;
     doc.id = 9;
-    cases::CaseBriefing brief{"text", "2026-01-01T00:00:00.000Z", std::nullopt, "summary"};
+    cases::CaseBriefing brief{"text", "2026-01-01T00:00:00.000Z", std::nullopt, "summary", {}};
+    cases::CaseBriefing cited = brief;
+    cited.citations.emplace_back(json::object{{"document_id", 4}});
     notes::Note note;
     note.id = 1;
 
@@ -53,6 +55,9 @@ TEST(JsonMapping, CaseRecordsLeaveOutWhatNothingFilledAndSendNullWhereTheInterfa
         {"briefing summaries left out", json::value_from(brief),
          R"({"briefing_text":"text","generated_at":"2026-01-01T00:00:00.000Z",)"
          R"("case_summary":"summary"})"},
+        {"briefing citations when it has some", json::value_from(cited),
+         R"({"briefing_text":"text","generated_at":"2026-01-01T00:00:00.000Z",)"
+         R"("case_summary":"summary","citations":[{"document_id":4}]})"},
         {"note nulls", json::value_from(note),
          R"({"id":1,"content":"","tag":null,"author":null,"author_color":null,"created_at":"",)"
          R"("source_conversation_id":null,"source_message_id":null})"},

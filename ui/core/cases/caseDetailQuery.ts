@@ -22,6 +22,8 @@ export interface CaseBriefing {
   generated_at?: string | null;
   executive_summary?: string | null;
   case_summary?: string | null;
+  /** The records of the facts its "[Doc #…]" mentions cite (quote and source locator). */
+  citations?: unknown;
 }
 
 export interface CaseActionItem {

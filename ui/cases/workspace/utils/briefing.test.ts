@@ -70,4 +70,33 @@ describe("briefingCitations", () => {
       { document_id: 7, chunk_index: null, page: null, quote: null },
     ]);
   });
+
+  it("takes the stored record of the fact whose sentence the mention ends", () => {
+    const site = {
+      document_id: 420,
+      chunk_index: 0,
+      page: 1,
+      quote: "708 Sunrise Highway, Mineola, New York 11549",
+      source_locator: { page_start: 1, char_start: 120, char_end: 164 },
+      evidence_trace: { assertion_text: "Site: 708 Sunrise Highway, Mineola, New York 11549." },
+    };
+    const date = {
+      ...site,
+      quote: "Date of Accident: March 26, 2025",
+      source_locator: { page_start: 1, char_start: 40, char_end: 72 },
+      evidence_trace: { assertion_text: "Date of the accident: March 26, 2025." },
+    };
+    const text = [
+      "Date of the accident: March 26, 2025. [Doc #420 ch.0 p.1]",
+      "Site: 708 Sunrise Highway, Mineola, New York 11549. [Doc #420 ch.0 p.1]",
+      "Owner: Mott Haven Commons Owner LLC. [Doc #420 ch.0 p.1]",
+      'Elsewhere "a passage quoted in the text" [Doc #9 p.2]',
+    ].join("\n");
+    expect(briefingCitations(text, [site, date, { page: 3 }])).toEqual([
+      date,
+      site,
+      site,
+      { document_id: 9, chunk_index: null, page: 2, quote: "a passage quoted in the text" },
+    ]);
+  });
 });

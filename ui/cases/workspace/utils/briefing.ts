@@ -58,11 +58,29 @@ export function cleanSectionLines(lines: string[]): string {
 
 const QUOTED = /[“"]([^”"]{12,})[”"]/g;
 
+const sameMention = (
+  c: CitationRecord,
+  m: { document_id: number | string; chunk_index?: number | null; page?: number | null },
+) =>
+  String(c.document_id) === String(m.document_id) &&
+  (c.chunk_index ?? null) === (m.chunk_index ?? null) &&
+  (c.page ?? null) === (m.page ?? null);
+
+/** The sentence a stored citation supports, as the service's evidence trace records it. */
+const assertionOf = (c: CitationRecord): unknown =>
+  (c as { evidence_trace?: { assertion_text?: unknown } }).evidence_trace?.assertion_text;
+
 /**
- * Citations for the briefing's "[Doc #…]" mentions: each mention carries the quoted passage
- * written before it on the same line, so that the viewer can find and highlight it.
+ * Citations for the briefing's "[Doc #…]" mentions. The service stores the record of each fact
+ * it cited (its quote and source locator), and a mention takes the one whose sentence it ends,
+ * else one of the same document, chunk and page. Without a stored record the mention carries the
+ * quoted passage written before it on the same line, so that the viewer can still look for it.
  */
-export function briefingCitations(text: string): CitationRecord[] {
+export function briefingCitations(text: string, stored: unknown = []): CitationRecord[] {
+  const records = (Array.isArray(stored) ? (stored as unknown[]) : []).filter(
+    (c): c is CitationRecord =>
+      typeof c === "object" && c !== null && "document_id" in c && c.document_id != null,
+  );
   const citations: CitationRecord[] = [];
   for (const line of text.split(/\r?\n/)) {
     let before = "";
@@ -71,15 +89,20 @@ export function briefingCitations(text: string): CitationRecord[] {
         before += piece.text;
         continue;
       }
+      const sentence = before.trim();
       const quotes = [...before.matchAll(QUOTED)];
       const quote = quotes.length > 0 ? quotes[quotes.length - 1][1].trim() : null;
       for (const m of piece.mentions) {
-        citations.push({
-          document_id: m.document_id,
-          chunk_index: m.chunk_index,
-          page: m.page,
-          quote,
-        });
+        const candidates = records.filter((c) => sameMention(c, m));
+        const own = candidates.find((c) => assertionOf(c) === sentence) ?? candidates[0];
+        citations.push(
+          own ?? {
+            document_id: m.document_id,
+            chunk_index: m.chunk_index,
+            page: m.page,
+            quote,
+          },
+        );
       }
       before = "";
     }

@@ -14,13 +14,15 @@ import { Card, primaryButtonClass } from "../Card";
 
 function Sections({
   text,
+  stored,
   onOpenDocument,
 }: {
   text: string;
+  stored: CaseBriefing["citations"];
   onOpenDocument: (documentId: number, citation: unknown) => void;
 }) {
   const sections = useMemo(() => briefingSections(text), [text]);
-  const citations = useMemo(() => briefingCitations(text), [text]);
+  const citations = useMemo(() => briefingCitations(text, stored), [text, stored]);
   const [open, setOpen] = useState<ReadonlySet<number>>(() => new Set([0]));
   const toggle = (i: number) =>
     setOpen((prev) => {
@@ -121,7 +123,7 @@ export function BriefingPanel({
       }
     >
       {text ? (
-        <Sections text={text} onOpenDocument={onOpenDocument} />
+        <Sections text={text} stored={briefing?.citations} onOpenDocument={onOpenDocument} />
       ) : (
         <div className="flex flex-col items-start gap-2 text-sm">
           <p className="text-ink-600">No briefing generated yet</p>

@@ -47,7 +47,9 @@ function SnapshotBlock({ snapshot }: { snapshot: PulseSnapshot }) {
           {built ? <span>{`built ${built}`}</span> : null}
         </p>
         {snapshot.is_stale ? (
-          <p className="mt-1">{snapshot.stale_reason || "Marked stale by newer case material."}</p>
+          <p className="mt-1 [overflow-wrap:anywhere]">
+            {snapshot.stale_reason || "Marked stale by newer case material."}
+          </p>
         ) : null}
       </>
     );
