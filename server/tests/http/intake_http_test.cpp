@@ -153,8 +153,10 @@ TEST(IntakeHttp, ANewCaseIsItsRunnersAloneAndASecondRunFilesNothing) {
     ServerProcess server(true);
     World w(server);
     const auto eleanor_before = w.cases_of(kEleanor);
-    auto done =
-        w.run({{"folder_ref", kNewClaimantFolder}, {"claimant_name", "Anselm Okonkwo"}}, kEleanor);
+    auto done = w.run({{"folder_ref", kNewClaimantFolder},
+                       {"claimant_name", "Anselm Okonkwo"},
+                       {"with_briefing", true}},
+                      kEleanor);
     ASSERT_EQ(done.at("status").as_string(), "COMPLETED") << json::serialize(done);
     EXPECT_EQ(count(done, "filed"), 3);
     EXPECT_EQ(count(done, "pending"), 0);
@@ -171,6 +173,10 @@ TEST(IntakeHttp, ANewCaseIsItsRunnersAloneAndASecondRunFilesNothing) {
     wait_for_jobs(server);
     const auto detail_record = parse(server.get(path, w.t.at(kEleanor)));
     EXPECT_FALSE(detail_record.at("is_skeleton").as_bool()) << "its documents completed";
+    // The run asked for a briefing: the case is briefed once its documents are read.
+    const auto status = parse(
+        server.get("/api/pipeline/case/" + std::to_string(case_id) + "/status", w.t.at(kEleanor)));
+    EXPECT_TRUE(status.at("has_briefing").as_bool()) << json::serialize(status);
 
     // The same folder again, into the case it made: everything is on file already.
     auto again = w.run({{"folder_ref", kNewClaimantFolder}, {"case_id", case_id}}, kEleanor);

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 #include <chrono>
 
+#include "intelligence/store.hpp"
 #include "messages/store.hpp"
 #include "pipeline/intake/file_step.hpp"
 #include "pipeline/intake/source.hpp"
@@ -106,7 +107,7 @@ void run_finish(store::Connection& c, const ClaimedJob& job, const std::string& 
                            run.started_by);
     complete_job(c, job.id, owner, "{}");
     tx.commit();
-    if (run.with_briefing) hand_off_briefing(c, run.id, run.case_id);
+    if (run.with_briefing) hand_off_briefing(c, run);
 }
 
 }  // namespace
@@ -115,8 +116,12 @@ bool is_intake_kind(const std::string& kind) {
     return kind == kListKind || kind == kFileKind || kind == kFinishKind;
 }
 
-void hand_off_briefing(store::Connection&, std::int64_t run_id, std::int64_t case_id) {
-    spdlog::info("intake run {} completed with a briefing requested for case {}", run_id, case_id);
+void hand_off_briefing(store::Connection& c, const RunRecord& run) {
+    const auto queued = intelligence::queue_case_run(c, intelligence::kCaseBriefKind, run.case_id,
+                                                     static_cast<int>(JobPriority::Batch),
+                                                     run.started_by.value_or(0));
+    spdlog::info("intake run {} completed: briefing {} of case {} {}", run.id,
+                 queued.run.workflow_id, run.case_id, queued.created ? "queued" : "already queued");
 }
 
 void run_intake_job(app::Services& s, store::Connection& c, const ClaimedJob& job,

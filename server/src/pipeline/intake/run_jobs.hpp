@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/services.hpp"
+#include "pipeline/intake/store.hpp"
 #include "pipeline/jobs_store.hpp"
 
 namespace merid::server::pipeline::intake {
@@ -19,9 +20,8 @@ bool is_intake_kind(const std::string& kind);
 void run_intake_job(app::Services& s, store::Connection& c, const ClaimedJob& job,
                     const std::string& owner);
 
-// The run asked for a briefing of its case: handed to the briefing job here once the run has
-// completed. The briefing job is not part of intake; until it exists the request stays recorded
-// on the run (`with_briefing`) and nothing is written for it.
-void hand_off_briefing(store::Connection& c, std::int64_t run_id, std::int64_t case_id);
+// The run asked for a briefing of its case: once the run has completed, a `case.brief` run of the
+// case is queued (or the one already queued is kept), for the user who started the intake.
+void hand_off_briefing(store::Connection& c, const RunRecord& run);
 
 }  // namespace merid::server::pipeline::intake
