@@ -75,10 +75,19 @@ test("an attorney syncs a docket, reconciles its links, acquires two documents a
   ).toBeVisible();
   await expect(page.getByText(c.index).first()).toBeVisible();
 
-  // Refresh: the box shows the running sync, then the rows come back current.
+  // Refresh: the service queues the sync, and the rows come back current. (A local sync can end
+  // before the first status read, so the box's running state is not always there to see.)
   await expect(page.getByText("Docket metadata is current")).toBeVisible();
+  const refreshed = page.waitForResponse(
+    (r) =>
+      r.request().method() === "POST" && r.url().endsWith("/docket/refresh"),
+  );
   await page.getByRole("button", { name: "Refresh metadata" }).click();
-  await expect(page.getByText("Refreshing docket metadata")).toBeVisible();
+  const refresh = await refreshed;
+  expect(refresh.status()).toBe(202);
+  expect(
+    ((await refresh.json()) as { refresh: { status: string } }).refresh.status,
+  ).toMatch(/queued|refreshing/);
   await page.screenshot({ path: `${shots}/docket-tab.png`, fullPage: true });
   await expect(page.getByText("Docket metadata is current")).toBeVisible({
     timeout: 30_000,

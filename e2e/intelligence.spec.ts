@@ -3,6 +3,7 @@ import {
   expect,
   test,
   type APIRequestContext,
+  type Locator,
   type Page,
 } from "@playwright/test";
 import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
@@ -45,10 +46,14 @@ interface SinceBriefing {
 
 /** The firm's cases sorted by what the seed gave them: never briefed, and briefed then gone stale. */
 async function seededCases(request: APIRequestContext, token: string) {
-  const { cases } = await getJson<{ cases: { id: number }[] }>(
-    request,
-    token,
-    "/api/cases?limit=500",
+  const { cases } = await getJson<{
+    cases: { id: number; docket_entry_count?: number }[];
+  }>(request, token, "/api/cases?limit=500");
+  // Cases without a docket first: the docket journey adds documents to cases in suit.
+  cases.sort(
+    (a, b) =>
+      Number((a.docket_entry_count ?? 0) > 0) -
+      Number((b.docket_entry_count ?? 0) > 0),
   );
   const never: number[] = [];
   const stale: number[] = [];
@@ -88,14 +93,38 @@ async function openTab(page: Page, name: string) {
   await page.getByRole("button", { name, exact: true }).click();
 }
 
-/** The viewer opened on a cited passage and found it on a page of the PDF. */
-async function expectHighlightedPassage(page: Page) {
-  await expect(page.locator("[data-document-viewer]")).toBeVisible();
-  await expect(page.locator("[data-viewer-status]")).toHaveText(
-    /PDF highlight found on p\.\d+/,
-    { timeout: 30_000 },
-  );
-  await expect(page.locator("[data-highlight-box]").first()).toBeVisible();
+/**
+ * Follows cited passages until one is drawn highlighted in the PDF: every one must open its
+ * document on a page; a short or all-capitals quote may be refused by the viewer's quality
+ * check and shown with its receipt only. `back` returns to the list between tries.
+ */
+async function expectOneHighlighted(
+  page: Page,
+  items: Locator,
+  back: () => Promise<void>,
+) {
+  await expect(items.first()).toBeVisible();
+  const count = Math.min(await items.count(), 8);
+  const status = page.locator("[data-viewer-status]");
+  for (let i = 0; i < count; i += 1) {
+    if (i > 0) {
+      await back();
+      await expect(items.nth(i)).toBeVisible();
+    }
+    await items.nth(i).click();
+    await expect(page.locator("[data-document-viewer]")).toBeVisible();
+    await expect(status).toHaveText(
+      /PDF highlight found on p\.\d+|Highlight skipped|receipt available at p\.\d+/,
+      { timeout: 30_000 },
+    );
+    if (
+      /PDF highlight found on p\.\d+/.test((await status.textContent()) ?? "")
+    ) {
+      await expect(page.locator("[data-highlight-box]").first()).toBeVisible();
+      return;
+    }
+  }
+  throw new Error(`none of the first ${count} cited passages was highlighted`);
 }
 
 async function updateIntelligence(page: Page) {
@@ -136,10 +165,9 @@ test.describe("Case intelligence", () => {
       timeout: 30_000,
     });
     await expect(page.getByText("No briefing yet")).toBeHidden();
-    const citation = page.locator("[data-citation]").first();
-    await expect(citation).toBeVisible();
-    await citation.click();
-    await expectHighlightedPassage(page);
+    await expectOneHighlighted(page, page.locator("[data-citation]"), () =>
+      openTab(page, "Defense"),
+    );
 
     await page.goto(`/cases/${caseId}`);
     await updateIntelligence(page);
@@ -154,8 +182,16 @@ test.describe("Case intelligence", () => {
       path: `${shots}/intelligence-labor-law.png`,
       fullPage: true,
     });
-    await page.locator("li > button").filter({ hasText: /"/ }).first().click();
-    await expectHighlightedPassage(page);
+    await expectOneHighlighted(
+      page,
+      page.locator("li > button").filter({ hasText: /"/ }),
+      async () => {
+        await openTab(page, "Modules");
+        await expect(
+          page.getByText("Supporting Evidence Passages"),
+        ).toBeVisible();
+      },
+    );
 
     await page.goto(`/cases/${caseId}?tab=Defense`);
     await expect(
