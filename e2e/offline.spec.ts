@@ -16,11 +16,21 @@ import { bearer, signIn } from "./support/session";
 
 const root = resolve(__dirname, "..");
 
-/** Waits until the offline precache worker is installed and controls the page. */
+/**
+ * Waits until the offline precache worker is installed and controls the page. A page whose
+ * document was created while the worker was still installing may be left to the network
+ * (claiming is the browser's to time); a reload is then controlled.
+ */
 async function controlledByWorker(page: Page) {
   await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
   });
+  const controlled = () =>
+    page.evaluate(() => navigator.serviceWorker.controller !== null);
+  if (!(await controlled())) {
+    await page.waitForTimeout(500);
+    if (!(await controlled())) await page.reload();
+  }
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
 }
 
