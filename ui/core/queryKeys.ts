@@ -81,4 +81,13 @@ export const queryKeys = {
   reports: () => ["reports"] as const,
   exhibitExport: (caseId: number | string, jobId: string) =>
     ["exhibit-export", String(caseId), jobId] as const,
+  /** The signed-in user's server-side preferences object. */
+  prefs: () => ["prefs"] as const,
+  workflowTemplates: () => ["workflow-templates"] as const,
+  workflowRuns: (caseId: number | string) => ["workflow-runs", String(caseId)] as const,
+  /** One entry per following of a run: `follow` tells apart a retried run from its last try. */
+  workflowRunStatus: (runId: string, follow?: number) =>
+    follow === undefined
+      ? (["workflow-run-status", runId] as const)
+      : (["workflow-run-status", runId, follow] as const),
 };

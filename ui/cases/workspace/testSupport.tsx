@@ -40,6 +40,8 @@ export function caseSideReads(caseId = 12) {
       HttpResponse.json({ case_id: caseId, schema_ready: true, entries: [] }),
     ),
     http.get(`*/api/cases/${caseId}/coverages`, () => HttpResponse.json([])),
+    http.get("*/api/workflows/templates", () => HttpResponse.json([])),
+    http.get("*/api/workflows/runs", () => HttpResponse.json([])),
     http.get("*/api/silos", () => HttpResponse.json({ silos: [] })),
     http.get(`*/api/cases/${caseId}/labor-law-analysis`, () => HttpResponse.json(null)),
     http.get(`*/api/cases/${caseId}/labor-law-analysis/snapshots`, () =>

@@ -8,8 +8,8 @@ import { CoverageTab } from "../coverage/CoverageTab";
 import { CourtDocketTab } from "../docket/CourtDocketTab";
 import type { DocketFrame } from "../docket/useDocketFrame";
 import { DefenseTab } from "../defense/DefenseTab";
-import { ModulesSlot } from "../laborlaw/ModulesSlot";
 import { DocumentsTab } from "../documents/DocumentsTab";
+import { ModulesTab } from "../modules/ModulesTab";
 import type { HandOffMode } from "../documents/SelectionToolbar";
 import { OverviewTab } from "../overview/OverviewTab";
 import { UnavailableTab } from "../UnavailableTab";
@@ -62,10 +62,12 @@ export function TabContent(props: TabContentProps) {
       );
     case "Modules":
       return (
-        <ModulesSlot
+        <ModulesTab
           caseId={props.caseId}
           record={props.record}
+          readOnly={props.readOnly}
           onOpenDocument={props.onOpenDocument}
+          onTab={props.onTab}
         />
       );
     case "Defense":
