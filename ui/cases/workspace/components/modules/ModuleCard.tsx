@@ -44,7 +44,7 @@ export function ModuleCard({
   return (
     <section
       aria-label={module.title}
-      className="rounded-xl border border-paper-border bg-paper p-4 shadow-sm"
+      className={`rounded-xl border border-paper-border bg-paper p-4 shadow-sm ${module.key === "work_product" ? "xl:col-span-2" : ""}`}
     >
       <header className="flex items-start gap-3">
         <Icon aria-hidden="true" className="mt-0.5 h-5 w-5 shrink-0 text-ink-600" />

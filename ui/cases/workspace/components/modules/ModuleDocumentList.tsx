@@ -1,3 +1,4 @@
+import { FileText } from "lucide-react";
 import { docId, type DocumentRecord } from "@/cases/workspace/utils/documents/record";
 import { countPhrase } from "@/cases/workspace/utils/format";
 import {
@@ -33,9 +34,10 @@ export function ModuleDocumentList({
                 type="button"
                 disabled={id === null}
                 onClick={() => id !== null && onOpenDocument(id)}
-                className="w-full truncate rounded px-2 py-1 text-left text-xs text-ink-800 hover:bg-bg-hover"
+                className="flex w-full items-center gap-2 rounded px-2 py-1 text-left text-xs text-ink-800 hover:bg-bg-hover"
               >
-                {moduleDocumentLabel(doc)}
+                <FileText aria-hidden="true" className="h-3.5 w-3.5 shrink-0 text-ink-500" />
+                <span className="truncate">{moduleDocumentLabel(doc)}</span>
               </button>
             </li>
           );

@@ -1,0 +1,266 @@
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  expect,
+  test,
+  type APIRequestContext,
+  type Page,
+} from "@playwright/test";
+import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
+import { signIn } from "./support/session";
+
+const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
+mkdirSync(shots, { recursive: true });
+
+interface Run {
+  run_id: string;
+  template_id: string;
+  status: string;
+  created_by: string;
+}
+
+/** The attorney who joined last: no case of theirs is read by the other journeys. */
+function newAttorney() {
+  const user = demoUsers().find(
+    (u) => u.role === "attorney" && u.email.startsWith("new."),
+  );
+  if (!user) throw new Error("the seed has no new attorney");
+  return user;
+}
+
+async function login(
+  request: APIRequestContext,
+  user: DemoUser,
+): Promise<string> {
+  const response = await request.post("/api/auth/login", {
+    data: { email: user.email, password: user.password },
+  });
+  expect(response.ok()).toBe(true);
+  return ((await response.json()) as { access_token: string }).access_token;
+}
+
+async function getJson<T>(
+  request: APIRequestContext,
+  token: string,
+  path: string,
+): Promise<T> {
+  const response = await request.get(path, {
+    headers: { Authorization: `Bearer ${token}` },
+  });
+  expect(response.ok(), `${path}: ${response.status()}`).toBe(true);
+  return (await response.json()) as T;
+}
+
+async function visibleCaseIds(
+  request: APIRequestContext,
+  token: string,
+): Promise<number[]> {
+  const body = await getJson<
+    { cases?: Array<{ id: number }> } | Array<{ id: number }>
+  >(request, token, "/api/cases?limit=500");
+  const cases = Array.isArray(body) ? body : (body.cases ?? []);
+  return cases.map((c) => c.id);
+}
+
+const runsOf = (request: APIRequestContext, token: string, caseId: number) =>
+  getJson<Run[]>(request, token, `/api/workflows/runs?case_id=${caseId}`);
+
+/** The first case the token's user sees whose runs satisfy `pick`. */
+async function caseWithRuns(
+  request: APIRequestContext,
+  token: string,
+  pick: (runs: Run[]) => boolean,
+): Promise<number> {
+  for (const id of await visibleCaseIds(request, token)) {
+    if (pick(await runsOf(request, token, id))) return id;
+  }
+  throw new Error("no visible case has such runs");
+}
+
+/** Grants the user the case directly, as the admin console does. */
+async function grantCase(
+  request: APIRequestContext,
+  admin: string,
+  email: string,
+  caseId: number,
+) {
+  const users = await getJson<Array<{ id: number | string; email: string }>>(
+    request,
+    admin,
+    "/api/access/users",
+  );
+  const user = users.find((u) => u.email === email);
+  expect(user, email).toBeTruthy();
+  const path = `/api/access/users/${user?.id}/cases`;
+  const { case_ids } = await getJson<{ case_ids: number[] }>(
+    request,
+    admin,
+    path,
+  );
+  const ids = [...new Set([...case_ids, caseId])].sort((a, b) => a - b);
+  const response = await request.put(path, {
+    headers: { Authorization: `Bearer ${admin}` },
+    data: { case_ids: ids },
+  });
+  expect(response.ok()).toBe(true);
+}
+
+const region = (page: Page, name: string) =>
+  page.getByRole("region", { name, exact: true });
+
+test("a new attorney drafts, reads, downloads, retries and removes runs and keeps a hidden module", async ({
+  page,
+}) => {
+  test.setTimeout(180_000);
+  const admin = await login(page.request, userWithRole("admin"));
+  const caseId = await caseWithRuns(page.request, admin, (runs) =>
+    runs.some((r) => r.status === "failed"),
+  );
+  const associate = newAttorney();
+  await grantCase(page.request, admin, associate.email, caseId);
+  await signIn(page, associate);
+  const token = await login(page.request, associate);
+  const before = await runsOf(page.request, token, caseId);
+
+  await page.goto(`/cases/${caseId}?tab=Modules`);
+  const investigation = region(page, "Investigation");
+  await investigation
+    .getByRole("button", { name: "Incident chronology", exact: true })
+    .click();
+  await expect(investigation.getByRole("progressbar")).toBeVisible();
+  await page.screenshot({
+    path: `${shots}/modules-active-run.png`,
+    fullPage: true,
+  });
+  await expect(page.getByText("Incident chronology complete")).toBeVisible({
+    timeout: 90_000,
+  });
+
+  const runs = await runsOf(page.request, token, caseId);
+  const mine = runs.find((r) => !before.some((b) => b.run_id === r.run_id));
+  expect(mine?.status).toBe("complete");
+  expect(mine?.created_by).not.toBe("system");
+  const deliverables = region(page, "Drafts & Deliverables");
+  const row = deliverables
+    .getByRole("listitem")
+    .filter({ hasText: mine?.created_by ?? "" });
+  const mineRow = row.filter({ hasText: "Incident chronology" }).first();
+  await expect(mineRow).toBeVisible();
+  await mineRow.scrollIntoViewIfNeeded();
+  await page.screenshot({
+    path: `${shots}/modules-history.png`,
+    fullPage: true,
+  });
+
+  await mineRow
+    .getByRole("button", { name: /Incident chronology Complete/ })
+    .click();
+  const dialog = page.getByRole("dialog", { name: "Incident chronology" });
+  await expect(dialog).toBeVisible();
+  await expect(dialog.getByText(/Doc #\d+/).first()).toBeVisible();
+  await page.screenshot({ path: `${shots}/modules-output-dialog.png` });
+  await page.keyboard.press("Escape");
+  await expect(dialog).toBeHidden();
+
+  const downloading = page.waitForEvent("download");
+  await mineRow.getByRole("button", { name: "Download" }).click();
+  const download = await downloading;
+  expect(download.suggestedFilename()).toMatch(
+    new RegExp(`TAR-${caseId}\\.docx$`),
+  );
+  const saved = join(shots, download.suggestedFilename());
+  await download.saveAs(saved);
+  expect(readFileSync(saved).subarray(0, 4).toString("latin1")).toBe(
+    "PK\u0003\u0004",
+  );
+
+  // The seeded failure: its retry settles complete.
+  const failed = before.find((r) => r.status === "failed");
+  await deliverables.getByRole("button", { name: "Retry" }).first().click();
+  await expect(
+    page.getByText(/^(Workflow re-run complete|.+ complete)$/).first(),
+  ).toBeVisible({ timeout: 60_000 });
+  await expect(deliverables.getByRole("button", { name: "Retry" })).toHaveCount(
+    0,
+    {
+      timeout: 30_000,
+    },
+  );
+  await expect
+    .poll(
+      async () =>
+        (await runsOf(page.request, token, caseId)).find(
+          (r) => r.run_id === failed?.run_id,
+        )?.status,
+    )
+    .toBe("complete");
+
+  await mineRow
+    .getByRole("button", { name: "Remove run from history" })
+    .click();
+  await expect(mineRow).toBeHidden();
+  await expect
+    .poll(async () =>
+      (await runsOf(page.request, token, caseId)).some(
+        (r) => r.run_id === mine?.run_id,
+      ),
+    )
+    .toBe(false);
+
+  await page.getByRole("button", { name: "Hide Discovery" }).click();
+  await expect(
+    page.getByRole("button", { name: "Show Discovery" }),
+  ).toBeVisible();
+  await page.reload();
+  await expect(
+    page.getByRole("button", { name: "Show Discovery" }),
+  ).toBeVisible();
+  await expect(region(page, "Investigation")).toBeVisible();
+  await expect(region(page, "Discovery")).toHaveCount(0);
+  await page.getByRole("button", { name: "Show Discovery" }).click();
+  await expect(region(page, "Discovery")).toBeVisible();
+});
+
+test("a viewer sees the modules and may only download", async ({ page }) => {
+  const viewer = userWithRole("viewer");
+  const token = await login(page.request, viewer);
+  const caseId = await caseWithRuns(page.request, token, (runs) =>
+    runs.some((r) => r.status === "complete"),
+  );
+  await signIn(page, viewer);
+  await page.goto(`/cases/${caseId}?tab=Modules`);
+  for (const name of [
+    "Investigation",
+    "Discovery",
+    "Motion Practice",
+    "Drafts & Deliverables",
+  ]) {
+    await expect(region(page, name)).toBeVisible();
+  }
+  const deliverables = region(page, "Drafts & Deliverables");
+  const downloadButton = deliverables
+    .getByRole("button", { name: "Download" })
+    .first();
+  await expect(downloadButton).toBeVisible();
+  await expect(
+    page.getByRole("button", {
+      name: /^(Hide|Collapse|Expand) (Investigation|Discovery|Motion Practice|Drafts)/,
+    }),
+  ).toHaveCount(0);
+  await expect(page.getByRole("button", { name: "Retry" })).toHaveCount(0);
+  await expect(
+    page.getByRole("button", { name: "Remove run from history" }),
+  ).toHaveCount(0);
+  await expect(page.getByText("Workflows", { exact: true })).toHaveCount(0);
+  await expect(
+    page.getByRole("link", { name: "Portfolio reports" }),
+  ).toHaveCount(0);
+
+  const downloading = page.waitForEvent("download");
+  await downloadButton.click();
+  const download = await downloading;
+  expect(download.suggestedFilename()).toMatch(/\.docx$/);
+  const saved = join(shots, `viewer-${download.suggestedFilename()}`);
+  await download.saveAs(saved);
+  expect(readFileSync(saved).subarray(0, 2).toString("latin1")).toBe("PK");
+});
