@@ -22,6 +22,7 @@
 #include "reports/routes.hpp"
 #include "submissions/routes.hpp"
 #include "telemetry/routes.hpp"
+#include "workflows/routes.hpp"
 
 namespace merid::server::app {
 
@@ -52,6 +53,7 @@ void register_all_routes(http::Router& r, Services& s) {
     pipeline::intake::register_intake_routes(r, s);
     submissions::register_submission_routes(r, s);
     admin::register_silo_health_routes(r, s);
+    workflows::register_workflow_routes(r, s);
 }
 
 Application::Application(Services& services)

@@ -66,6 +66,8 @@ std::string_view scope_name(Scope s) {
             return "submission";
         case Scope::Operator:
             return "operator";
+        case Scope::Run:
+            return "run";
     }
     return "";
 }

@@ -30,6 +30,7 @@ enum class Scope {
     Submission,    // the caller's firm's case submissions (`{submission_id}`: another firm's is
                    // 404); a caller without a firm is refused (403)
     Operator,      // the whole installation: enterprise administration
+    Run,           // the `{run_id}` of the path: a drafting run of an invisible case is 404
 };
 
 std::string_view scope_name(Scope s);

@@ -474,7 +474,8 @@ std::vector<ChangeRow> recent_changes(store::Connection& c, std::int64_t case_id
         "CASE WHEN e.event_type IN ('snapshot_created', 'snapshot_stale') THEN "
         "CAST(e.ref_id AS INTEGER) END, e.id FROM case_events e WHERE e.case_id = ?1 AND "
         "e.event_type IN ('snapshot_created', 'snapshot_stale', 'document_reclassified', "
-        "'briefing_generated')) ORDER BY at DESC, kind, tiebreak DESC LIMIT ?2");
+        "'briefing_generated', 'workflow_completed')) ORDER BY at DESC, kind, tiebreak DESC "
+        "LIMIT ?2");
     st.bind_all(case_id, limit);
     std::vector<ChangeRow> out;
     while (st.step()) {

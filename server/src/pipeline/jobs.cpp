@@ -24,6 +24,7 @@
 #include "submissions/housekeeping.hpp"
 #include "submissions/store.hpp"
 #include "util/crypto.hpp"
+#include "workflows/job.hpp"
 
 namespace merid::server::pipeline {
 
@@ -173,6 +174,11 @@ bool JobRunner::run_one() {
     if (intake::is_intake_kind(job->kind)) {
         const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
         intake::run_intake_job(services_, *conn, *job, owner_);
+        return true;
+    }
+    if (job->kind == workflows::kRunKind) {
+        const LeaseKeeper keeper(services_.db->file(), job->id, owner_, options_.lease_seconds);
+        workflows::run_workflow_job(services_, *conn, *job, owner_, options_.lease_seconds);
         return true;
     }
     if (job->kind == submissions::kHousekeepingKind) {
