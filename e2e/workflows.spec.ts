@@ -132,7 +132,7 @@ test("a new attorney drafts, reads, downloads, retries and removes runs and keep
     path: `${shots}/modules-active-run.png`,
     fullPage: true,
   });
-  await expect(page.getByText("Incident chronology complete")).toBeVisible({
+  await expect(page.getByText("Incident chronology complete", { exact: true })).toBeVisible({
     timeout: 90_000,
   });
 
