@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "demo/seed_workflows.hpp"
 #include "demo/store.hpp"
 #include "intelligence/store.hpp"
 #include "pipeline/jobs.hpp"
@@ -55,10 +56,12 @@ void seed_intelligence(app::Services& s, const std::vector<std::int64_t>& case_i
         intelligence::review_snapshot(*conn, id, snapshots.front().id, "approved",
                                       "Reviewed against the file.", reviewer);
     }
+    seed_workflow_runs(s, now_cases);
     for (const auto& h : held_back) {
         const auto id = store::insert_document(*conn, h.document);
         pipeline::queue_processing(*conn, h.document.case_id, id, "{}");
     }
+    if (!held_back.empty()) seed_failed_workflow_run(s, held_back.front().document.case_id);
     for (const auto id : queued_cases) {
         intelligence::queue_case_run(*conn, intelligence::kCaseBriefKind, id,
                                      static_cast<int>(pipeline::JobPriority::Recovery));

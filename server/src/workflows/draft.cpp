@@ -139,9 +139,32 @@ private:
     const std::set<std::string>& allowed_;
 };
 
+// How a chronology entry introduces a fact of its key.
+std::string key_label(const std::string& key) {
+    static const std::map<std::string, std::string> labels = {
+        {"injury.surgery", "surgery"},
+        {"injury.diagnosis", "diagnosis"},
+        {"injury.treater", "treating provider"},
+        {"injury.work_status", "work status"},
+        {"coverage.response", "carrier's response"},
+        {"coverage.ground", "ground stated"},
+        {"coverage.carrier", "carrier"},
+        {"coverage.sub_carrier", "carrier tendered to"},
+        {"deposition.witness", "witness deposed"},
+        {"claim.pleaded", "claim pleaded"},
+        {"party.plaintiff", "plaintiff"},
+        {"accident.date", "accident date"},
+    };
+    const auto it = labels.find(key);
+    if (it != labels.end()) return it->second;
+    auto label = key.substr(key.find('.') + 1);
+    std::replace(label.begin(), label.end(), '_', ' ');
+    return label;
+}
+
 // The documents of the case whose type contains any of the words.
 std::vector<const intelligence::DocumentRef*> documents_like(const Material& m,
-                                                             std::initializer_list<const char*> w) {
+                                                             const std::vector<const char*>& w) {
     std::vector<const intelligence::DocumentRef*> out;
     for (const auto& d : m.documents()) {
         const auto type = lower(d.document_type + " " + d.filename);
@@ -248,9 +271,8 @@ void incident_chronology(Writer& w, const Material& m) {
     std::vector<Entry> entries;
     if (const auto* f = m.first("accident.date")) {
         entries.push_back({f->normalized,
-                           {B(f->value + " — "), T("Accident: "),
+                           {B(f->normalized), T(" — Accident on "), w.F(f, ""), T(": "),
                             w.F("accident.mechanism", "the mechanism of the accident"), T(".")}});
-        entries.back().pieces[0].fact = f;
     } else {
         entries.push_back({"", {G("the accident date"), T(" — Accident.")}});
     }
@@ -273,14 +295,15 @@ void incident_chronology(Writer& w, const Material& m) {
         if (!pick && !facts.empty()) pick = facts.front();
         if (!pick) continue;
         entries.push_back({d.document_date,
-                           {B(d.document_date + " — "), T(humanize(d.document_type) + ": "),
+                           {B(d.document_date),
+                            T(" — " + humanize(d.document_type) + " (Doc #" + std::to_string(d.id) +
+                              "), " + key_label(pick->key) + ": "),
                             w.F(pick, ""), T(".")}});
     }
     if (const auto* f = m.first("injury.surgery_date")) {
         entries.push_back({f->normalized,
-                           {B(f->value + " — "), T("Surgery: "),
+                           {B(f->normalized), T(" — Surgery on "), w.F(f, ""), T(": "),
                             w.F("injury.surgery", "the procedure"), T(".")}});
-        entries.back().pieces[0].fact = f;
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.date < b.date; });
@@ -303,7 +326,7 @@ void site_file_request(Writer& w, const Material& m) {
               "items below; for each we note what our file already holds.")});
     struct Item {
         const char* what;
-        std::initializer_list<const char*> words;
+        std::vector<const char*> words;
     };
     const std::vector<Item> items = {
         {"Daily logs and superintendent reports for the month of the accident",
@@ -592,11 +615,13 @@ void sj_outline(Writer& w, const Material& m) {
 }
 
 void tender(Writer& w, const Material& m) {
-    w.body({T("We represent "), w.F("coverage.sub_insured", "our client, the additional insured"),
+    const auto& client = m.record().operating_entity;
+    w.body({T("We represent "),
+            client.empty() ? G("our client, the additional insured") : T(client),
             T(" in the action referenced above. On behalf of our client we tender its defense "
               "and indemnity, as an additional insured, under the policy issued by your company "
               "to the subcontractor, "),
-            w.F("accident.employer", "the subcontractor"), T(".")});
+            w.F("coverage.sub_insured", "the subcontractor"), T(".")});
     w.heading("The accident");
     w.body({T("On "), w.F("accident.date", "the accident date"),
             T(" the plaintiff, an employee "
@@ -772,7 +797,9 @@ std::string draft_text(const Draft& d) {
         }
         out += "\n";
     }
-    out += d.title + "\n\n";
+    const bool titled = std::any_of(d.body.begin(), d.body.end(),
+                                    [](const Paragraph& p) { return p.style == Style::Title; });
+    if (!titled) out += d.title + "\n\n";
     int number = 0;
     for (const auto& p : d.body) {
         std::string line;
