@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include "auth/users_store.hpp"
 #include "pipeline/jobs.hpp"
 #include "prefs/store.hpp"
 #include "workflows/catalogue.hpp"
@@ -62,17 +63,18 @@ void seed_failed_workflow_run(app::Services& s, std::int64_t case_id) {
             workflows::start_run(*conn, "initial_carrier_report", case_id, counsel.lead_name,
                                  counsel.lead_user_id, store::iso_from_now(-kDay));
         settle(runner, *conn, started.run.run_id);
-        // Discovery collapsed in the lead attorney's Modules tab, the rest of their preferences
-        // kept.
+    }
+    // Discovery collapsed in one attorney's Modules tab, the rest of their preferences kept.
+    if (const auto user = auth::find_user_by_email(*conn, "marcus.reyes@whitcombe.example")) {
         json::object prefs;
-        if (const auto text = prefs::read_prefs(*conn, *counsel.lead_user_id)) {
+        if (const auto text = prefs::read_prefs(*conn, user->id)) {
             boost::system::error_code ec;
             auto v = json::parse(*text, ec);
             if (!ec && v.is_object()) prefs = std::move(v.as_object());
         }
         prefs["case_modules"] = json::object{{"collapsed", json::object{{"discovery", true}}},
                                              {"hidden", json::object{}}};
-        prefs::write_prefs(*conn, *counsel.lead_user_id, json::serialize(prefs));
+        prefs::write_prefs(*conn, user->id, json::serialize(prefs));
     }
 }
 

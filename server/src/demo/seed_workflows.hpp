@@ -14,8 +14,8 @@ namespace merid::server::demo {
 void seed_workflow_runs(app::Services& s, const std::vector<std::int64_t>& case_ids);
 
 // A run on `case_id` started while one of its documents is still being processed, so it fails;
-// retried once the document is done, it succeeds. Also gives one attorney a Modules tab with
-// Discovery collapsed.
+// retried once the document is done, it succeeds. Also gives one attorney (Marcus Reyes) a
+// Modules tab with Discovery collapsed.
 void seed_failed_workflow_run(app::Services& s, std::int64_t case_id);
 
 }  // namespace merid::server::demo

@@ -41,8 +41,18 @@ void fail_for_good(store::Connection& c, const pipeline::ClaimedJob& job, const 
 
 std::string download_name(const std::string& short_name, const std::string& claimant,
                           std::int64_t case_id) {
+    // A claimant's name is outside text: path separators and control characters never reach
+    // the file name.
+    std::string who;
+    for (const char ch : claimant) {
+        if (ch == '/' || ch == '\\') {
+            who += '-';
+        } else if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f) {
+            who += ch;
+        }
+    }
     std::string name = short_name;
-    if (!claimant.empty()) name += " - " + claimant;
+    if (!who.empty()) name += " - " + who;
     return name + " - TAR-" + std::to_string(case_id) + ".docx";
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "auth/jwt.hpp"
 #include "support/demo_users.hpp"
@@ -108,6 +109,7 @@ const std::map<std::string, std::string> kHiddenDetail = {
     {"document", "Document not found"},
     {"conversation", "Conversation not found"},
     {"submission", "Submission not found"},
+    {"run", "Run not found"},
 };
 
 // The one table: what each scope gives each caller. Scopes not named here fail the walk.
@@ -116,7 +118,7 @@ std::optional<Outcome> expected(const RouteRow& route, const Caller& who, bool o
     if (!route.roles.count(who.role)) return Outcome::Refused;
     const bool sees_first_firm = who.sees_every_firm || who.firm == Firm::Owning;
     if (route.scope == "caller" || route.scope == "operator") return Outcome::Allowed;
-    if (route.scope == "case" || route.scope == "document") {
+    if (route.scope == "case" || route.scope == "document" || route.scope == "run") {
         return sees_first_firm ? Outcome::Allowed : Outcome::Hidden;
     }
     if (route.scope == "conversation")
@@ -139,7 +141,8 @@ struct World {
     std::map<std::string, std::string> user_ids;  // email → id
     std::int64_t case_id = 0, document_id = 0, intake_id = 0, submission_id = 0;
     std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
-    std::string caption, conversation_id, workflow_id;
+    std::string caption, conversation_id, workflow_id, run_id;
+    std::map<std::string, std::string> deletable_runs;  // token → a run that caller removes
     std::string snapshot_id = "1";  // the case's current snapshot once it has one
 
     World() : server(true) {
@@ -214,6 +217,27 @@ struct World {
                               std::regex("\"conversation_id\":\"([0-9a-f-]{36})\""))) {
             conversation_id = m[1];
         }
+        // Drafting runs on the case, started by its owner: one for each caller who may remove
+        // it (a removed run is gone for the next caller), and one for every other route.
+        for (const auto& remover : {kAdmin, kEleanor}) {
+            deletable_runs[tokens.at(remover)] = settled_run();
+        }
+        run_id = settled_run();
+    }
+
+    // A run of the case started by its owner, once it has ended.
+    std::string settled_run() {
+        const auto run = server.send("POST", "/api/workflows/templates/incident_chronology/run",
+                                     R"({"inputs":{"case_id":)" + std::to_string(case_id) + "}}",
+                                     tokens.at(kEleanor));
+        const std::string id(json::parse(run.body).at("run_id").as_string());
+        for (int i = 0; i < 600; ++i) {
+            const auto s = json::parse(
+                server.get("/api/workflows/runs/" + id + "/status", tokens.at(kEleanor)).body);
+            if (s.at("status") == "complete" || s.at("status") == "failed") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return id;
     }
 
     std::string intake_body() const {
@@ -252,11 +276,14 @@ struct World {
             {"workflow_id", workflow_id},
             {"intake_id", std::to_string(intake_id)},
             {"submission_id", std::to_string(submission_id)},
+            {"template_id", "incident_chronology"},
+            {"run_id", run_id},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
             {"/api/pipeline/queue/process-staged", "?case_id={case_id}"},
             {"/api/pipeline/queue", "?limit=100"},
+            {"/api/workflows/runs", "?case_id={case_id}"},
         };
         std::string out = pattern;
         if (const auto q = queries.find(pattern); q != queries.end()) out += q->second;
@@ -315,6 +342,8 @@ struct World {
             {"POST /api/submissions",
              R"({"case_caption":null,"manifest":[{"name":"walk.pdf","size":16}]})"},
             {"POST /api/submissions/{submission_id}/submit", ""},
+            {"POST /api/workflows/templates/{template_id}/run",
+             R"({"inputs":{"case_id":)" + std::to_string(case_id) + "}}"},
             {"POST /api/admin/submissions/{submission_id}/approve", R"({"case_id":null})"},
             {"POST /api/admin/submissions/{submission_id}/reject", R"({"reason":"Walk check."})"},
         };
@@ -350,8 +379,12 @@ struct World {
     HttpResult call(const RouteRow& route, const std::string& token) const {
         auto headers = headers_for(route);
         if (!token.empty()) headers["Authorization"] = "Bearer " + token;
-        return http_request(server.port(), route.method, target(route.path), body_for(route),
-                            headers);
+        auto path = target(route.path);
+        if (route.method + " " + route.path == "DELETE /api/workflows/runs/{run_id}" &&
+            deletable_runs.count(token)) {
+            path = std::regex_replace(path, std::regex(run_id), deletable_runs.at(token));
+        }
+        return http_request(server.port(), route.method, path, body_for(route), headers);
     }
 };
 
