@@ -17,19 +17,7 @@ interface Run {
   template_id: string;
   status: string;
   created_by: string;
-}
-
-/**
- * An attorney of the firm who started none of the seeded runs (the seed starts them as the lead
- * attorneys); a user with no case at all could not open one here, since case grants are made
- * outside this build.
- */
-function freshAttorney() {
-  const attorneys = demoUsers().filter(
-    (u) => u.role === "attorney" && !u.email.startsWith("new."),
-  );
-  if (attorneys.length < 2) throw new Error("the seed has one attorney only");
-  return attorneys[1];
+  error?: string | null;
 }
 
 async function login(
@@ -81,18 +69,68 @@ async function caseWithRuns(
   throw new Error("no visible case has such runs");
 }
 
+/**
+ * The seeded failed run, and an attorney who sees its case but did not start it (a user with no
+ * case at all could not open one here: case grants are made outside this build).
+ */
+async function seededFailure(request: APIRequestContext) {
+  const admin = await login(request, userWithRole("admin"));
+  const caseId = await caseWithRuns(request, admin, (runs) =>
+    runs.some((r) => r.status === "failed"),
+  );
+  const failed = (await runsOf(request, admin, caseId)).find(
+    (r) => r.status === "failed",
+  );
+  for (const user of demoUsers().filter((u) => u.role === "attorney")) {
+    const token = await login(request, user);
+    const headers = { Authorization: `Bearer ${token}` };
+    const me = (await (
+      await request.get("/api/auth/me", { headers })
+    ).json()) as {
+      full_name: string;
+    };
+    const sees = await request.get(`/api/workflows/runs?case_id=${caseId}`, {
+      headers,
+    });
+    if (sees.ok() && me.full_name !== failed?.created_by) {
+      return { caseId, failed, attorney: user, token };
+    }
+  }
+  throw new Error("no other attorney sees the seeded failure");
+}
+
+/** Waits until the document the failed run names ("Doc #<n> is still being processed") is done. */
+async function documentProcessed(
+  request: APIRequestContext,
+  token: string,
+  caseId: number,
+  error: string | null | undefined,
+) {
+  const id = Number(/Doc #(\d+)/.exec(error ?? "")?.[1]);
+  expect(id, error ?? "").toBeGreaterThan(0);
+  await expect
+    .poll(
+      async () => {
+        const record = await getJson<{
+          documents?: Array<{ id: number; operational_state?: string }>;
+        }>(request, token, `/api/cases/${caseId}`);
+        return record.documents?.find((d) => d.id === id)?.operational_state;
+      },
+      { timeout: 150_000, intervals: [1000] },
+    )
+    .toBe("complete");
+}
+
 const region = (page: Page, name: string) =>
   page.getByRole("region", { name, exact: true });
 
 test("an attorney drafts, reads, downloads, retries and removes runs and keeps a hidden module", async ({
   page,
 }) => {
-  test.setTimeout(180_000);
-  const attorney = freshAttorney();
-  const token = await login(page.request, attorney);
-  const caseId = await caseWithRuns(page.request, token, (runs) =>
-    runs.some((r) => r.status === "failed"),
-  );
+  test.setTimeout(300_000);
+  const { caseId, failed, attorney, token } = await seededFailure(page.request);
+  // The seed fails the run on a document it leaves processing; drafts wait until it is done.
+  await documentProcessed(page.request, token, caseId, failed?.error);
   await signIn(page, attorney);
   const before = await runsOf(page.request, token, caseId);
 
@@ -150,7 +188,6 @@ test("an attorney drafts, reads, downloads, retries and removes runs and keeps a
   );
 
   // The seeded failure: its retry settles complete.
-  const failed = before.find((r) => r.status === "failed");
   await deliverables.getByRole("button", { name: "Retry" }).first().click();
   await expect(
     page.getByText(/^(Workflow re-run complete|.+ complete)$/).first(),

@@ -124,7 +124,7 @@ export function RunHistory({
                   title="View output"
                   disabled={!viewable}
                   onClick={() => setOpen(run)}
-                  className="block max-w-full truncate text-left text-xs font-medium text-ink-900 enabled:hover:underline disabled:cursor-default"
+                  className="block max-w-full text-left text-xs font-medium text-ink-900 enabled:hover:underline disabled:cursor-default"
                 >
                   {title}{" "}
                   <span className="font-normal text-ink-500">{runStatusLabel(run.status)}</span>
