@@ -186,6 +186,56 @@ describe("ModulesTab", () => {
     expect(screen.getByRole("button", { name: "Incident chronology" })).toBeEnabled();
   });
 
+  it.each([
+    [503, {}, "Workflow run storage isn’t provisioned in this environment yet."],
+    [
+      422,
+      { detail: "inputs.case_id must be a positive whole number." },
+      "inputs.case_id must be a positive whole number.",
+    ],
+    [500, {}, "Run workflow error: 500"],
+  ])(
+    "tells why a run could not start (%d) and offers the template again",
+    async (status, body, text) => {
+      openModules({
+        extra: [
+          http.post("*/api/workflows/templates/incident_chronology/run", () =>
+            HttpResponse.json(body, { status }),
+          ),
+        ],
+      });
+      await userEvent
+        .setup()
+        .click(await screen.findByRole("button", { name: "Incident chronology" }));
+      expect(await screen.findByText(text)).toBeVisible();
+      expect(screen.getByRole("button", { name: "Incident chronology" })).toBeEnabled();
+    },
+  );
+
+  it("keeps following a run through a failed status read", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    let reads = 0;
+    openModules({
+      extra: [
+        http.post("*/api/workflows/templates/incident_chronology/run", () =>
+          HttpResponse.json({ run_id: "run-1", status: "queued" }),
+        ),
+        http.get("*/api/workflows/runs/run-1/status", () =>
+          reads++ === 0
+            ? HttpResponse.json({ detail: "busy" }, { status: 500 })
+            : HttpResponse.json({ status: "complete" }),
+        ),
+      ],
+    });
+    await userEvent
+      .setup()
+      .click(await screen.findByRole("button", { name: "Incident chronology" }));
+    expect(
+      await screen.findByText("Incident chronology complete", {}, { timeout: 4000 }),
+    ).toBeVisible();
+    expect(error).toHaveBeenCalledWith("Error polling workflow run status:", expect.anything());
+  });
+
   it("follows a retry that is still running instead of calling it complete", async () => {
     let settled = false;
     let reads = 0;
