@@ -68,6 +68,11 @@ describe("contentDispositionName", () => {
       "attachment; filename*=ISO-8859-1''x%E9.docx; filename=x.docx",
       "x.docx",
     ],
+    [
+      "the service's form of a title with quotes, a slash and non-ASCII",
+      "attachment; filename=\"Tender _A_B_ _ Mu_oz.docx\"; filename*=UTF-8''Tender%20%22A%2FB%22%20%E2%80%93%20Mu%C3%B1oz.docx",
+      'Tender "A/B" – Muñoz.docx',
+    ],
     ["no name", "attachment", null],
     ["an empty name", 'attachment; filename=""', null],
     ["no header", null, null],
