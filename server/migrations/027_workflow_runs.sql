@@ -16,6 +16,7 @@ CREATE TABLE workflow_runs (
     file_name        TEXT,
     created_by       TEXT NOT NULL,
     created_by_user  INTEGER REFERENCES users(id) ON DELETE SET NULL,
+    provider_user    INTEGER REFERENCES users(id) ON DELETE SET NULL,  -- whose model provider drafts; NULL: the local drafter alone
     drafter          TEXT,
     started_at       TEXT NOT NULL,
     completed_at     TEXT,

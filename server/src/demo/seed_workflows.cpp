@@ -44,8 +44,9 @@ void seed_workflow_runs(app::Services& s, const std::vector<std::int64_t>& case_
             const auto& t = templates[(i * 3 + k) % templates.size()];
             const auto at = store::iso_from_now(-static_cast<std::int64_t>(12 - i) * kDay +
                                                 static_cast<std::int64_t>(k) * 3600);
+            // Drafted by the local drafter alone, as the seed's case runs are.
             const auto started = workflows::start_run(*conn, t.id, case_ids[i], counsel.lead_name,
-                                                      counsel.lead_user_id, at);
+                                                      counsel.lead_user_id, std::nullopt, at);
             settle(runner, *conn, started.run.run_id);
             ++drafted;
         }
@@ -61,7 +62,7 @@ void seed_failed_workflow_run(app::Services& s, std::int64_t case_id) {
     if (counsel.lead_user_id) {
         const auto started =
             workflows::start_run(*conn, "initial_carrier_report", case_id, counsel.lead_name,
-                                 counsel.lead_user_id, store::iso_from_now(-kDay));
+                                 counsel.lead_user_id, std::nullopt, store::iso_from_now(-kDay));
         settle(runner, *conn, started.run.run_id);
     }
     // Discovery collapsed in one attorney's Modules tab, the rest of their preferences kept.

@@ -58,9 +58,13 @@ std::string download_name(const std::string& short_name, const std::string& clai
 
 Drafted draft_run(app::Services& s, store::Connection& c, const Run& run,
                   std::int64_t provider_user) {
+    return draft_run(s, c, run, provider_user, intelligence::load_material(c, run.case_id));
+}
+
+Drafted draft_run(app::Services& s, store::Connection& c, const Run& run,
+                  std::int64_t provider_user, const intelligence::Material& m) {
     const auto* tpl = find_template(run.template_id);
     if (!tpl) throw std::runtime_error("unknown workflow template " + run.template_id);
-    const auto m = intelligence::load_material(c, run.case_id);
     DraftContext ctx;
     ctx.date = date_of(run.started_at);
     const auto counsel = counsel_of(c, run.case_id);
@@ -102,6 +106,12 @@ void run_workflow_job(app::Services& s, store::Connection& c, const pipeline::Cl
     auto work = parse_work(run->work_json);
     std::string stage = run->stage;
     const auto renew = [&] { pipeline::renew_lease(c, job.id, owner, lease_seconds); };
+    // The case's material, read once per attempt.
+    std::optional<intelligence::Material> material;
+    const auto material_of = [&]() -> const intelligence::Material& {
+        if (!material) material.emplace(intelligence::load_material(c, run->case_id));
+        return *material;
+    };
     try {
         if (stage == "queued" || stage == "fetching_facts") {
             set_stage(c, run->run_id, "fetching_facts", json::serialize(work));
@@ -111,7 +121,7 @@ void run_workflow_job(app::Services& s, store::Connection& c, const pipeline::Cl
                                   " is still being processed — retry when it is done");
                 return;
             }
-            const auto m = intelligence::load_material(c, run->case_id);
+            const auto& m = material_of();
             work["facts"] = m.facts().size();
             work["documents"] = m.documents().size();
             work["material_digest"] = m.digest();
@@ -125,7 +135,7 @@ void run_workflow_job(app::Services& s, store::Connection& c, const pipeline::Cl
                 fail_for_good(c, job, owner, *run, "This workflow template no longer exists.");
                 return;
             }
-            const auto m = intelligence::load_material(c, run->case_id);
+            const auto& m = material_of();
             json::array keys;
             for (const auto& k : authorities_for(*tpl, m)) keys.emplace_back(k);
             work["authorities"] = std::move(keys);
@@ -133,9 +143,9 @@ void run_workflow_job(app::Services& s, store::Connection& c, const pipeline::Cl
             set_stage(c, run->run_id, stage, json::serialize(work));
             renew();
         }
-        set_drafter(c, run->run_id, planned_drafter(s, c, run->created_by_user.value_or(0)));
+        set_drafter(c, run->run_id, planned_drafter(s, c, run->provider_user.value_or(0)));
         run = find_run(c, run->run_id);
-        auto drafted = draft_run(s, c, *run, run->created_by_user.value_or(0));
+        auto drafted = draft_run(s, c, *run, run->provider_user.value_or(0), material_of());
         renew();
         // The bytes are stored whole (written beside their place, then renamed) before the run
         // points at them.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/services.hpp"
+#include "intelligence/material.hpp"
 #include "pipeline/jobs_store.hpp"
 #include "store/database.hpp"
 #include "workflows/draft.hpp"
@@ -34,5 +35,7 @@ struct Drafted {
 };
 Drafted draft_run(app::Services& s, store::Connection& c, const Run& run,
                   std::int64_t provider_user);
+Drafted draft_run(app::Services& s, store::Connection& c, const Run& run,
+                  std::int64_t provider_user, const intelligence::Material& m);
 
 }  // namespace merid::server::workflows

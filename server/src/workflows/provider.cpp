@@ -32,31 +32,37 @@ Paragraph summary_from_reply(const std::string& reply, const intelligence::Mater
     }
     Paragraph p;
     p.style = Style::Body;
-    static const std::regex mention(R"(\s*\[(Doc #\d+ ch\.\d+ p\.\d+)\])");
-    static const std::regex sentence(R"([^.!?]+[.!?]?)");
-    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), sentence);
+    // Each statement is the text before a mention (back to the previous mention); one that
+    // cites a passage it was not given is left out, and so is text after the last mention.
+    static const std::regex mention(R"(\[(Doc #\d+ ch\.\d+ p\.\d+)\])");
+    std::size_t from = 0;
+    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), mention);
          it != std::sregex_iterator(); ++it) {
-        const std::string text = it->str();
-        std::vector<const intelligence::Fact*> cites;
-        for (auto mt = std::sregex_iterator(text.begin(), text.end(), mention);
-             mt != std::sregex_iterator(); ++mt) {
-            const auto hit = given.find((*mt)[1].str());
-            if (hit != given.end()) cites.push_back(hit->second);
+        std::string text = reply.substr(from, static_cast<std::size_t>(it->position()) - from);
+        from = static_cast<std::size_t>(it->position() + it->length());
+        std::string end;
+        if (from < reply.size() && (reply[from] == '.' || reply[from] == ';')) {
+            end = reply.substr(from, 1);
+            ++from;
         }
-        if (cites.empty()) continue;  // a statement the record does not carry is left out
-        auto clean = std::regex_replace(text, mention, "");
-        while (!clean.empty() && (clean.front() == ' ' || clean.front() == '\n')) clean.erase(0, 1);
-        Span s;
-        s.text = (p.spans.empty() ? "" : " ") + clean;
-        p.spans.push_back(s);
-        for (const auto* f : cites) {
-            Citation c{f->document_id, f->page,          f->char_start,
-                       f->char_end,    source_of(m, *f), f->quote};
-            d.footnotes.push_back(std::move(c));
-            Span ref;
-            ref.footnote = static_cast<int>(d.footnotes.size());
-            p.spans.push_back(ref);
-        }
+        const auto hit = given.find((*it)[1].str());
+        if (hit == given.end()) continue;
+        // Markdown marks and list bullets are the model's, not the draft's.
+        text = std::regex_replace(text, std::regex(R"(\*\*|^\s*[-*]\s+|\n\s*[-*]\s+)"), " ");
+        text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+        while (!text.empty() && (text.front() == ' ' || text.front() == '.')) text.erase(0, 1);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty()) continue;
+        Span sp;
+        sp.text = (p.spans.empty() ? "" : " ") + text;
+        p.spans.push_back(sp);
+        const auto* f = hit->second;
+        d.footnotes.push_back(
+            {f->document_id, f->page, f->char_start, f->char_end, source_of(m, *f), f->quote});
+        Span ref;
+        ref.footnote = static_cast<int>(d.footnotes.size());
+        ref.text = end;
+        p.spans.push_back(ref);
     }
     return p;
 }

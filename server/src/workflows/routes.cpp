@@ -62,7 +62,8 @@ Response start(app::Services& s, Request& req) {
     if (!tpl) http::fail(404, "Workflow template not found");
     auto name = user_name(*conn, req.principal->user_id);
     if (name.empty()) name = req.principal->email;
-    const auto started = start_run(*conn, tpl->id, case_id, name, req.principal->user_id);
+    const auto started =
+        start_run(*conn, tpl->id, case_id, name, req.principal->user_id, req.principal->user_id);
     if (started.created) wake(s);
     auto out = json::value_from(started.run).as_object();
     out["already_running"] = !started.created;
@@ -81,7 +82,13 @@ Response list_runs(app::Services& s, Request& req) {
 
 Response status(app::Services& s, Request& req) {
     auto conn = s.db->lease();
-    return http::json_reply(200, status_json(visible_run(*conn, req)));
+    const auto& id = req.param("run_id");
+    if (!http::is_uuid_v4(id)) http::fail(404, kRunNotFound);
+    const auto run = find_run_state(*conn, id);
+    if (!run || !auth::can_see_case(*conn, *req.principal, run->case_id)) {
+        http::fail(404, kRunNotFound);
+    }
+    return http::json_reply(200, status_json(*run));
 }
 
 Response retry(app::Services& s, Request& req) {

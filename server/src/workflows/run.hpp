@@ -22,6 +22,7 @@ struct Run {
     std::optional<std::string> output, docx_sha256, file_name, drafter;
     std::string created_by;
     std::optional<std::int64_t> created_by_user;
+    std::optional<std::int64_t> provider_user;  // whose model provider drafts; none: local only
     std::string started_at;
     std::optional<std::string> completed_at, error;
     std::int64_t attempts = 0;

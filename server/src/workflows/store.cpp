@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* kColumns =
     "run_id, template_id, case_id, job_id, status, stage, work_json, output, docx_sha256, "
-    "file_name, created_by, created_by_user, drafter, started_at, completed_at, error, attempts";
+    "file_name, created_by, created_by_user, provider_user, drafter, started_at, completed_at, "
+    "error, attempts";
 
 Run read_run(const store::Statement& st) {
     const store::Row row(st);
@@ -26,6 +27,7 @@ Run read_run(const store::Statement& st) {
     r.file_name = row.opt_text("file_name");
     r.created_by = row.text("created_by");
     r.created_by_user = row.opt_integer("created_by_user");
+    r.provider_user = row.opt_integer("provider_user");
     r.drafter = row.opt_text("drafter");
     r.started_at = row.text("started_at");
     r.completed_at = row.opt_text("completed_at");
@@ -58,6 +60,7 @@ std::optional<Run> active_run(store::Connection& c, const std::string& template_
 
 StartedRun start_run(store::Connection& c, const std::string& template_id, std::int64_t case_id,
                      const std::string& created_by, std::optional<std::int64_t> created_by_user,
+                     std::optional<std::int64_t> provider_user,
                      const std::optional<std::string>& at) {
     store::Transaction tx(c);
     if (auto existing = active_run(c, template_id, case_id)) {
@@ -68,8 +71,8 @@ StartedRun start_run(store::Connection& c, const std::string& template_id, std::
     const auto run_id = util::uuid_v4();
     c.prepare(
          "INSERT INTO workflow_runs (run_id, template_id, case_id, created_by, created_by_user, "
-         "started_at) VALUES (?, ?, ?, ?, ?, ?)")
-        .bind_all(run_id, template_id, case_id, created_by, created_by_user, when)
+         "provider_user, started_at) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bind_all(run_id, template_id, case_id, created_by, created_by_user, provider_user, when)
         .run();
     const auto job_id = insert_job(c, case_id, run_id, when);
     c.prepare("UPDATE workflow_runs SET job_id = ? WHERE run_id = ?")
@@ -84,6 +87,25 @@ std::optional<Run> find_run(store::Connection& c, const std::string& run_id) {
     st.bind(1, run_id);
     if (!st.step()) return std::nullopt;
     return read_run(st);
+}
+
+std::optional<Run> find_run_state(store::Connection& c, const std::string& run_id) {
+    auto st = c.prepare(
+        "SELECT run_id, template_id, case_id, status, stage, drafter, started_at, error "
+        "FROM workflow_runs WHERE run_id = ?");
+    st.bind(1, run_id);
+    if (!st.step()) return std::nullopt;
+    const store::Row row(st);
+    Run r;
+    r.run_id = row.text("run_id");
+    r.template_id = row.text("template_id");
+    r.case_id = row.integer("case_id");
+    r.status = row.text("status");
+    r.stage = row.text("stage");
+    r.drafter = row.opt_text("drafter");
+    r.started_at = row.text("started_at");
+    r.error = row.opt_text("error");
+    return r;
 }
 
 std::vector<Run> runs_of_case(store::Connection& c, std::int64_t case_id) {

@@ -18,12 +18,16 @@ struct StartedRun {
     bool created = false;  // false: a run of the template was already queued or running
 };
 // Queues a run of the template on the case with its job, unless one is queued or running (then
-// that one). `at` is the start time (now when absent).
+// that one). `provider_user` is the user whose model provider may draft (none: the local drafter
+// alone); `at` is the start time (now when absent).
 StartedRun start_run(store::Connection& c, const std::string& template_id, std::int64_t case_id,
                      const std::string& created_by, std::optional<std::int64_t> created_by_user,
+                     std::optional<std::int64_t> provider_user,
                      const std::optional<std::string>& at = std::nullopt);
 
 std::optional<Run> find_run(store::Connection& c, const std::string& run_id);
+// The run without its draft text and work: what the status poll reads.
+std::optional<Run> find_run_state(store::Connection& c, const std::string& run_id);
 // The case's runs, newest first.
 std::vector<Run> runs_of_case(store::Connection& c, std::int64_t case_id);
 

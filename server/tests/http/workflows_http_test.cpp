@@ -21,9 +21,11 @@
 
 #include "store/database.hpp"
 #include "support/demo_users.hpp"
+#include "support/fake_provider.hpp"
 #include "support/jobs.hpp"
 #include "support/server_process.hpp"
 #include "support/utf16.hpp"
+#include "util/crypto.hpp"
 
 using namespace merid::test;
 namespace json = boost::json;
@@ -530,4 +532,57 @@ TEST(WorkflowsHttp, ADownloadNameWithQuotesSlashesAndAccentsMakesASafeHeader) {
     }
     EXPECT_EQ(decoded,
               "Tender - Zoë \"Ace\" O'Brien-Núñez-X - TAR-" + std::to_string(case_id) + ".docx");
+}
+
+TEST(WorkflowsHttp, TheStartersProviderWritesACitedSummaryAndAFailingOneLeavesTheLocalDraft) {
+    FakeProvider fake;
+    merid::server::util::crypto_init();
+    ServerProcess server(
+        true,
+        {"--provider-base-url", "openai=" + fake.base_url(), "--provider-model", "openai=fake-gpt"},
+        {}, true, {"MERID_OPENAI_API_KEY=env-default-key-0001"});
+    wait_for_jobs(server);
+    EXPECT_TRUE(fake.seen().empty()) << "the seed drafts with the local drafter alone";
+    const auto token = token_of(server, kEleanor);
+    const auto case_id = briefed_case(server);
+    ASSERT_GT(case_id, 0);
+
+    const auto id = std::string(
+        start(server, "initial_carrier_report", case_id, token).at("run_id").as_string());
+    const auto st = wait_settled(server, id, token);
+    ASSERT_EQ(st.at("status"), "complete");
+    EXPECT_EQ(st.at("drafter"), "openai fake-gpt");
+    ASSERT_EQ(fake.seen().size(), 1u);
+    auto c = db(server);
+    auto row = c.prepare("SELECT output FROM workflow_runs WHERE run_id = ?");
+    row.bind(1, id);
+    ASSERT_TRUE(row.step());
+    const auto output = row.get_text(0);
+    // The fake writes one sentence from the first passage it was sent, cited by its mention, and
+    // one citing a passage it was never given.
+    EXPECT_NE(output.find("Summary\n"), std::string::npos) << output.substr(0, 600);
+    EXPECT_NE(output.find("the record says"), std::string::npos);
+    EXPECT_EQ(output.find("Nothing else is shown"), std::string::npos);
+    EXPECT_EQ(output.find("987654"), std::string::npos);
+    EXPECT_EQ(output.find("**"), std::string::npos);
+    const auto cites = citations_of(c, id);
+    ASSERT_FALSE(cites.empty());
+    // The summary's citation is footnote 1, and like every other it quotes the record exactly.
+    auto doc = c.prepare("SELECT text FROM document_texts WHERE document_id = ?");
+    doc.bind(1, cites[0].at("document_id").as_int64());
+    ASSERT_TRUE(doc.step());
+    const auto text = utf16(doc.get_text(0));
+    const auto from = static_cast<std::size_t>(cites[0].at("char_start").as_int64());
+    const auto to = static_cast<std::size_t>(cites[0].at("char_end").as_int64());
+    EXPECT_EQ(text.substr(from, to - from), utf16(std::string(cites[0].at("quote").as_string())));
+    const auto said = output.find("the record says");
+    ASSERT_NE(output.find("[1]", said), std::string::npos);
+    EXPECT_LT(output.find("[1]", said), output.find("[2]")) << "the summary is cited first";
+
+    fake.set_mode(FakeProvider::Mode::RefuseKey);
+    const auto again = std::string(
+        start(server, "initial_carrier_report", case_id, token).at("run_id").as_string());
+    const auto st2 = wait_settled(server, again, token);
+    ASSERT_EQ(st2.at("status"), "complete");
+    EXPECT_EQ(st2.at("drafter"), "the local drafter") << "the provider refused: the local draft";
 }
