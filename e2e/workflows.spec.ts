@@ -276,3 +276,31 @@ test("a viewer sees the modules and may only download", async ({ page }) => {
   await download.saveAs(saved);
   expect(readFileSync(saved).subarray(0, 2).toString("latin1")).toBe("PK");
 });
+
+test("an attorney whose preferences collapse Discovery finds it collapsed", async ({
+  page,
+}) => {
+  const attorney = demoUsers().find((u) => u.email.startsWith("marcus."));
+  if (!attorney)
+    throw new Error("the seed has no attorney with Discovery collapsed");
+  const token = await login(page.request, attorney);
+  const prefs = await getJson<{
+    case_modules?: { collapsed?: Record<string, boolean> };
+  }>(page.request, token, "/api/me/prefs");
+  expect(prefs.case_modules?.collapsed?.discovery).toBe(true);
+  const [caseId] = await visibleCaseIds(page.request, token);
+  await signIn(page, attorney);
+  await page.goto(`/cases/${caseId}?tab=Modules`);
+  const discovery = region(page, "Discovery");
+  await expect(
+    discovery.getByRole("button", { name: "Expand Discovery" }),
+  ).toBeVisible();
+  await expect(discovery.getByText("Workflows", { exact: true })).toHaveCount(
+    0,
+  );
+  await expect(
+    region(page, "Investigation").getByRole("button", {
+      name: "Collapse Investigation",
+    }),
+  ).toBeVisible();
+});
