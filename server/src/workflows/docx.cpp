@@ -180,10 +180,10 @@ std::string core_properties(const Draft& d) {
     attr(cp, "xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
     add(cp, "dc:title").text().set(xml_safe(d.title).c_str());
     add(cp, "dc:creator").text().set(xml_safe(d.letter.firm).c_str());
-    if (d.letter.date.size() == 10) {
+    if (d.date.size() == 10) {
         auto created = add(cp, "dcterms:created");
         attr(created, "xsi:type", "dcterms:W3CDTF");
-        created.text().set((d.letter.date + "T00:00:00Z").c_str());
+        created.text().set(xml_safe(d.date + "T00:00:00Z").c_str());
     }
     return serialize(doc);
 }

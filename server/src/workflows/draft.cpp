@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -66,6 +67,7 @@ public:
         if (const auto* f = m_.first(key)) return {f->value, f, {}, false};
         return G(what);
     }
+    const Fact* first(const std::string& key) const { return m_.first(key); }
     Piece F(const Fact* f, const std::string& what) const {
         if (f) return {f->value, f, {}, false};
         return G(what);
@@ -216,12 +218,16 @@ void accident_facts(Writer& w) {
     w.numbered({T("The equipment involved was "), w.F("accident.equipment", "the device in use"),
                 T("; the reported mechanism was "),
                 w.F("accident.mechanism", "how the accident happened"), T(".")});
-    w.numbered({T("The height involved is given as "),
-                w.F("accident.height_feet", "the height of the fall"), T(" feet. Safety harness: "),
-                w.F("accident.harness",
-                    "whether a harness was "
-                    "provided and used"),
-                T(".")});
+    // "8" reads "8 feet"; a height the record gives in words ("Not applicable (same level)")
+    // stands as it is.
+    const auto* height = w.first("accident.height_feet");
+    const bool in_feet =
+        height && !height->value.empty() &&
+        std::all_of(height->value.begin(), height->value.end(),
+                    [](unsigned char ch) { return std::isdigit(ch) || ch == '.'; });
+    w.numbered({T("Height of the fall: "), w.F(height, "the height of the fall"),
+                T(in_feet ? " feet. Safety harness: " : ". Safety harness: "),
+                w.F("accident.harness", "whether a harness was provided and used"), T(".")});
     w.numbered({T("The plaintiff's employer was "), w.F("accident.employer", "the employer"),
                 T("; the owner was "), w.F("accident.owner", "the owner"),
                 T("; the general contractor was "),
@@ -719,6 +725,17 @@ std::set<std::string> authorities_for(const Template& t, const Material& m) {
     return out;
 }
 
+std::string long_date(const std::string& ymd) {
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    if (ymd.size() != 10 || ymd[4] != '-' || ymd[7] != '-') return ymd;
+    const int month = std::atoi(ymd.substr(5, 2).c_str());
+    const int day = std::atoi(ymd.substr(8, 2).c_str());
+    if (month < 1 || month > 12 || day < 1 || day > 31) return ymd;
+    return std::string(months[month - 1]) + " " + std::to_string(day) + ", " + ymd.substr(0, 4);
+}
+
 std::string gap_text(const std::string& what) {
     return "[ATTORNEY TO CONFIRM: " + what + "]";
 }
@@ -732,8 +749,9 @@ Draft draft_locally(const Template& t, const Material& m, const DraftContext& ct
     d.caption.county = r.county;
     d.caption.index_number = r.index_number;
     d.caption.caption = r.caption;
+    d.date = ctx.date;
     d.letter.firm = ctx.firm_name;
-    d.letter.date = ctx.date;
+    d.letter.date = long_date(ctx.date);
     if (t.id == "additional_insured_tender") {
         const auto* carrier = m.first("coverage.sub_carrier");
         d.letter.addressee = {carrier ? carrier->value : gap_text("the subcontractor's carrier"),

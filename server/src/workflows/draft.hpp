@@ -46,13 +46,14 @@ struct Caption {
 
 struct Letterhead {
     std::string firm;
-    std::string date;
+    std::string date;  // as the letter shows it: "January 2, 2027"
     std::vector<std::string> addressee;
     std::vector<std::string> re;  // the Re: lines
 };
 
 struct Draft {
     std::string title;
+    std::string date;  // YYYY-MM-DD
     Form form = Form::Outline;
     Caption caption;
     Letterhead letter;
@@ -77,6 +78,9 @@ struct DraftContext {
 std::set<std::string> authorities_for(const Template& t, const intelligence::Material& m);
 
 Draft draft_locally(const Template& t, const intelligence::Material& m, const DraftContext& ctx);
+
+// "January 2, 2027" for 2027-01-02; the text itself when it is no such date.
+std::string long_date(const std::string& ymd);
 
 // "[ATTORNEY TO CONFIRM: <what>]".
 std::string gap_text(const std::string& what);

@@ -397,7 +397,18 @@ TEST(WorkflowsHttp, RunRoutesRefuseWhatTheirRulesForbid) {
     }
     EXPECT_EQ(active, 1);
     // A complete run is removed once; its file goes when nothing else refers to it.
+    std::string sha;
+    {
+        auto c = db(server);
+        auto st = c.prepare("SELECT docx_sha256 FROM workflow_runs WHERE run_id = ?");
+        st.bind(1, complete);
+        ASSERT_TRUE(st.step());
+        sha = st.get_text(0);
+    }
+    const auto file = server.data_dir() / "documents" / sha.substr(0, 2) / sha;
+    ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(server.send("DELETE", runs + complete, "", owner).status, 204);
+    EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(server.get(runs + complete + "/status", owner).status, 404);
 }
 
