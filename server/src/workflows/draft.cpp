@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "intelligence/analysis.hpp"
 #include "intelligence/authorities.hpp"
+#include "intelligence/text_span.hpp"
 
 namespace merid::server::workflows {
 
@@ -498,15 +500,107 @@ void deposition_outline(Writer& w, const Material& m) {
     }
 }
 
+// A numbered paragraph of the complaint: its number, its text and the fact that cites its
+// opening words (null when no single passage holds them).
+struct ComplaintParagraph {
+    int number = 0;
+    std::string text;
+    std::optional<Fact> opening;
+};
+
+std::vector<ComplaintParagraph> complaint_paragraphs(const intelligence::SourceDocument& doc) {
+    static const std::regex numbered(R"((^|\n)(\d{1,3})\. )");
+    static const std::regex end_of_body(R"(\n(AS AND FOR|WHEREFORE|Dated:))");
+    const auto& text = doc.text;
+    std::vector<std::pair<std::size_t, int>> starts;  // byte offset of the number, the number
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), numbered);
+         it != std::sregex_iterator(); ++it) {
+        const auto at = static_cast<std::size_t>(it->position(2));
+        const int n = std::stoi((*it)[2].str());
+        // Numbered in order, so a date or an amount at a line start is not taken for one.
+        if (n != static_cast<int>(starts.size()) + 1) continue;
+        starts.emplace_back(at, n);
+    }
+    std::vector<ComplaintParagraph> out;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const auto from = starts[i].first;
+        auto to = i + 1 < starts.size() ? starts[i + 1].first : text.size();
+        std::smatch end;
+        const std::string rest = text.substr(from, to - from);
+        if (std::regex_search(rest, end, end_of_body)) {
+            to = from + static_cast<std::size_t>(end.position(0));
+        }
+        ComplaintParagraph p;
+        p.number = starts[i].second;
+        p.text = text.substr(from, to - from);
+        // The opening words: the first line, cut at a space within 110 bytes.
+        auto line_end = text.find('\n', from);
+        if (line_end == std::string::npos || line_end > to) line_end = to;
+        if (line_end - from > 110) {
+            const auto space = text.rfind(' ', from + 110);
+            line_end = space != std::string::npos && space > from ? space : from + 110;
+        }
+        p.opening = intelligence::locate(doc, from, line_end);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void answer_paragraphs(Writer& w, const intelligence::SourceDocument& complaint) {
+    const auto paragraphs = complaint_paragraphs(complaint);
+    const auto has = [](const std::string& text, std::initializer_list<const char*> words) {
+        const auto l = lower(text);
+        for (const char* word : words) {
+            if (l.find(word) != std::string::npos) return true;
+        }
+        return false;
+    };
+    for (const auto& p : paragraphs) {
+        const auto n = std::to_string(p.number);
+        Piece cite = T("");
+        if (p.opening) cite = w.F(&*p.opening, "");
+        cite.text.clear();  // the footnote carries the paragraph's words
+        if (has(p.text, {"repeats", "realleges"})) {
+            w.numbered({T("As to paragraph " + n +
+                          ", repeats each response above as if set "
+                          "forth here in full."),
+                        cite});
+        } else if (has(p.text, {"negligen", "failed", "failure", "nondelegable", "proximate",
+                                "violat", "careless", "duty", "by reason of"})) {
+            w.numbered({T("Denies each and every allegation of paragraph " + n + "."), cite});
+        } else if (has(p.text, {"defendant"}) &&
+                   has(p.text, {"owner", "owned", "general contractor", "construction manager",
+                                "contracted", "managed", "controlled"})) {
+            w.numbered({T("Denies knowledge or information sufficient to form a belief as to the "
+                          "allegations of paragraph " +
+                          n + " "),
+                        G("admit if the client confirms — an admission is flagged, never made"),
+                        T("."), cite});
+        } else {
+            w.numbered({T("Denies knowledge or information sufficient to form a belief as to the "
+                          "allegations of paragraph " +
+                          n + "."),
+                        cite});
+        }
+    }
+}
+
 void verified_answer(Writer& w, const Material& m, const DraftContext& ctx) {
     w.title("VERIFIED ANSWER");
     w.body({T("The defendant, by its attorneys, "), T(ctx.firm_name.empty() ? "" : ctx.firm_name),
             T(ctx.firm_name.empty() ? "" : ", "),
             T("answering the verified complaint, alleges upon information and belief:")});
     w.heading("Responses to the complaint");
-    w.numbered({T("Denies knowledge or information sufficient to form a belief as to the "
-                  "allegations of the paragraphs describing the plaintiff and the occurrence "),
-                G("paragraph numbers from the complaint; cite CPLR 3018(a)"), T(".")});
+    w.body({T("Each denial of knowledge or information below is made in the form the rules "
+              "allow "),
+            G("cite CPLR 3018(a)"), T("; nothing is admitted.")});
+    if (ctx.complaint && !complaint_paragraphs(*ctx.complaint).empty()) {
+        answer_paragraphs(w, *ctx.complaint);
+    } else {
+        w.numbered({T("Denies knowledge or information sufficient to form a belief as to the "
+                      "allegations of the paragraphs describing the plaintiff and the occurrence "),
+                    G("the complaint's paragraph numbers — no complaint is on file"), T(".")});
+    }
     const auto claims = m.all("claim.pleaded");
     if (claims.empty()) {
         w.numbered({T("Denies each allegation of each cause of action "),

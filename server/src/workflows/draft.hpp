@@ -71,6 +71,8 @@ struct DraftContext {
     // The authorities the draft may cite (selection keys found for it in the reviewed catalogue);
     // any other is left to the attorney as a gap.
     std::set<std::string> authorities;
+    // The complaint's text, which the answer meets paragraph by paragraph, when one is on file.
+    std::optional<intelligence::SourceDocument> complaint;
 };
 
 // The catalogue authorities a template may cite on this case, each one present in

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include "intelligence/material.hpp"
+#include "intelligence/store.hpp"
 #include "messages/store.hpp"
 #include "pipeline/job_payload.hpp"
 #include "workflows/catalogue.hpp"
@@ -79,6 +80,13 @@ Drafted draft_run(app::Services& s, store::Connection& c, const Run& run,
         }
     } else {
         ctx.authorities = authorities_for(*tpl, m);
+    }
+    if (tpl->id == "verified_answer") {
+        for (const auto& d : m.documents()) {
+            if (d.document_type.find("complaint") == std::string::npos) continue;
+            ctx.complaint = intelligence::load_source(c, d.id);
+            if (ctx.complaint) break;
+        }
     }
     Drafted out;
     out.draft = draft_locally(*tpl, m, ctx);
