@@ -329,6 +329,24 @@ TEST(WorkflowsHttp, RunRoutesRefuseWhatTheirRulesForbid) {
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.get_int(0), 1);
     }
+    // Two requests at once: still one run.
+    {
+        HttpResult a, b;
+        std::thread t1([&] {
+            a = server.send("POST", "/api/workflows/templates/incident_chronology/run",
+                            start_body(case_id), owner);
+        });
+        std::thread t2([&] {
+            b = server.send("POST", "/api/workflows/templates/incident_chronology/run",
+                            start_body(case_id), owner);
+        });
+        t1.join();
+        t2.join();
+        ASSERT_LT(a.status, 300) << a.body;
+        ASSERT_LT(b.status, 300) << b.body;
+        EXPECT_EQ(json::parse(a.body).at("run_id"), json::parse(b.body).at("run_id"));
+        EXPECT_EQ(a.status + b.status, 202 + 200) << "one started it, the other was answered";
+    }
     const std::string queued(first.at("run_id").as_string());
     std::string complete;
     {
@@ -388,14 +406,14 @@ TEST(WorkflowsHttp, RunRoutesRefuseWhatTheirRulesForbid) {
             EXPECT_EQ(json::parse(r.body).at("detail"), k.detail.c_str()) << k.what;
         }
     }
-    // Nothing the refusals touched changed: the queued run is still the one active run.
+    // Nothing the refusals touched changed: the two queued runs are still the only active ones.
     const auto list = json::parse(
         server.get("/api/workflows/runs?case_id=" + std::to_string(case_id), owner).body);
     int active = 0;
     for (const auto& r : list.as_array()) {
         if (r.at("status") == "queued" || r.at("status") == "running") ++active;
     }
-    EXPECT_EQ(active, 1);
+    EXPECT_EQ(active, 2);
     // A complete run is removed once; its file goes when nothing else refers to it.
     std::string sha;
     {
