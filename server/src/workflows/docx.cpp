@@ -481,7 +481,7 @@ void signature_block(pugi::xml_node body, const Draft& d) {
     const auto indented = [&](const std::string& text, RunStyle style = {}) {
         auto p = paragraph(body, nullptr, nullptr, true);
         auto ind = add(p.child("w:pPr"), "w:ind");
-        attr(ind, "w:left", "4680");
+        attr(ind, "w:left", "4320");
         plain_or_gap(p, text, style);
     };
     if (d.form == Form::Letter) {
