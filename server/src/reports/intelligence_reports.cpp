@@ -294,8 +294,7 @@ void build_hot_cases(store::Connection& c, const http::Principal& who, const Fil
     const auto scope = auth::case_scope(who, "c");
     const auto cases = intel_cases(c, scope, f);
     const auto leads = lead_attorneys(c, scope);
-    const auto facts =
-        facts_with_keys(c, scope, {"coverage.tender_date", "coverage.response"});
+    const auto facts = facts_with_keys(c, scope, {"coverage.tender_date", "coverage.response"});
     const auto now = today();
     struct Entry {
         Row row;
@@ -436,12 +435,11 @@ void build_coverage_and_tender(store::Connection& c, const http::Principal& who,
                                ReportRun& run) {
     const auto scope = auth::case_scope(who, "c");
     const auto cases = intel_cases(c, scope, f);
-    const auto facts =
-        facts_with_keys(c, scope,
-                        {"coverage.carrier", "coverage.policy_number",
-                         "coverage.per_occurrence_limit", "coverage.aggregate_limit",
-                         "coverage.deductible", "coverage.sub_carrier", "coverage.ground",
-                         "coverage.tender_date", "coverage.response"});
+    const auto facts = facts_with_keys(
+        c, scope,
+        {"coverage.carrier", "coverage.policy_number", "coverage.per_occurrence_limit",
+         "coverage.aggregate_limit", "coverage.deductible", "coverage.sub_carrier",
+         "coverage.ground", "coverage.tender_date", "coverage.response"});
     const auto now = today();
 
     struct Entry {

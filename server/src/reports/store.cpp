@@ -247,8 +247,7 @@ FactIndex facts_with_keys(store::Connection& c, const auth::CaseScope& scope,
         "coalesce(d.confirmed_document_type, d.document_type, d.ai_doc_class) = "
         "'insurance_policy' AS from_policy FROM cases c JOIN case_facts f ON f.case_id = c.id "
         "JOIN documents d ON d.id = f.document_id WHERE f.fact_key IN (" +
-        marks +
-        ") AND d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
+        marks + ") AND d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
         scope.condition);
     int next = 1;
     for (const auto& k : keys) st.bind(next++, k);

@@ -6,8 +6,8 @@
 #include <boost/json.hpp>
 
 #include "reports/catalogue.hpp"
-#include "reports/report.hpp"
 #include "reports/format.hpp"
+#include "reports/report.hpp"
 #include "reports/runner.hpp"
 
 namespace reports = merid::server::reports;
@@ -106,7 +106,9 @@ TEST(ReportJson, RunTextReadsBackAsTheRun) {
     run.generated_at = "2027-01-02T10:00:00.000Z";
     run.warnings = {"2 of 3 rows have no \"Tender\"."};
     run.filters.county = "Kings";
-    const std::string odd = "O\u2019Brien \\ \"Site\" \t\n\r\b\f \x01\x1f end \xc2\xa7" "240(1)";
+    const std::string odd =
+        "O\u2019Brien \\ \"Site\" \t\n\r\b\f \x01\x1f end \xc2\xa7"
+        "240(1)";
     reports::Row row;
     row.row_id = "case-7";
     row.primary_ref = {"case", 7};
