@@ -21,7 +21,9 @@ const material = JSON.parse(readFileSync(process.argv[2], "utf8"));
 const { template, run } = material;
 
 if (!existsSync(join(dist, "index.html"))) {
-  console.error("bench: dist/index.html is missing; build the interface first (cd ui && npm run build)");
+  console.error(
+    "bench: dist/index.html is missing; build the interface first (cd ui && npm run build)",
+  );
   process.exit(1);
 }
 
@@ -54,7 +56,12 @@ function pageProbe(session) {
   const original = window.fetch.bind(window);
   window.fetch = async (input, init) => {
     const response = await original(input, init);
-    const url = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
+    const url =
+      typeof input === "string"
+        ? input
+        : input instanceof URL
+          ? input.href
+          : input.url;
     if (url.includes("/run")) {
       const text = await response.text();
       probe.arrival = performance.now();
@@ -64,7 +71,9 @@ function pageProbe(session) {
   };
   const observer = new MutationObserver(() => {
     if (probe.arrival === null || probe.painted !== null) return;
-    const rows = document.querySelectorAll("table.report-table tbody tr").length;
+    const rows = document.querySelectorAll(
+      "table.report-table tbody tr",
+    ).length;
     if (rows < probe.rows) return;
     observer.disconnect();
     requestAnimationFrame(() =>
@@ -81,13 +90,19 @@ function pageProbe(session) {
 
 function stats(values) {
   const sorted = [...values].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+  const at = (q) =>
+    sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
   return { median: at(0.5), p95: at(0.95) };
 }
 
 const settle = (page) =>
   page.evaluate(
-    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 30)))),
+    () =>
+      new Promise((done) =>
+        requestAnimationFrame(() =>
+          requestAnimationFrame(() => setTimeout(done, 30)),
+        ),
+      ),
   );
 
 async function taskMs(cdp) {
@@ -99,12 +114,25 @@ const server = await serveDist(dist);
 const base = `http://127.0.0.1:${server.address().port}`;
 const browser = await chromium.launch({
   executablePath: CHROMIUM,
-  args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  args: [
+    "--no-sandbox",
+    "--headless",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+  ],
 });
 try {
-  const context = await browser.newContext({ baseURL: base, viewport: { width: 1400, height: 900 }, serviceWorkers: "block" });
+  const context = await browser.newContext({
+    baseURL: base,
+    viewport: { width: 1400, height: 900 },
+    serviceWorkers: "block",
+  });
   const session = {
-    access_token: unsignedJwt({ sub: "1", exp: Math.floor(Date.now() / 1000) + 3600 }),
+    access_token: unsignedJwt({
+      sub: "1",
+      exp: Math.floor(Date.now() / 1000) + 3600,
+    }),
     refresh_token: "bench",
     token_type: "bearer",
   };
@@ -112,13 +140,18 @@ try {
   const runBody = JSON.stringify(run);
   await context.route("**/api/**", (route) => {
     const url = new URL(route.request().url());
-    const json = (body, status = 200) => route.fulfill({ status, contentType: "application/json", body });
-    if (url.pathname === "/api/reports") return json(JSON.stringify([template]));
-    if (url.pathname === `/api/reports/${template.id}/run`) return json(runBody);
+    const json = (body, status = 200) =>
+      route.fulfill({ status, contentType: "application/json", body });
+    if (url.pathname === "/api/reports")
+      return json(JSON.stringify([template]));
+    if (url.pathname === `/api/reports/${template.id}/run`)
+      return json(runBody);
     if (url.pathname === "/api/auth/me") return json(JSON.stringify(ME));
     if (url.pathname === "/api/me/prefs") return json("{}");
-    if (url.pathname === "/api/telemetry/perf") return route.fulfill({ status: 202, body: "" });
-    if (url.pathname === "/api/cases") return json(JSON.stringify({ cases: [] }));
+    if (url.pathname === "/api/telemetry/perf")
+      return route.fulfill({ status: 202, body: "" });
+    if (url.pathname === "/api/cases")
+      return json(JSON.stringify({ cases: [] }));
     return json(JSON.stringify({ detail: "Not in the benchmark" }), 404);
   });
   const page = await context.newPage();
@@ -130,16 +163,27 @@ try {
   const oursTask = [];
   for (let i = 0; i <= RUNS; i++) {
     await page.goto("/reports");
-    await page.getByRole("button", { name: new RegExp(template.title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")) }).first().click();
+    await page
+      .getByRole("button", {
+        name: new RegExp(template.title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")),
+      })
+      .first()
+      .click();
     await page.getByRole("button", { name: "Run report" }).waitFor();
     await settle(page);
     await page.evaluate((rows) => window.__watchRows(rows), n);
     const before = await taskMs(cdp);
     await page.getByRole("button", { name: "Run report" }).click();
-    await page.waitForFunction(() => window.__reportProbe.painted !== null, null, { timeout: 120_000 });
+    await page.waitForFunction(
+      () => window.__reportProbe.painted !== null,
+      null,
+      { timeout: 120_000 },
+    );
     await settle(page);
     const task = (await taskMs(cdp)) - before;
-    const ms = await page.evaluate(() => window.__reportProbe.painted - window.__reportProbe.arrival);
+    const ms = await page.evaluate(
+      () => window.__reportProbe.painted - window.__reportProbe.arrival,
+    );
     if (i > 0) {
       ours.push(ms);
       oursTask.push(task);
@@ -168,14 +212,21 @@ try {
             `<table class="report-table w-full border-collapse text-left text-[13px]"><thead><tr>` +
             headers.map((h) => `<th>${esc(h)}</th>`).join("") +
             `</tr></thead><tbody>` +
-            cells.map((r) => `<tr>${r.map((v) => `<td>${esc(v)}</td>`).join("")}</tr>`).join("") +
+            cells
+              .map(
+                (r) =>
+                  `<tr>${r.map((v) => `<td>${esc(v)}</td>`).join("")}</tr>`,
+              )
+              .join("") +
             `</tbody></table>`;
           const host = document.createElement("div");
           host.id = "plain-table";
           document.getElementById("plain-table")?.remove();
           document.body.appendChild(host);
           host.innerHTML = html;
-          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => done(performance.now() - t0)),
+          );
         }),
       { headers: template.columns.map((c) => c.label), cells },
     );
@@ -204,15 +255,25 @@ try {
       };
       const ourText = toCsv(reportTable(template, run));
       const theirText =
-        CSV_BOM + Papa.unparse(
-          { fields: template.columns.map((c) => c.label), data: reportTable(template, run).rows },
+        CSV_BOM +
+        Papa.unparse(
+          {
+            fields: template.columns.map((c) => c.label),
+            data: reportTable(template, run).rows,
+          },
           { escapeFormulae: true, newline: "\n" },
         );
       return {
         ours: time(() => toCsv(reportTable(template, run))),
         papa: time(() => {
           const table = reportTable(template, run);
-          return CSV_BOM + Papa.unparse({ fields: table.headers, data: table.rows }, { escapeFormulae: true, newline: "\n" });
+          return (
+            CSV_BOM +
+            Papa.unparse(
+              { fields: table.headers, data: table.rows },
+              { escapeFormulae: true, newline: "\n" },
+            )
+          );
         }),
         bytes: ourText.length,
         papaBytes: theirText.length,
@@ -227,12 +288,33 @@ try {
   const pt = stats(plainTask);
   const line = (label, a, b, goal) =>
     `  ${label.padEnd(44)} ${a.toFixed(1).padStart(8)} ms  vs ${b.toFixed(1).padStart(8)} ms  ${(a / b).toFixed(2)}x  ${a / b <= goal ? "met" : "missed"} (goal <= ${goal}x)`;
-  console.log(`Chromium ${browser.version()}: "${template.title}", ${n} rows (${rendered} drawn), ${template.columns.length} columns, median of ${RUNS}`);
-  console.log(line("run answer in -> table drawn (vs plain table)", o.median, p.median, 1.5));
+  console.log(
+    `Chromium ${browser.version()}: "${template.title}", ${n} rows (${rendered} drawn), ${template.columns.length} columns, median of ${RUNS}`,
+  );
+  console.log(
+    line(
+      "run answer in -> table drawn (vs plain table)",
+      o.median,
+      p.median,
+      1.5,
+    ),
+  );
   console.log(line("  p95", o.p95, p.p95, 1.5));
-  console.log(line("main-thread task time (vs plain table)", ot.median, pt.median, 1.5));
-  console.log(line(`CSV built (vs papaparse unparse), ${csv.bytes} chars`, csv.ours, csv.papa, 1.0));
-  if (csv.bytes !== csv.papaBytes) console.log(`  (papaparse's text is ${csv.papaBytes} chars: it quotes differently)`);
+  console.log(
+    line("main-thread task time (vs plain table)", ot.median, pt.median, 1.5),
+  );
+  console.log(
+    line(
+      `CSV built (vs papaparse unparse), ${csv.bytes} chars`,
+      csv.ours,
+      csv.papa,
+      1.0,
+    ),
+  );
+  if (csv.bytes !== csv.papaBytes)
+    console.log(
+      `  (papaparse's text is ${csv.papaBytes} chars: it quotes differently)`,
+    );
   await context.close();
 } finally {
   await browser.close();

@@ -31,11 +31,6 @@ Connection::Connection(const std::filesystem::path& file) {
     exec("PRAGMA journal_mode = WAL");
     exec("PRAGMA foreign_keys = ON");
     exec("PRAGMA synchronous = NORMAL");
-    // Reads of a large store (portfolio reports over thousands of cases) go through the page
-    // cache: map the file rather than copying each page in with a read call, and keep more
-    // pages per connection than SQLite's 2 MiB default.
-    exec("PRAGMA mmap_size = 1073741824");
-    exec("PRAGMA cache_size = -32768");
 }
 
 Connection::~Connection() {
