@@ -191,52 +191,59 @@ try {
   }
   const rendered = await page.locator("table.report-table tbody tr").count();
 
-  // The plain table: the same cell texts as markup, inserted into the same page (its styles apply).
+  // The plain tables, inserted into the same page (its styles apply): the very markup the page
+  // drew, as static HTML (what the framework adds is the difference), and the cell texts alone.
+  const drawn = await page.locator("table.report-table").evaluate((t) => t.outerHTML);
   const cells = run.rows.map((row) =>
     template.columns.map((c) => {
       const cell = row.cells[c.key];
       return !cell || cell.missing ? "—" : (cell.display ?? "");
     }),
   );
-  const plain = [];
-  const plainTask = [];
-  for (let i = 0; i <= RUNS; i++) {
-    await settle(page);
-    const before = await taskMs(cdp);
-    const ms = await page.evaluate(
-      ({ headers, cells }) =>
-        new Promise((done) => {
-          const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-          const t0 = performance.now();
-          const html =
-            `<table class="report-table w-full border-collapse text-left text-[13px]"><thead><tr>` +
-            headers.map((h) => `<th>${esc(h)}</th>`).join("") +
-            `</tr></thead><tbody>` +
-            cells
-              .map(
-                (r) =>
-                  `<tr>${r.map((v) => `<td>${esc(v)}</td>`).join("")}</tr>`,
-              )
-              .join("") +
-            `</tbody></table>`;
-          const host = document.createElement("div");
-          host.id = "plain-table";
-          document.getElementById("plain-table")?.remove();
-          document.body.appendChild(host);
-          host.innerHTML = html;
-          requestAnimationFrame(() =>
-            requestAnimationFrame(() => done(performance.now() - t0)),
-          );
-        }),
-      { headers: template.columns.map((c) => c.label), cells },
-    );
-    await settle(page);
-    const task = (await taskMs(cdp)) - before;
-    if (i > 0) {
-      plain.push(ms);
-      plainTask.push(task);
+  const textOnly = await page.evaluate(
+    ({ headers, cells }) => {
+      const esc = (s) => s.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+      return (
+        `<table class="report-table w-full border-collapse text-left text-[13px]"><thead><tr>` +
+        headers.map((h) => `<th>${esc(h)}</th>`).join("") +
+        `</tr></thead><tbody>` +
+        cells.map((r) => `<tr>${r.map((v) => `<td>${esc(v)}</td>`).join("")}</tr>`).join("") +
+        `</tbody></table>`
+      );
+    },
+    { headers: template.columns.map((c) => c.label), cells },
+  );
+  const insertStatic = async (html) => {
+    const times = [];
+    const tasks = [];
+    for (let i = 0; i <= RUNS; i++) {
+      await settle(page);
+      const before = await taskMs(cdp);
+      const ms = await page.evaluate(
+        (html) =>
+          new Promise((done) => {
+            const t0 = performance.now();
+            document.getElementById("plain-table")?.remove();
+            const host = document.createElement("div");
+            host.id = "plain-table";
+            document.body.appendChild(host);
+            host.innerHTML = html;
+            requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+          }),
+        html,
+      );
+      await settle(page);
+      const task = (await taskMs(cdp)) - before;
+      if (i > 0) {
+        times.push(ms);
+        tasks.push(task);
+      }
     }
-  }
+    await page.evaluate(() => document.getElementById("plain-table")?.remove());
+    return { times, tasks };
+  };
+  const same = await insertStatic(drawn);
+  const bare = await insertStatic(textOnly);
 
   // CSV: the interface's builder against papaparse, each over the same run, in the page.
   await page.addScriptTag({ content: await csvBundle() });
@@ -283,38 +290,24 @@ try {
   );
 
   const o = stats(ours);
-  const p = stats(plain);
+  const p = stats(same.times);
   const ot = stats(oursTask);
-  const pt = stats(plainTask);
+  const pt = stats(same.tasks);
+  const b = stats(bare.times);
   const line = (label, a, b, goal) =>
-    `  ${label.padEnd(44)} ${a.toFixed(1).padStart(8)} ms  vs ${b.toFixed(1).padStart(8)} ms  ${(a / b).toFixed(2)}x  ${a / b <= goal ? "met" : "missed"} (goal <= ${goal}x)`;
+    `  ${label.padEnd(50)} ${a.toFixed(1).padStart(8)} ms  vs ${b.toFixed(1).padStart(8)} ms  ${(a / b).toFixed(2)}x` +
+    (goal ? `  ${a / b <= goal ? "met" : "missed"} (goal <= ${goal}x)` : "");
   console.log(
     `Chromium ${browser.version()}: "${template.title}", ${n} rows (${rendered} drawn), ${template.columns.length} columns, median of ${RUNS}`,
   );
-  console.log(
-    line(
-      "run answer in -> table drawn (vs plain table)",
-      o.median,
-      p.median,
-      1.5,
-    ),
-  );
+  console.log(line("run answer in -> table drawn (vs the same HTML)", o.median, p.median, 1.5));
   console.log(line("  p95", o.p95, p.p95, 1.5));
-  console.log(
-    line("main-thread task time (vs plain table)", ot.median, pt.median, 1.5),
-  );
-  console.log(
-    line(
-      `CSV built (vs papaparse unparse), ${csv.bytes} chars`,
-      csv.ours,
-      csv.papa,
-      1.0,
-    ),
-  );
-  if (csv.bytes !== csv.papaBytes)
-    console.log(
-      `  (papaparse's text is ${csv.papaBytes} chars: it quotes differently)`,
-    );
+  console.log(line("main-thread task time (vs the same HTML)", ot.median, pt.median, 1.5));
+  console.log(line("  (the cell texts alone as a table)", o.median, b.median));
+  console.log(line(`CSV built (vs papaparse unparse), ${csv.bytes} chars`, csv.ours, csv.papa, 1.0));
+  if (csv.bytes !== csv.papaBytes) {
+    console.log(`  (papaparse's text is ${csv.papaBytes} chars: it quotes differently)`);
+  }
   await context.close();
 } finally {
   await browser.close();
