@@ -121,41 +121,21 @@ Cell fact_cell(const FactRow& f, const std::string& display) {
         f.confidence);
 }
 
-// Per case and key, the fact of the newest document (first place in it).
-using FactIndex = std::map<std::pair<std::int64_t, std::string>, FactRow>;
-FactIndex index_facts(std::vector<FactRow> facts) {
-    FactIndex out;
-    for (auto& f : facts) out.try_emplace({f.case_id, f.key}, std::move(f));
-    return out;
-}
 const FactRow* find_fact(const FactIndex& facts, std::int64_t case_id, const std::string& key) {
     const auto it = facts.find({case_id, key});
     return it == facts.end() ? nullptr : &it->second;
 }
 
-std::optional<json::object> analysis_of(const CaseIntel& k) {
-    if (!k.analysis_json) return std::nullopt;
-    boost::system::error_code ec;
-    auto v = json::parse(*k.analysis_json, ec);
-    if (ec || !v.is_object()) return std::nullopt;
-    return v.as_object();
+// The evidence state the case's analysis found for a Labor Law section.
+std::optional<std::string> section_state(const CaseIntel& k, const std::string& section) {
+    if (!k.section_states) return std::nullopt;
+    const auto it = k.section_states->find(section);
+    if (it == k.section_states->end()) return std::nullopt;
+    return it->second;
 }
 
-// The evidence state of a Labor Law section in the analysis, as a key.
-std::optional<std::string> section_state(const json::object& a, const std::string& section) {
-    const auto* breakdown = a.if_contains("element_breakdown");
-    if (!breakdown || !breakdown->is_object()) return std::nullopt;
-    const auto* s = breakdown->as_object().if_contains(section);
-    if (!s || !s->is_object()) return std::nullopt;
-    const auto* state = s->as_object().if_contains("evidence_state");
-    if (!state || !state->is_string()) return std::nullopt;
-    return std::string(state->as_string());
-}
-
-Cell section_cell(const CaseIntel& k, const std::optional<json::object>& a,
-                  const std::string& section) {
-    if (!a) return missing_cell();
-    const auto state = section_state(*a, section);
+Cell section_cell(const CaseIntel& k, const std::string& section) {
+    const auto state = section_state(k, section);
     if (!state) return missing_cell();
     return value_cell(
         title_words(*state),
@@ -314,7 +294,7 @@ void build_hot_cases(store::Connection& c, const http::Principal& who, const Fil
     const auto scope = auth::case_scope(who, "c");
     const auto cases = intel_cases(c, scope, f);
     const auto leads = lead_attorneys(c, scope);
-    const auto facts = index_facts(facts_with_prefix(c, scope, "coverage."));
+    const auto facts = facts_with_keys(c, scope, {"coverage.tender_date", "coverage.response"});
     const auto now = today();
     struct Entry {
         Row row;
@@ -325,8 +305,7 @@ void build_hot_cases(store::Connection& c, const http::Principal& who, const Fil
     std::int64_t unevaluated = 0;
     for (const auto& k : cases) {
         if (!k.hot) continue;
-        const auto analysis = analysis_of(k);
-        if (!analysis) ++unevaluated;
+        if (!k.section_states) ++unevaluated;
         Entry e{case_row("case-", k.id), next_date(k, now), caption_of(k.caption)};
         auto& cells = e.row.cells;
         cells["case"] = caption_cell(k.caption, k.updated_at);
@@ -334,7 +313,7 @@ void build_hot_cases(store::Connection& c, const http::Principal& who, const Fil
                                               source("pipeline", "Case record", k.updated_at))
                                  : missing_cell();
         cells["next_date"] = next_date_cell(k, now);
-        cells["s240"] = section_cell(k, analysis, "240(1)");
+        cells["s240"] = section_cell(k, "240(1)");
         if (const auto* tender = find_fact(facts, k.id, "coverage.tender_date")) {
             const auto* response = find_fact(facts, k.id, "coverage.response");
             std::string shown = "Tendered " + us_date(tender->normalized).value_or(tender->value);
@@ -366,7 +345,7 @@ void build_exposure_by_section(store::Connection& c, const http::Principal& who,
                                ReportRun& run) {
     const auto scope = auth::case_scope(who, "c");
     const auto cases = intel_cases(c, scope, f);
-    const auto heights = index_facts(facts_with_prefix(c, scope, "accident.height_feet"));
+    const auto heights = facts_with_keys(c, scope, {"accident.height_feet"});
     static const std::vector<std::pair<std::string, std::string>> kSections = {
         {"s240", "240(1)"}, {"s241", "241(6)"}, {"s200", "200"}};
 
@@ -378,16 +357,15 @@ void build_exposure_by_section(store::Connection& c, const http::Principal& who,
     std::vector<Entry> entries;
     std::int64_t unevaluated = 0;
     for (const auto& k : cases) {
-        const auto analysis = analysis_of(k);
-        if (!analysis) ++unevaluated;
+        const bool analysed = k.section_states.has_value();
+        if (!analysed) ++unevaluated;
         Entry e{case_row("case-", k.id), caption_of(k.caption), {}};
         auto& cells = e.row.cells;
         cells["case"] = caption_cell(k.caption, k.updated_at);
         std::vector<std::string> disputed;
         for (const auto& [key, section] : kSections) {
-            cells[key] = section_cell(k, analysis, section);
-            if (!analysis) continue;
-            if (const auto state = section_state(*analysis, section)) {
+            cells[key] = section_cell(k, section);
+            if (const auto state = section_state(k, section)) {
                 e.states[section] = *state;
                 if (*state == "disputed") disputed.push_back("§" + section);
             }
@@ -398,7 +376,7 @@ void build_exposure_by_section(store::Connection& c, const http::Principal& who,
         } else {
             cells["height"] = missing_cell();
         }
-        if (analysis) {
+        if (analysed) {
             std::string shown;
             for (const auto& d : disputed) shown += (shown.empty() ? "" : ", ") + d;
             cells["triable_issue"] =
@@ -457,7 +435,11 @@ void build_coverage_and_tender(store::Connection& c, const http::Principal& who,
                                ReportRun& run) {
     const auto scope = auth::case_scope(who, "c");
     const auto cases = intel_cases(c, scope, f);
-    const auto facts = index_facts(facts_with_prefix(c, scope, "coverage."));
+    const auto facts = facts_with_keys(
+        c, scope,
+        {"coverage.carrier", "coverage.policy_number", "coverage.per_occurrence_limit",
+         "coverage.aggregate_limit", "coverage.deductible", "coverage.sub_carrier",
+         "coverage.ground", "coverage.tender_date", "coverage.response"});
     const auto now = today();
 
     struct Entry {

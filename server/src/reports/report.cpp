@@ -69,25 +69,6 @@ void tag_invoke(json::value_from_tag, json::value& jv, const ReportTemplate& t) 
           {"source_summary", t.source_summary}};
 }
 
-void tag_invoke(json::value_from_tag, json::value& jv, const Cell& c) {
-    json::object o{{"display", c.display}, {"missing", c.missing}};
-    util::put_present(o, "confidence", c.confidence);
-    if (c.provenance) {
-        json::object p{{"source_kind", c.provenance->source_kind}, {"note", c.provenance->note}};
-        util::put_present(p, "as_of", c.provenance->as_of);
-        o["provenance"] = std::move(p);
-    }
-    jv = std::move(o);
-}
-
-void tag_invoke(json::value_from_tag, json::value& jv, const Row& r) {
-    json::object cells;
-    for (const auto& [key, cell] : r.cells) cells[key] = json::value_from(cell);
-    jv = {{"row_id", r.row_id},
-          {"primary_ref", {{"kind", r.primary_ref.kind}, {"id", r.primary_ref.id}}},
-          {"cells", std::move(cells)}};
-}
-
 void tag_invoke(json::value_from_tag, json::value& jv, const Chart& c) {
     json::array series;
     for (const auto& s : c.series) series.push_back({{"key", s.key}, {"label", s.label}});
@@ -104,17 +85,174 @@ void tag_invoke(json::value_from_tag, json::value& jv, const Chart& c) {
           {"data", std::move(data)}};
 }
 
-void tag_invoke(json::value_from_tag, json::value& jv, const ReportRun& r) {
-    json::object o{{"run_id", r.run_id},
-                   {"template_id", r.template_id},
-                   {"status", r.status},
-                   {"generated_at", r.generated_at}};
-    util::put_nullable(o, "generated_by", r.generated_by);
-    o["filters"] = filters_json(r.filters);
-    o["warnings"] = json::value_from(r.warnings);
-    o["rows"] = json::value_from(r.rows);
-    o["charts"] = json::value_from(r.charts);
-    jv = std::move(o);
+namespace {
+
+// A run's JSON is written straight into one string: a large run (thousands of rows of cells,
+// each with its provenance) would otherwise be built as a tree of JSON values first, which
+// costs more than finding the rows.
+class Writer {
+public:
+    std::string out;
+
+    void raw(std::string_view s) { out.append(s); }
+
+    void text(std::string_view s) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out.push_back('"');
+        std::size_t run = 0;  // start of the bytes not yet copied
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const auto ch = static_cast<unsigned char>(s[i]);
+            if (ch >= 0x20 && ch != '"' && ch != '\\') continue;
+            out.append(s.substr(run, i - run));
+            run = i + 1;
+            switch (ch) {
+                case '"':
+                    out.append("\\\"");
+                    break;
+                case '\\':
+                    out.append("\\\\");
+                    break;
+                case '\b':
+                    out.append("\\b");
+                    break;
+                case '\f':
+                    out.append("\\f");
+                    break;
+                case '\n':
+                    out.append("\\n");
+                    break;
+                case '\r':
+                    out.append("\\r");
+                    break;
+                case '\t':
+                    out.append("\\t");
+                    break;
+                default:
+                    out.append("\\u00");
+                    out.push_back(kHex[ch >> 4]);
+                    out.push_back(kHex[ch & 0xF]);
+            }
+        }
+        out.append(s.substr(run));
+        out.push_back('"');
+    }
+
+    void key(std::string_view k) {
+        text(k);
+        out.push_back(':');
+    }
+
+    void number(std::int64_t n) { out.append(std::to_string(n)); }
+
+    // Doubles as the JSON library writes them, so every answer spells a number one way.
+    void number(double d) { out.append(json::serialize(json::value(d))); }
+
+    void flag(bool b) { out.append(b ? "true" : "false"); }
+};
+
+void write_cell(Writer& w, const Cell& c) {
+    w.raw("{");
+    w.key("display");
+    w.text(c.display);
+    w.raw(",");
+    w.key("missing");
+    w.flag(c.missing);
+    if (c.confidence) {
+        w.raw(",");
+        w.key("confidence");
+        w.number(*c.confidence);
+    }
+    if (c.provenance) {
+        w.raw(",");
+        w.key("provenance");
+        w.raw("{");
+        w.key("source_kind");
+        w.text(c.provenance->source_kind);
+        w.raw(",");
+        w.key("note");
+        w.text(c.provenance->note);
+        if (c.provenance->as_of) {
+            w.raw(",");
+            w.key("as_of");
+            w.text(*c.provenance->as_of);
+        }
+        w.raw("}");
+    }
+    w.raw("}");
+}
+
+void write_row(Writer& w, const Row& r) {
+    w.raw("{");
+    w.key("row_id");
+    w.text(r.row_id);
+    w.raw(",");
+    w.key("primary_ref");
+    w.raw("{");
+    w.key("kind");
+    w.text(r.primary_ref.kind);
+    w.raw(",");
+    w.key("id");
+    w.number(r.primary_ref.id);
+    w.raw("},");
+    w.key("cells");
+    w.raw("{");
+    bool first = true;
+    for (const auto& [key, cell] : r.cells) {
+        if (!first) w.raw(",");
+        first = false;
+        w.key(key);
+        write_cell(w, cell);
+    }
+    w.raw("}}");
+}
+
+}  // namespace
+
+std::string run_json(const ReportRun& r) {
+    Writer w;
+    // About what a row of eight cells with their provenance takes.
+    w.out.reserve(512 + r.rows.size() * 1400);
+    w.raw("{");
+    w.key("run_id");
+    w.text(r.run_id);
+    w.raw(",");
+    w.key("template_id");
+    w.text(r.template_id);
+    w.raw(",");
+    w.key("status");
+    w.text(r.status);
+    w.raw(",");
+    w.key("generated_at");
+    w.text(r.generated_at);
+    w.raw(",");
+    w.key("generated_by");
+    if (r.generated_by) {
+        w.text(*r.generated_by);
+    } else {
+        w.raw("null");
+    }
+    w.raw(",");
+    w.key("filters");
+    w.raw(json::serialize(filters_json(r.filters)));
+    w.raw(",");
+    w.key("warnings");
+    w.raw("[");
+    for (std::size_t i = 0; i < r.warnings.size(); ++i) {
+        if (i) w.raw(",");
+        w.text(r.warnings[i]);
+    }
+    w.raw("],");
+    w.key("rows");
+    w.raw("[");
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        if (i) w.raw(",");
+        write_row(w, r.rows[i]);
+    }
+    w.raw("],");
+    w.key("charts");
+    w.raw(json::serialize(json::value_from(r.charts)));
+    w.raw("}");
+    return std::move(w.out);
 }
 
 }  // namespace merid::server::reports

@@ -111,9 +111,10 @@ boost::json::object filters_json(const Filters& f);
 
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Column& c);
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const ReportTemplate& t);
-void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Cell& c);
-void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Row& r);
 void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const Chart& c);
-void tag_invoke(boost::json::value_from_tag, boost::json::value& jv, const ReportRun& r);
+
+// The run as the reports page reads it: identity, status, filters, warnings, rows of cells with
+// their provenance, and charts.
+std::string run_json(const ReportRun& r);
 
 }  // namespace merid::server::reports

@@ -85,7 +85,7 @@ Result<RunOutcome> run_report(store::Connection& c, const http::Principal& who,
     assess_gaps(t, run);
     for (const auto& w : found) run.warnings.push_back(w);
     if (!found.empty()) run.status = "partial";
-    out.body = json::serialize(json::value_from(run));
+    out.body = run_json(run);
     record_run(c, {run.run_id, t.id, who.user_id, json::serialize(filters_json(f)), run.status,
                    static_cast<std::int64_t>(run.rows.size()), util::sha256_hex(out.body),
                    run.generated_at});

@@ -1,5 +1,9 @@
 #include "reports/store.hpp"
 
+#include <algorithm>
+#include <array>
+#include <boost/json.hpp>
+
 #include "store/row.hpp"
 
 namespace merid::server::reports {
@@ -149,6 +153,27 @@ std::vector<ReviewDocument> documents_needing_review(store::Connection& c,
     return out;
 }
 
+namespace {
+
+// The analysis' section states as kept beside it: a JSON array in the order of kSectionOrder.
+constexpr std::array<std::string_view, 3> kSectionOrder = {"240(1)", "241(6)", "200"};
+
+std::optional<std::map<std::string, std::string>> section_states(
+    const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    boost::system::error_code ec;
+    const auto v = boost::json::parse(*text, ec);
+    if (ec || !v.is_array()) return std::nullopt;
+    std::map<std::string, std::string> out;
+    const auto& a = v.as_array();
+    for (std::size_t i = 0; i < kSectionOrder.size() && i < a.size(); ++i) {
+        if (a[i].is_string()) out.emplace(kSectionOrder[i], a[i].as_string());
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& scope,
                                    const Filters& f) {
     const auto [extra, values] = filter_condition(f);
@@ -171,7 +196,7 @@ std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& 
         live +
         " AND d.created_at > (SELECT max(b.generated_at) FROM case_briefings b WHERE "
         "b.case_id = c.id)) AS since_briefing, "
-        "a.analysis_json, a.built_at, "
+        "a.section_states, a.built_at, "
         "s.review_state, s.stale_at, s.created_at AS snapshot_at, "
         "(SELECT count(*) FROM action_items i WHERE i.case_id = c.id AND i.status <> "
         "'completed') AS open_items "
@@ -199,7 +224,7 @@ std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& 
         k.last_intake = row.opt_text("last_intake");
         k.last_briefing = row.opt_text("last_briefing");
         k.documents_since_briefing = row.integer("since_briefing");
-        k.analysis_json = row.opt_text("analysis_json");
+        k.section_states = section_states(row.opt_text("section_states"));
         k.analysis_built_at = row.opt_text("built_at");
         k.snapshot_review_state = row.opt_text("review_state");
         k.snapshot_stale_at = row.opt_text("stale_at");
@@ -210,32 +235,49 @@ std::vector<CaseIntel> intel_cases(store::Connection& c, const auth::CaseScope& 
     return out;
 }
 
-std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseScope& scope,
-                                       const std::string& prefix) {
+FactIndex facts_with_keys(store::Connection& c, const auth::CaseScope& scope,
+                          const std::vector<std::string>& keys) {
+    if (keys.empty()) return {};
+    std::string marks;
+    for (std::size_t i = 0; i < keys.size(); ++i) marks += i ? ", ?" : "?";
+    // Per case, the (case, key) index finds each key's facts.
     auto st = c.prepare(
-        "SELECT f.case_id, f.fact_key, f.value, f.normalized_value, f.page, f.confidence, "
-        "f.created_at, d.filename FROM case_facts f JOIN documents d ON d.id = f.document_id "
-        "JOIN cases c ON c.id = f.case_id WHERE substr(f.fact_key, 1, length(?)) = ? AND "
-        "d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
-        scope.condition +
-        " ORDER BY f.case_id, coalesce(d.confirmed_document_type, d.document_type, "
-        "d.ai_doc_class) = 'insurance_policy' DESC, f.document_id DESC, f.char_start, f.id");
-    st.bind(1, prefix);
-    st.bind(2, prefix);
-    scope.bind(st, 3);
+        "SELECT f.id, f.case_id, f.document_id, f.char_start, f.fact_key, f.value, "
+        "f.normalized_value, f.page, f.confidence, f.created_at, d.filename, "
+        "coalesce(d.confirmed_document_type, d.document_type, d.ai_doc_class) = "
+        "'insurance_policy' AS from_policy FROM cases c JOIN case_facts f ON f.case_id = c.id "
+        "JOIN documents d ON d.id = f.document_id WHERE f.fact_key IN (" +
+        marks + ") AND d.is_dismissed = 0 AND d.is_junk = 0 AND d.superseded_by IS NULL AND " +
+        scope.condition);
+    int next = 1;
+    for (const auto& k : keys) st.bind(next++, k);
+    scope.bind(st, next);
     const store::Row row(st);
-    std::vector<FactRow> out;
+    const auto wins = [](const FactRow& a, const FactRow& b) {
+        if (a.from_policy != b.from_policy) return a.from_policy;
+        if (a.document_id != b.document_id) return a.document_id > b.document_id;
+        if (a.char_start != b.char_start) return a.char_start < b.char_start;
+        return a.id < b.id;
+    };
+    FactIndex out;
+    FactRow r;
     while (st.step()) {
-        FactRow r;
         r.case_id = row.integer("case_id");
         r.key = row.text("fact_key");
+        r.document_id = row.integer("document_id");
+        r.char_start = row.integer("char_start");
+        r.id = row.integer("id");
+        r.from_policy = row.flag("from_policy");
+        auto [it, fresh] = out.try_emplace({r.case_id, r.key});
+        if (!fresh && !wins(r, it->second)) continue;
+        // The texts are read only for a fact that wins so far.
         r.value = row.text("value");
         r.normalized = row.text("normalized_value");
         r.page = static_cast<int>(row.integer("page"));
         r.confidence = row.opt_real("confidence").value_or(0);
         r.created_at = row.text("created_at");
         r.filename = row.text("filename");
-        out.push_back(std::move(r));
+        it->second = r;
     }
     return out;
 }

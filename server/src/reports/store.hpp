@@ -81,7 +81,10 @@ struct CaseIntel {
     std::int64_t live_documents = 0;
     std::int64_t documents_since_briefing = 0;  // live documents received after the briefing
     std::optional<std::string> last_intake, last_briefing;
-    std::optional<std::string> analysis_json, analysis_built_at;
+    // The Labor Law analysis: by section ("240(1)", "241(6)", "200"), the evidence state it
+    // found; nothing when the case has no analysis yet.
+    std::optional<std::map<std::string, std::string>> section_states;
+    std::optional<std::string> analysis_built_at;
     std::optional<std::string> snapshot_review_state, snapshot_stale_at, snapshot_at;
     std::int64_t open_action_items = 0;
 };
@@ -95,14 +98,19 @@ struct FactRow {
     std::string key, value, normalized, filename, created_at;
     int page = 0;
     double confidence = 0;
+    // Where it stands among the case's facts under its key.
+    std::int64_t document_id = 0, char_start = 0, id = 0;
+    bool from_policy = false;
 };
 
-// The facts with a key starting with `prefix` from the live documents of the cases of `scope`:
-// by case, then the case's policies before its other papers (a policy's own carrier, number
-// and limits win over what a letter says of another policy), then newest document first, then
-// place in the document.
-std::vector<FactRow> facts_with_prefix(store::Connection& c, const auth::CaseScope& scope,
-                                       const std::string& prefix);
+// Per case and key, the fact that speaks for it.
+using FactIndex = std::map<std::pair<std::int64_t, std::string>, FactRow>;
+
+// Per case of `scope` and each of `keys`, the fact read from its live documents that wins: the
+// case's policies before its other papers (a policy's own carrier, number and limits win over
+// what a letter says of another policy), then the newest document, then the first place in it.
+FactIndex facts_with_keys(store::Connection& c, const auth::CaseScope& scope,
+                          const std::vector<std::string>& keys);
 
 struct ActionItemRow {
     std::int64_t id = 0, case_id = 0;

@@ -89,7 +89,6 @@ Result<ApprovalResult> approve(app::Services& s, std::int64_t submission_id,
             d.size = s.documents->size_of(*f.sha256).value_or(f.size);
             d.uploaded_by = sub.submitted_by;
             const auto id = documents::insert_document(c, d);
-            pipeline::mark_staged(c, id);
             ++r.documents_staged;
             if (media) {
                 set_stored_only(c, id, "media: stored, not analyzed");

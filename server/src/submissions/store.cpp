@@ -5,6 +5,7 @@
 #include <map>
 
 #include "pipeline/jobs_store.hpp"
+#include "pipeline/upload_store.hpp"
 #include "store/row.hpp"
 
 namespace merid::server::submissions {
@@ -250,7 +251,6 @@ std::optional<std::string> queue_staged_run(store::Connection& c, std::int64_t c
     c.exec("SAVEPOINT submission_run");
     try {
         for (const auto id : document_ids) {
-            c.prepare("UPDATE documents SET staged_at = NULL WHERE id = ?").bind_all(id).run();
             pipeline::queue_processing(c, case_id, id, R"({"reason":"submission"})",
                                        pipeline::JobPriority::Batch);
         }
@@ -259,6 +259,8 @@ std::optional<std::string> queue_staged_run(store::Connection& c, std::int64_t c
     } catch (const std::exception& e) {
         c.exec("ROLLBACK TO submission_run");
         c.exec("RELEASE submission_run");
+        // Not queued: the files wait on the case as staged, for the processing run to take.
+        for (const auto id : document_ids) pipeline::mark_staged(c, id);
         return std::string("the processing run could not be queued (") + e.what() + ").";
     }
 }

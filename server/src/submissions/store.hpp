@@ -67,9 +67,9 @@ bool case_processing_open(store::Connection& c, std::int64_t case_id);
 void set_stored_only(store::Connection& c, std::int64_t document_id,
                      const std::string& skip_reason);
 
-// Inside the caller's transaction: takes the staged documents out of staging and queues a
-// batch processing run of each, all or none. Returns the failure's text when queueing failed
-// (the documents then stay staged for a later run).
+// Inside the caller's transaction: queues a batch processing run of each of the case's new
+// documents, all or none. Returns the failure's text when queueing failed (the documents are
+// then left staged, for a later run).
 std::optional<std::string> queue_staged_run(store::Connection& c, std::int64_t case_id,
                                             const std::vector<std::int64_t>& document_ids);
 

@@ -47,16 +47,20 @@ std::string uuid_v4() {
     return out;
 }
 
+// SHA-256 runs over every uploaded and ingested byte and over large answers (a report's audit
+// digest), so it uses OpenSSL's EVP digest, which picks the CPU's SHA instructions where they
+// exist.
 std::string sha256_hex(std::string_view data) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    char hex[crypto_hash_sha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 digest failed");
+    }
+    char hex[EVP_MAX_MD_SIZE * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, length);
     return hex;
 }
 
-// The streamed hasher runs over every uploaded and ingested byte, so it uses OpenSSL's EVP
-// digest, which picks the CPU's SHA instructions where they exist.
 struct Sha256::State {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
 };

@@ -1,5 +1,5 @@
-// Report values as the interface shows them, the run filters each template accepts, and how
-// gaps in required columns decide a run's status.
+// Report values as the interface shows them, the run filters each template accepts, how gaps
+// in required columns decide a run's status, and a run's JSON as the page reads it.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "reports/catalogue.hpp"
 #include "reports/format.hpp"
+#include "reports/report.hpp"
 #include "reports/runner.hpp"
 
 namespace reports = merid::server::reports;
@@ -93,6 +94,47 @@ TEST(ReportGaps, RequiredGapsMakeARunPartialAndAreCounted) {
     run.rows.clear();
     reports::assess_gaps(t, run);
     EXPECT_EQ(run.status, "complete");
+}
+
+// The run is written straight to text: every value must come back as it went in, whatever the
+// characters (quotes, backslashes, control characters, non-ASCII), with absent members absent.
+TEST(ReportJson, RunTextReadsBackAsTheRun) {
+    reports::ReportRun run;
+    run.run_id = "r-1";
+    run.template_id = "hot_cases";
+    run.status = "partial";
+    run.generated_at = "2027-01-02T10:00:00.000Z";
+    run.warnings = {"2 of 3 rows have no \"Tender\"."};
+    run.filters.county = "Kings";
+    const std::string odd =
+        "O\u2019Brien \\ \"Site\" \t\n\r\b\f \x01\x1f end \xc2\xa7"
+        "240(1)";
+    reports::Row row;
+    row.row_id = "case-7";
+    row.primary_ref = {"case", 7};
+    row.cells["case"] = reports::value_cell(odd, reports::source("pipeline", "Case record", "t"));
+    row.cells["height"] = reports::value_cell("14 ft", reports::source("document", "p. 2"), 0.95);
+    row.cells["gap"] = reports::missing_cell();
+    run.rows = {row};
+    reports::Chart chart{"c", "Chart", "bar", {{"n", "Cases"}}, {{"Kings", {{"n", 1}}}}};
+    run.charts = {chart};
+
+    const auto v = json::parse(reports::run_json(run)).as_object();
+    EXPECT_EQ(v.at("run_id"), "r-1");
+    EXPECT_TRUE(v.at("generated_by").is_null());
+    EXPECT_EQ(v.at("filters"), (json::object{{"county", "Kings"}}));
+    EXPECT_EQ(v.at("warnings").as_array().at(0), "2 of 3 rows have no \"Tender\".");
+    const auto& r = v.at("rows").as_array().at(0).as_object();
+    EXPECT_EQ(r.at("primary_ref"), (json::object{{"kind", "case"}, {"id", 7}}));
+    const auto& cells = r.at("cells").as_object();
+    EXPECT_EQ(cells.at("case").at("display").as_string(), odd);
+    EXPECT_EQ(cells.at("case").at("provenance"),
+              (json::object{{"source_kind", "pipeline"}, {"note", "Case record"}, {"as_of", "t"}}));
+    EXPECT_FALSE(cells.at("case").as_object().contains("confidence"));
+    EXPECT_DOUBLE_EQ(cells.at("height").at("confidence").as_double(), 0.95);
+    EXPECT_FALSE(cells.at("height").at("provenance").as_object().contains("as_of"));
+    EXPECT_EQ(cells.at("gap"), (json::object{{"display", ""}, {"missing", true}}));
+    EXPECT_EQ(v.at("charts").as_array().at(0).at("data").as_array().at(0).at("values").at("n"), 1);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ describe("chooseTheme", () => {
     expect(calls).toBe(0);
   });
 
-  it("still writes the choice when the preferences cannot be read", async () => {
+  it("writes nothing when the preferences cannot be read, which would erase the others", async () => {
     const writes: unknown[] = [];
     server.use(
       http.get("*/api/me/prefs", () => new HttpResponse(null, { status: 500 })),
@@ -122,7 +122,8 @@ describe("chooseTheme", () => {
     );
     applyTheme("minimal");
     await chooseTheme("dark");
-    expect(writes).toEqual([{ theme: "dark" }]);
+    expect(attr()).toBe("dark");
+    expect(writes).toEqual([]);
   });
 });
 
