@@ -82,6 +82,11 @@ function backend({
         ? HttpResponse.json({ detail: "Firm store offline" }, { status: firms })
         : HttpResponse.json(firms),
     ),
+    http.get("*/api/access/users", () => HttpResponse.json([])),
+    http.get("*/api/admin/mcp/operator-credentials", () => HttpResponse.json({ credentials: [] })),
+    http.get("*/api/admin/mcp/credentials/unused-test/preview", () =>
+      HttpResponse.json({ qualifying_count: 0 }),
+    ),
     http.get("*/api/admin/silos/health", () =>
       typeof health === "number"
         ? HttpResponse.json({}, { status: health })
@@ -267,7 +272,7 @@ describe("AdminView", () => {
     expect(within(medical).getByText("Index stale")).toHaveClass("text-denied");
   });
 
-  it("filters the sections, keeping the later ones labelled as not available", async () => {
+  it("filters the sections in page order", async () => {
     backend({ firms: 503 });
     renderView();
     expect(await screen.findByText("Could not load firms: Firm store offline")).toBeVisible();
@@ -287,7 +292,8 @@ describe("AdminView", () => {
     ]);
     await userEvent.click(screen.getByRole("button", { name: "API & Keys" }));
     expect(order()).toEqual(["user-keys", "operator-keys"]);
-    expect(screen.getAllByText("Not available yet in this build.")).toHaveLength(2);
+    expect(screen.getByRole("heading", { name: "API access (MCP)" })).toBeVisible();
+    expect(screen.getByRole("heading", { name: "Operator keys (portfolio)" })).toBeVisible();
     await userEvent.click(screen.getByRole("button", { name: "Silo Health" }));
     expect(order()).toEqual(["silo-health"]);
   });
