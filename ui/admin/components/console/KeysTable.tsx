@@ -12,6 +12,12 @@ import { messageOf } from "../../utils/messageOf";
 import { relativeTime } from "../../utils/relativeTime";
 import { BUTTON } from "./Section";
 
+/** A time that does not read as one counts as no use. */
+function lastUsedText(value: string | null | undefined): string {
+  const when = relativeTime(value);
+  return when === "Never" ? "Never used" : `Last used ${when}`;
+}
+
 const COLUMNS = ["Label", "Key", "Scopes", "Last used", "Status", "Actions"];
 
 /** Issued keys by prefix: revoke an active one, delete a revoked one on a second click. */
@@ -83,7 +89,7 @@ export function KeysTable({
                   {(key.scopes ?? []).join(", ")}
                 </td>
                 <td className="py-1.5 pr-3 whitespace-nowrap text-ink-700">
-                  {key.last_used_at ? `Last used ${relativeTime(key.last_used_at)}` : "Never used"}
+                  {lastUsedText(key.last_used_at)}
                 </td>
                 <td className={`py-1.5 pr-3 ${active ? "text-granted" : "text-ink-500"}`}>
                   {active ? "Active" : "Revoked"}
