@@ -298,6 +298,35 @@ describe("AdminView", () => {
     expect(order()).toEqual(["silo-health"]);
   });
 
+  it("Keys on a user row targets that user's keys, bringing the section back into the page", async () => {
+    backend();
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    server.use(
+      http.get("*/api/access/users", () =>
+        HttpResponse.json([{ id: 3, email: "dana@harbor.test", role: "attorney" }]),
+      ),
+      http.get("*/api/admin/mcp/users/3/credentials", () =>
+        HttpResponse.json({ credentials: [{ id: 8, name: "Dana laptop", is_active: true }] }),
+      ),
+    );
+    renderView();
+    await userEvent.click(await screen.findByRole("button", { name: "Firms & Users" }));
+    await userEvent.click(
+      await screen.findByRole("button", { name: "API keys for dana@harbor.test" }),
+    );
+    expect(await screen.findByText("Managing keys for dana@harbor.test")).toBeVisible();
+    expect(await screen.findByText("Dana laptop")).toBeVisible();
+    expect(screen.getByLabelText("New API key label")).toHaveValue(
+      "dana@harbor.test — local agent",
+    );
+    expect(screen.getByRole("button", { name: "All Controls" })).toHaveAttribute(
+      "aria-pressed",
+      "true",
+    );
+    expect(scrolled).toHaveBeenCalled();
+  });
+
   it("refuses a signed-in user who is not an administrator", async () => {
     server.use(...signedInBackend(meRecord({ role: "attorney" })));
     renderView();

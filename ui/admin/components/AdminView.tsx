@@ -53,13 +53,15 @@ export function AdminView() {
       <UsersSection
         me={me}
         firms={firmList}
-        onKeys={(user) =>
+        onKeys={(user) => {
+          // The keys section must be on the page to be scrolled to.
+          if (!visibleSections(filter).includes("user-keys")) setFilter("all");
           setKeyTarget((last) => ({
             userId: user.id,
             email: user.email,
             nonce: (last?.nonce ?? 0) + 1,
-          }))
-        }
+          }));
+        }}
       />
     ),
     "user-keys": () => <UserKeysSection ref={keysSection} target={keyTarget} />,
