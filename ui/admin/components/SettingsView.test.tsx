@@ -66,6 +66,7 @@ describe("SettingsView sections by role", () => {
       "Your account",
       "Local agent access",
       "Merid Intelligence for Desktop (Mac & PC)",
+      "Agent Instructions & MCP Integration Guide",
     ]) {
       expect(section(always)).toBeInTheDocument();
     }

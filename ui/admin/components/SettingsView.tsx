@@ -3,6 +3,7 @@ import { isEntitled } from "../utils/account";
 import { AccountSection } from "./settings/AccountSection";
 import { AppearanceSection } from "./settings/AppearanceSection";
 import { DesktopOffer } from "./settings/DesktopOffer";
+import { IntegrationGuide } from "./settings/IntegrationGuide";
 import { LocalAgentSection } from "./settings/LocalAgentSection";
 import { ModelKeysSection } from "./settings/ModelKeysSection";
 
@@ -28,6 +29,7 @@ export function SettingsView() {
       {entitled ? <AppearanceSection /> : null}
       {entitled ? <ModelKeysSection /> : null}
       <DesktopOffer />
+      <IntegrationGuide />
     </div>
   );
 }

@@ -60,7 +60,7 @@ export function agentPlatforms(endpoint: string, facts: GatewayFacts): AgentPlat
       name: "Perplexity AI",
       instructions:
         "Point Perplexity API Agent tools to the Merid SSE MCP endpoint URL with your Bearer API token.",
-      snippet: json({ tool_type: `mcp_${facts.transport}`, url: endpoint }),
+      snippet: json({ tool_type: `mcp_${facts.transport.replace(/-/g, "_")}`, url: endpoint }),
     },
   ];
 }
