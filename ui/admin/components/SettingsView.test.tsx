@@ -255,6 +255,40 @@ describe("local agent access", () => {
   });
 });
 
+describe("appearance", () => {
+  it("applies quick choices at once and writes only the last, keeping other preferences", async () => {
+    const writes: unknown[] = [];
+    let release!: () => void;
+    const slowRead = new Promise<void>((resolve) => (release = resolve));
+    backend("cfo", [
+      http.get("*/api/me/prefs", async () => {
+        await slowRead;
+        return HttpResponse.json({
+          theme: "minimal",
+          case_modules: { hidden: { discovery: true } },
+        });
+      }),
+      http.put("*/api/me/prefs", async ({ request }) => {
+        writes.push(await request.json());
+        return HttpResponse.json({});
+      }),
+    ]);
+    renderPage();
+    const themes = within(await screen.findByRole("radiogroup", { name: "Theme" }));
+    for (const label of [/^Merid Light/, /^Dark/, /^Supreme Court/]) {
+      await userEvent.click(themes.getByRole("radio", { name: label }));
+    }
+    expect(document.documentElement).toHaveAttribute("data-theme", "scotus");
+    expect(themes.getByRole("radio", { name: /^Supreme Court/ })).toHaveAttribute(
+      "aria-checked",
+      "true",
+    );
+    release();
+    await waitFor(() => expect(writes).toHaveLength(1));
+    expect(writes).toEqual([{ theme: "scotus", case_modules: { hidden: { discovery: true } } }]);
+  });
+});
+
 describe("chat model keys", () => {
   const card = async (name: string) => within(await screen.findByRole("article", { name }));
 

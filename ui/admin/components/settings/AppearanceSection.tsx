@@ -1,18 +1,20 @@
-import { useState } from "react";
+import { useSyncExternalStore } from "react";
 import { chooseTheme } from "@/core/theme/chooseTheme";
 import { currentTheme } from "@/core/theme/theme";
 import { THEMES, type ThemeId } from "@/core/theme/themes";
 import { Section } from "../console/Section";
 
-/** Theme cards: a choice applies at once and is saved; only the last of quick choices is written. */
-export function AppearanceSection() {
-  const [shown, setShown] = useState<ThemeId>(currentTheme);
+/** Follows the applied theme, whoever applies it (this page, or the preferences read at start). */
+function subscribeToTheme(onChange: () => void): () => void {
+  const observer = new MutationObserver(onChange);
+  observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+  return () => observer.disconnect();
+}
 
-  const choose = (id: ThemeId) => {
-    if (id === shown) return;
-    void chooseTheme(id, shown);
-    setShown(id);
-  };
+/** Theme cards: a choice applies at once and is saved; of quick choices only the last is written. */
+export function AppearanceSection() {
+  const shown = useSyncExternalStore(subscribeToTheme, currentTheme);
+  const choose = (id: ThemeId) => void chooseTheme(id, shown);
 
   return (
     <Section title="Appearance">
