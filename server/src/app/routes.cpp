@@ -1,11 +1,13 @@
 #include <spdlog/spdlog.h>
 
+#include "admin/access_routes.hpp"
 #include "admin/silo_health.hpp"
 #include "admin/users_routes.hpp"
 #include "app/application.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
 #include "cases/team_routes.hpp"
+#include "chat/provider_key_routes.hpp"
 #include "chat/routes.hpp"
 #include "docket/routes.hpp"
 #include "documents/routes.hpp"
@@ -38,6 +40,8 @@ void register_all_routes(http::Router& r, Services& s) {
     notes::register_note_routes(r, s);
     messages::register_message_routes(r, s);
     admin::register_user_directory_routes(r, s);
+    admin::register_access_routes(r, s);
+    chat::register_provider_key_routes(r, s);
     chat::register_chat_routes(r, s);
     documents::register_document_routes(r, s);
     pipeline::register_upload_routes(r, s);
@@ -56,7 +60,7 @@ void register_all_routes(http::Router& r, Services& s) {
 
 Application::Application(Services& services)
     : services_(services),
-      authenticator_(*services.db, services.jwt_key, services.ended_sessions),
+      authenticator_(*services.db, services.jwt_key, services.ended_sessions, services.auth0.get()),
       cors_(services.config.allowed_origins) {
     register_all_routes(router_, services_);
     if (services_.config.ui_dir) {

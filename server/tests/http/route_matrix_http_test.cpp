@@ -140,13 +140,19 @@ struct World {
     std::int64_t case_id = 0, document_id = 0, intake_id = 0, submission_id = 0;
     std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
     std::string caption, conversation_id, workflow_id;
-    std::string snapshot_id = "1";  // the case's current snapshot once it has one
+    std::string snapshot_id = "1";         // the case's current snapshot once it has one
+    std::string empty_firm_id = "999999";  // the demo's firm without cases
 
     World() : server(true) {
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         const auto users = json::parse(server.get("/api/access/users", tokens.at(kAdmin)).body);
         for (const auto& u : users.as_array()) {
             user_ids[std::string(u.at("email").as_string())] = std::string(u.at("id").as_string());
+        }
+        const auto firms = json::parse(server.get("/api/access/firms", tokens.at(kAdmin)).body);
+        for (const auto& f : firms.as_array()) {
+            if (f.at("case_count").as_int64() == 0)
+                empty_firm_id = std::to_string(f.at("id").as_int64());
         }
         // A case of the first firm that nobody outside it sees.
         std::set<std::int64_t> outside;
@@ -252,6 +258,8 @@ struct World {
             {"workflow_id", workflow_id},
             {"intake_id", std::to_string(intake_id)},
             {"submission_id", std::to_string(submission_id)},
+            {"firm_id", empty_firm_id},
+            {"provider", "openai"},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -317,6 +325,13 @@ struct World {
             {"POST /api/submissions/{submission_id}/submit", ""},
             {"POST /api/admin/submissions/{submission_id}/approve", R"({"case_id":null})"},
             {"POST /api/admin/submissions/{submission_id}/reject", R"({"reason":"Walk check."})"},
+            {"POST /api/access/firms", R"({"name":"Walk Check Firm"})"},
+            {"PATCH /api/access/users/{user_id}", R"({"role":"attorney"})"},
+            {"POST /api/access/users/{user_id}/account-link", R"({"send_email":false})"},
+            {"PATCH /api/access/users/{user_id}/password", R"({"password":null})"},
+            {"PUT /api/access/users/{user_id}/cases", R"({"case_ids":[]})"},
+            {"PUT /api/access/firms/{firm_id}/cases", R"({"case_ids":[]})"},
+            {"PUT /api/settings/api-keys/{provider}", R"({"api_key":null})"},
         };
         if (route.method + " " + route.path == "POST /api/submissions/{submission_id}/files") {
             return "--" + kUploadBoundary +
@@ -350,8 +365,11 @@ struct World {
     HttpResult call(const RouteRow& route, const std::string& token) const {
         auto headers = headers_for(route);
         if (!token.empty()) headers["Authorization"] = "Bearer " + token;
-        return http_request(server.port(), route.method, target(route.path), body_for(route),
-                            headers);
+        // Removal is walked on an unknown account: a real one would be gone for the rest.
+        const auto path = route.method + " " + route.path == "DELETE /api/access/users/{user_id}"
+                              ? std::string("/api/access/users/999999")
+                              : target(route.path);
+        return http_request(server.port(), route.method, path, body_for(route), headers);
     }
 };
 
