@@ -51,13 +51,16 @@ function issuedOf(body: unknown): IssuedKey {
   };
 }
 
-export async function listUserKeys(user: { id: number }): Promise<AgentCredential[]> {
+export async function listUserKeys(user: { id: number | string }): Promise<AgentCredential[]> {
   return credentialsOf(
     await getJson(`/api/admin/mcp/users/${user.id}/credentials`, "User API keys"),
   );
 }
 
-export async function issueUserKey(user: { id: number }, label: string): Promise<IssuedKey> {
+export async function issueUserKey(
+  user: { id: number | string },
+  label: string,
+): Promise<IssuedKey> {
   return issuedOf(
     await sendJson("POST", `/api/admin/mcp/users/${user.id}/credentials`, "Issue user key", {
       name: label,
@@ -98,7 +101,7 @@ export async function deleteKey(key: { id: number }): Promise<void> {
   await sendJson("DELETE", `/api/admin/mcp/credentials/${key.id}`, "Delete key");
 }
 
-export function userKeysQuery(userId: number | null) {
+export function userKeysQuery(userId: number | string | null) {
   return queryOptions({
     queryKey: queryKeys.userAgentKeys(userId ?? 0),
     queryFn: () => listUserKeys({ id: userId ?? 0 }),
@@ -106,7 +109,7 @@ export function userKeysQuery(userId: number | null) {
   });
 }
 
-export const useUserKeys = (userId: number | null) => useQuery(userKeysQuery(userId));
+export const useUserKeys = (userId: number | string | null) => useQuery(userKeysQuery(userId));
 
 export function operatorKeysQuery() {
   return queryOptions({ queryKey: queryKeys.operatorAgentKeys(), queryFn: listOperatorKeys });

@@ -15,11 +15,11 @@ const LABELS = {
   user: { path: "users", read: "User cases", save: "User access save" },
 } as const;
 
-const keyOf = (owner: GrantOwner, id: number) =>
+const keyOf = (owner: GrantOwner, id: number | string) =>
   owner === "firm" ? queryKeys.firmCases(id) : queryKeys.userCases(id);
 
 /** The owner's granted case identifiers (`case_ids`; anything else is none). */
-export async function fetchGrantedCases(owner: GrantOwner, id: number): Promise<number[]> {
+export async function fetchGrantedCases(owner: GrantOwner, id: number | string): Promise<number[]> {
   const { path, read } = LABELS[owner];
   const body = recordOf(await getJson(`/api/access/${path}/${id}/cases`, read));
   return Array.isArray(body.case_ids)
@@ -30,7 +30,7 @@ export async function fetchGrantedCases(owner: GrantOwner, id: number): Promise<
 /** Replaces the owner's whole grant list with `caseIds`. */
 export async function saveGrantedCases(
   owner: GrantOwner,
-  id: number,
+  id: number | string,
   caseIds: readonly number[],
 ): Promise<GrantSaveResult> {
   const { path, save } = LABELS[owner];
@@ -39,14 +39,14 @@ export async function saveGrantedCases(
   ) as GrantSaveResult;
 }
 
-export const fetchFirmCases = (firm: { id: number }) => fetchGrantedCases("firm", firm.id);
-export const saveFirmCases = (firm: { id: number }, ids: readonly number[]) =>
+export const fetchFirmCases = (firm: { id: number | string }) => fetchGrantedCases("firm", firm.id);
+export const saveFirmCases = (firm: { id: number | string }, ids: readonly number[]) =>
   saveGrantedCases("firm", firm.id, ids);
-export const fetchUserCases = (user: { id: number }) => fetchGrantedCases("user", user.id);
-export const saveUserCases = (user: { id: number }, ids: readonly number[]) =>
+export const fetchUserCases = (user: { id: number | string }) => fetchGrantedCases("user", user.id);
+export const saveUserCases = (user: { id: number | string }, ids: readonly number[]) =>
   saveGrantedCases("user", user.id, ids);
 
-export function grantedCasesQuery(owner: GrantOwner, id: number | null) {
+export function grantedCasesQuery(owner: GrantOwner, id: number | string | null) {
   return queryOptions({
     queryKey: keyOf(owner, id ?? 0),
     queryFn: () => fetchGrantedCases(owner, id ?? 0),
@@ -54,14 +54,14 @@ export function grantedCasesQuery(owner: GrantOwner, id: number | null) {
   });
 }
 
-export const useGrantedCases = (owner: GrantOwner, id: number | null) =>
+export const useGrantedCases = (owner: GrantOwner, id: number | string | null) =>
   useQuery(grantedCasesQuery(owner, id));
 
 /** A grant change moves cases in and out of people's portfolios and the firms' counts. */
 export function useSaveGrantedCases(owner: GrantOwner) {
   const client = useQueryClient();
   return useMutation({
-    mutationFn: ({ id, caseIds }: { id: number; caseIds: readonly number[] }) =>
+    mutationFn: ({ id, caseIds }: { id: number | string; caseIds: readonly number[] }) =>
       saveGrantedCases(owner, id, caseIds),
     onSuccess: (_result, { id }) => {
       void client.invalidateQueries({ queryKey: keyOf(owner, id) });

@@ -5,7 +5,8 @@ import type { Role } from "@/core/roles";
 import { getJson, recordOf, sendJson } from "./http";
 
 export interface AccessUser {
-  id: number;
+  /** The service sends it as decimal text; compare ids as text. */
+  id: number | string;
   email: string;
   full_name?: string | null;
   role?: Role | string | null;

@@ -7,7 +7,7 @@ import { messageOf } from "../../utils/messageOf";
 import { INPUT, LoadFailure, PRIMARY, Section } from "./Section";
 
 export interface GrantOwnerChoice {
-  id: number;
+  id: number | string;
   label: string;
 }
 
@@ -70,8 +70,9 @@ export function CaseAccessSection({
   ownersFailure?: ReactNode;
 }) {
   const cases = useAdminCaseList();
-  const [ownerId, setOwnerId] = useState<number | null>(null);
-  const [draft, setDraft] = useState<{ ownerId: number; ids: Set<number> } | null>(null);
+  // The chosen owner's id as text, as the list holds it.
+  const [ownerId, setOwnerId] = useState<string | null>(null);
+  const [draft, setDraft] = useState<{ ownerId: string; ids: Set<number> } | null>(null);
   const [filter, setFilter] = useState("");
   const granted = useGrantedCases(owner, ownerId);
   const save = useSaveGrantedCases(owner);
@@ -86,7 +87,7 @@ export function CaseAccessSection({
   const choose = (value: string) => {
     setDraft(null);
     save.reset();
-    setOwnerId(value === "" ? null : Number(value));
+    setOwnerId(value === "" ? null : value);
   };
 
   const toggle = (caseId: number) => {
@@ -123,7 +124,7 @@ export function CaseAccessSection({
       <div className="flex flex-wrap items-center gap-3">
         <select
           aria-label={texts.ownerListName}
-          value={ownerId === null ? "" : String(ownerId)}
+          value={ownerId ?? ""}
           onChange={(event) => choose(event.target.value)}
           className={`${INPUT} min-w-64`}
         >

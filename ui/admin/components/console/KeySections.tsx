@@ -19,7 +19,7 @@ import { TestKeyCleanup } from "./TestKeyCleanup";
 
 /** The user whose bound keys the console manages; `nonce` tells each "Keys" press apart. */
 export interface KeyTarget {
-  userId: number;
+  userId: number | string;
   email: string;
   nonce: number;
 }

@@ -54,8 +54,8 @@ export function UsersSection({
   const users = useAccessUsers();
   const update = useUpdateUser();
   const remove = useRemoveUser();
-  const [panelFor, setPanelFor] = useState<number | null>(null);
-  const [armed, setArmed] = useState<number | null>(null);
+  const [panelFor, setPanelFor] = useState<string | null>(null);
+  const [armed, setArmed] = useState<string | null>(null);
   const [handoff, setHandoff] = useState<{ value: Handoff; fromPanel: boolean } | null>(null);
 
   const change = (user: AccessUser, changes: UserChange) => {
@@ -69,8 +69,8 @@ export function UsersSection({
   };
 
   const removeRow = (user: AccessUser) => {
-    if (armed !== user.id) {
-      setArmed(user.id);
+    if (armed !== String(user.id)) {
+      setArmed(String(user.id));
       return;
     }
     setArmed(null);
@@ -121,7 +121,7 @@ export function UsersSection({
               {rows.map((user) => {
                 const rules = rowRules(user, me, systemAccountEmail);
                 const active = user.is_active !== false;
-                const open = panelFor === user.id;
+                const open = panelFor === String(user.id);
                 return (
                   <Fragment key={user.id}>
                     <tr className="border-t border-hairline-pane align-middle">
@@ -208,7 +208,7 @@ export function UsersSection({
                               ? "The system account cannot receive setup links"
                               : "Send a setup/reset link or disable password login"
                           }
-                          onClick={() => setPanelFor(open ? null : user.id)}
+                          onClick={() => setPanelFor(open ? null : String(user.id))}
                         >
                           {open ? "Close" : "Setup / reset"}
                         </button>
@@ -216,7 +216,7 @@ export function UsersSection({
                       <td className="py-1.5">
                         <button
                           type="button"
-                          className={`${BUTTON} ${armed === user.id ? "border-denied text-denied" : ""}`}
+                          className={`${BUTTON} ${armed === String(user.id) ? "border-denied text-denied" : ""}`}
                           aria-label={`Remove ${user.email}`}
                           disabled={rules.own || rules.system}
                           title={
@@ -224,13 +224,13 @@ export function UsersSection({
                               ? "You cannot remove your own account"
                               : rules.system
                                 ? "The system account cannot be removed"
-                                : armed === user.id
+                                : armed === String(user.id)
                                   ? "Click again to confirm"
                                   : "Remove this user"
                           }
                           onClick={() => removeRow(user)}
                         >
-                          {armed === user.id ? "Confirm" : "Remove"}
+                          {armed === String(user.id) ? "Confirm" : "Remove"}
                         </button>
                       </td>
                     </tr>
