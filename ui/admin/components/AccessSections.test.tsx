@@ -260,6 +260,7 @@ describe("Users section", () => {
       "Role must be one of admin, attorney, cfo, viewer",
       "Role must be one of admin, attorney, cfo, viewer",
     ],
+    [422, "", "Check the email and role."],
     [500, "Mail relay down", "Could not add user: Mail relay down"],
   ])("a %i creation failure reads %j → %j", async (status, detail, text) => {
     accessBackend({ fail: status, detail });

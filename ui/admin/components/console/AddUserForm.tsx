@@ -15,7 +15,8 @@ export const ROLES: readonly Role[] = ["admin", "attorney", "cfo", "viewer"];
 function failureText(error: unknown): string {
   if (error instanceof ApiError && error.status === 409) return "That mailbox already has a user.";
   if (error instanceof ApiError && error.status === 422) {
-    return error.message || "Check the email and role.";
+    // A refusal without a reason of its own carries only the generic status text.
+    return error.message === "Create user error: 422" ? "Check the email and role." : error.message;
   }
   return `Could not add user: ${messageOf(error)}`;
 }
