@@ -46,7 +46,7 @@ export function AccountSection({ me }: { me: MeRecord | null }) {
       </div>
       <dl className="grid gap-3 sm:grid-cols-3">
         {accountTiles(me, identity.user?.sub).map(([label, value]) => (
-          <div key={label} className="rounded-lg bg-bg-muted px-3 py-2">
+          <div key={label} className="rounded-lg bg-bg px-3 py-2">
             <dt className="text-xs font-medium uppercase tracking-wide text-ink-500">{label}</dt>
             <dd className="text-sm font-semibold text-ink-900">{value}</dd>
           </div>

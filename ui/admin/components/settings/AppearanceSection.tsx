@@ -1,4 +1,5 @@
 import { useSyncExternalStore } from "react";
+import { CircleCheck } from "lucide-react";
 import { chooseTheme } from "@/core/theme/chooseTheme";
 import { currentTheme } from "@/core/theme/theme";
 import { THEMES, type ThemeId } from "@/core/theme/themes";
@@ -28,13 +29,16 @@ export function AppearanceSection() {
               role="radio"
               aria-checked={checked}
               onClick={() => choose(theme.id)}
-              className={`flex flex-col items-start gap-1 rounded-lg border p-3 text-left ${
+              className={`flex flex-col items-start gap-1 rounded-lg border bg-bg p-3 text-left ${
                 checked
-                  ? "border-ink-900 bg-bg-muted"
+                  ? "border-ink-900 ring-1 ring-ink-900"
                   : "border-paper-border-strong hover:bg-bg-hover"
               }`}
             >
-              <span className="text-sm font-semibold text-ink-900">{theme.label}</span>
+              <span className="flex w-full items-center justify-between gap-2 text-sm font-semibold text-ink-900">
+                {theme.label}
+                {checked ? <CircleCheck aria-hidden className="h-4 w-4 shrink-0" /> : null}
+              </span>
               <span className="text-xs text-ink-600">{theme.description}</span>
             </button>
           );

@@ -95,7 +95,7 @@ export function DesktopOffer({
       </div>
       <ul className="grid gap-3 sm:grid-cols-3">
         {FEATURES.map(([title, text]) => (
-          <li key={title} className="rounded-lg bg-bg-muted px-3 py-2">
+          <li key={title} className="rounded-lg bg-bg px-3 py-2">
             <p className="text-sm font-semibold text-ink-900">{title}</p>
             <p className="text-xs text-ink-600">{text}</p>
           </li>

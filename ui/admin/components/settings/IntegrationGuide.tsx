@@ -72,7 +72,7 @@ export function IntegrationGuide({
       </p>
       <ul className="grid gap-3 sm:grid-cols-3">
         {NOTES.map(([title, text]) => (
-          <li key={title} className="rounded-lg bg-bg-muted px-3 py-2">
+          <li key={title} className="rounded-lg bg-bg px-3 py-2">
             <p className="text-sm font-semibold text-ink-900">{title}</p>
             <p className="text-xs text-ink-600">{text}</p>
           </li>
@@ -101,7 +101,7 @@ export function IntegrationGuide({
       </div>
       <div role="tabpanel" aria-label={platform.name} className="flex flex-col gap-2">
         <p className="text-sm text-ink-700">{platform.instructions}</p>
-        <pre className="overflow-x-auto rounded-md bg-bg-muted p-3 font-mono text-xs text-ink-900">
+        <pre className="overflow-x-auto rounded-md bg-bg p-3 font-mono text-xs text-ink-900">
           {platform.snippet}
         </pre>
         <div>

@@ -52,7 +52,7 @@ export function LocalAgentSection() {
           {keys.data.map((key) => (
             <li
               key={String(key.id)}
-              className="flex flex-wrap items-center gap-3 rounded-lg bg-bg-muted px-3 py-2"
+              className="flex flex-wrap items-center gap-3 rounded-lg bg-bg px-3 py-2"
             >
               <div className="min-w-0 flex-1">
                 <p className="text-sm font-semibold text-ink-900">{key.name}</p>

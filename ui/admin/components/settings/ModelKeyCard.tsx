@@ -54,7 +54,7 @@ export function ModelKeyCard({
   return (
     <article
       aria-label={provider.label}
-      className="flex flex-col gap-2 rounded-lg border border-paper-border-strong p-4"
+      className="flex flex-col gap-2 rounded-lg border border-paper-border-strong bg-bg p-4"
     >
       <div className="flex flex-wrap items-center gap-2">
         <h3 className="text-sm font-semibold text-ink-900">{provider.label}</h3>

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { IssuedPersonalKey } from "@/admin/api/personalKeys";
 import { BUTTON, PRIMARY } from "../console/Section";
 
@@ -15,6 +15,11 @@ export function OneTimeKeyPanel({
 }) {
   const [copyFailure, setCopyFailure] = useState<string | null>(null);
   const codex = issued.connection.codex ?? [];
+  const panel = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    panel.current?.scrollIntoView?.({ block: "nearest", behavior: "smooth" });
+  }, [issued]);
 
   const copy = async (text: string, failure: string) => {
     setCopyFailure(null);
@@ -27,9 +32,10 @@ export function OneTimeKeyPanel({
 
   return (
     <div
+      ref={panel}
       role="region"
       aria-label="New personal key"
-      className="flex flex-col gap-2 rounded-lg border border-partial bg-bg-muted p-4"
+      className="flex flex-col gap-2 rounded-lg border border-partial bg-bg p-4"
     >
       <p className="text-sm font-semibold text-ink-900">Store this key now — it is shown once.</p>
       <code
