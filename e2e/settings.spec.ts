@@ -95,51 +95,57 @@ test("an attorney saves a chat-model key, sees “Your key”, and removes it", 
   page,
 }) => {
   await openSettings(page, "attorney");
-  const card = page.getByRole("article", { name: "Anthropic" });
-  await expect(card).toBeVisible();
-  const secret = "sk-ant-e2e-0123456789abcdef";
-  const box = card.getByPlaceholder(/sk-ant-…|Saved key hidden/);
-  await box.fill(`  ${secret}  `);
-  await card.getByRole("button", { name: "Save" }).click();
-  await expect(card.getByText("Your key")).toBeVisible();
-  await expect(
-    card.getByText(
-      "Chat is using your saved key for this provider. The key is encrypted and never displayed after saving.",
-    ),
-  ).toBeVisible();
-  await expect(box).toHaveValue("");
-  const status = await page.evaluate(
-    async (auth) =>
-      (
-        await fetch("/api/settings/api-keys", {
-          headers: { Authorization: `Bearer ${auth}` },
-        })
-      ).text(),
-    await bearer(page),
-  );
-  expect(JSON.parse(status).anthropic).toMatchObject({
-    configured: true,
-    source: "user",
-  });
-  expect(status).not.toContain(secret);
-  await page.setViewportSize({ width: 1400, height: 3000 });
-  await page.screenshot({ path: join(screens, "settings.png") });
-
-  const axe = await new AxeBuilder({ page })
-    .withTags(["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"])
-    .options({ rules: { "label-content-name-mismatch": { enabled: true } } })
-    .analyze();
-  expect(
-    axe.violations
-      .filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map(
-        (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
+  const auth = await bearer(page);
+  try {
+    const card = page.getByRole("article", { name: "Anthropic" });
+    await expect(card).toBeVisible();
+    const secret = "sk-ant-e2e-0123456789abcdef";
+    const box = card.getByPlaceholder(/sk-ant-…|Saved key hidden/);
+    await box.fill(`  ${secret}  `);
+    await card.getByRole("button", { name: "Save" }).click();
+    await expect(card.getByText("Your key")).toBeVisible();
+    await expect(
+      card.getByText(
+        "Chat is using your saved key for this provider. The key is encrypted and never displayed after saving.",
       ),
-  ).toEqual([]);
+    ).toBeVisible();
+    await expect(box).toHaveValue("");
+    const status = await (
+      await page.request.get("/api/settings/api-keys", {
+        headers: { Authorization: `Bearer ${auth}` },
+      })
+    ).text();
+    expect(JSON.parse(status).anthropic).toMatchObject({
+      configured: true,
+      source: "user",
+    });
+    expect(status).not.toContain(secret);
+    await page.setViewportSize({ width: 1400, height: 3000 });
+    await page.screenshot({ path: join(screens, "settings.png") });
 
-  await card.getByRole("button", { name: "Remove" }).click();
-  await expect(card.getByText("Your key")).toBeHidden();
-  await expect(card.getByRole("button", { name: "Remove" })).toHaveCount(0);
+    const axe = await new AxeBuilder({ page })
+      .withTags(["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"])
+      .options({ rules: { "label-content-name-mismatch": { enabled: true } } })
+      .analyze();
+    expect(
+      axe.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map(
+          (v) =>
+            `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
+        ),
+    ).toEqual([]);
+
+    await card.getByRole("button", { name: "Remove" }).click();
+    await expect(card.getByText("Your key")).toBeHidden();
+    await expect(card.getByRole("button", { name: "Remove" })).toHaveCount(0);
+  } finally {
+    // Journeys after this one ask questions; no saved key may reach them.
+    await page.request.put("/api/settings/api-keys/anthropic", {
+      headers: { Authorization: `Bearer ${auth}` },
+      data: { api_key: null },
+    });
+  }
 });
 
 test("a viewer's settings have no Appearance or Chat Model Keys", async ({
