@@ -490,3 +490,58 @@ TEST(AccessHttp, ModelKeysAreSavedForEntitledRolesAndNeverShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the gateway takes the agent key: an initialize call answered 200.
+bool key_works(const World& w, const std::string& key) {
+    const std::string init =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":)"
+        R"("2025-06-18","capabilities":{},"clientInfo":{"name":"access-test","version":"1"}}})";
+    return http_request(w.server.port(), "POST", "/mcp", init,
+                        {{"Authorization", "Bearer " + key},
+                         {"Content-Type", "application/json"},
+                         {"Accept", "application/json, text/event-stream"}})
+               .status == 200;
+}
+
+TEST(AccessHttp, AccessChangesRevokeAgentKeysAsTheirKindSays) {
+    World w;
+    auto personal = [&](const std::string& email) {
+        auto r =
+            w.send("POST", "/api/portal/credentials", R"({"label":"laptop"})", w.tokens.at(email));
+        EXPECT_EQ(r.status, 201) << r.body;
+        return std::string(json::parse(r.body).at("token").as_string());
+    };
+    auto bound = [&](const std::string& email) {
+        auto r = w.admin("POST", "/api/admin/mcp/users/" + w.ids.at(email) + "/credentials",
+                         R"({"name":"Firm agent","scopes":["mcp:read","mcp:documents"]})");
+        EXPECT_EQ(r.status, 201) << r.body;
+        return std::string(json::parse(r.body).at("token").as_string());
+    };
+    // A role change ends the personal key only; the administrator's key for the user stays.
+    const auto marcus_own = personal(kMarcus), marcus_bound = bound(kMarcus);
+    ASSERT_TRUE(key_works(w, marcus_own));
+    ASSERT_TRUE(key_works(w, marcus_bound));
+    ASSERT_EQ(w.admin("PATCH", w.user_path(kMarcus), R"({"role":"viewer"})").status, 200);
+    EXPECT_FALSE(key_works(w, marcus_own));
+    EXPECT_TRUE(key_works(w, marcus_bound));
+    // So does a firm change.
+    const auto sofia_own = personal(kSofia);
+    ASSERT_TRUE(key_works(w, sofia_own));
+    ASSERT_EQ(w.admin("PATCH", w.user_path(kSofia), R"({"org_id":null})").status, 200);
+    EXPECT_FALSE(key_works(w, sofia_own));
+    // Deactivation and removal end every key of the account, for good.
+    const auto tom_own = personal(kTom), tom_bound = bound(kTom);
+    const auto eleanor_bound = bound(kEleanor);
+    ASSERT_TRUE(key_works(w, tom_own));
+    ASSERT_EQ(w.admin("PATCH", w.user_path(kTom), R"({"is_active":false})").status, 200);
+    ASSERT_EQ(w.admin("PATCH", w.user_path(kTom), R"({"is_active":true})").status, 200);
+    EXPECT_FALSE(key_works(w, tom_own));
+    EXPECT_FALSE(key_works(w, tom_bound));
+    ASSERT_TRUE(key_works(w, eleanor_bound));
+    ASSERT_EQ(w.admin("DELETE", w.user_path(kEleanor)).status, 204);
+    EXPECT_FALSE(key_works(w, eleanor_bound));
+}
+
+}  // namespace
