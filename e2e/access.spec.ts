@@ -152,7 +152,8 @@ test("an administrator sets up a firm's user, whose cases are exactly those gran
   await expect(
     page.getByText("Case access saved — 1 added, 0 removed"),
   ).toBeVisible();
-  await page.screenshot({ path: `${shots}/admin-access.png`, fullPage: true });
+  await users.screenshot({ path: `${shots}/admin-users.png` });
+  await access.screenshot({ path: `${shots}/admin-access.png` });
 
   // The user sets a password from the mailed link and sees exactly those cases.
   const context = await browser.newContext();
@@ -199,7 +200,7 @@ test("an administrator sets up a firm's user, whose cases are exactly those gran
   const token = await panel.getByLabel("One-time API key").inputValue();
   expect(token).toMatch(/^mrd_/);
   await expect(panel.getByRole("tabpanel")).toContainText("Server URL: ");
-  await page.screenshot({ path: `${shots}/admin-key-issued.png` });
+  await panel.screenshot({ path: `${shots}/admin-key-issued.png` });
   expect(await gatewayStatus(page, token)).toBe(200);
   await panel
     .getByRole("button", { name: "Done — I stored the key safely" })
@@ -211,5 +212,8 @@ test("an administrator sets up a firm's user, whose cases are exactly those gran
   await expect(keyRow.getByRole("cell").nth(4)).toHaveText("Revoked");
   await expect(keyRow.getByRole("button", { name: "Delete" })).toBeVisible();
   expect(await gatewayStatus(page, token)).toBe(401);
-  await page.screenshot({ path: `${shots}/admin-keys.png`, fullPage: true });
+  await keys.screenshot({ path: `${shots}/admin-keys.png` });
+  await section(page, "Operator keys (portfolio)").screenshot({
+    path: `${shots}/admin-operator-keys.png`,
+  });
 });

@@ -16,7 +16,7 @@ export interface AgentCredential {
   last_used_at?: string | null;
   is_active?: boolean | null;
   /** Switched off by the unused-test clean-up, so it may be turned back on. */
-  restorable?: boolean | null;
+  can_restore?: boolean | null;
 }
 
 export const AGENT_CLIENTS = ["claude", "codex", "perplexity", "generic"] as const;

@@ -78,7 +78,7 @@ export function AdminView() {
   };
 
   return (
-    <div className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-6 py-10">
+    <div className="mx-auto flex w-full max-w-7xl flex-col gap-6 px-6 py-10">
       <AdminHeader firmCount={firms.data ? firms.data.length : null} email={me.email ?? ""} />
       <div role="group" aria-label="Sections" className="flex flex-wrap gap-1.5">
         {SECTION_FILTERS.map(([value, label]) => (

@@ -88,7 +88,7 @@ function keysBackend({
     }),
     http.post("*/api/admin/mcp/credentials/:id/restore", async ({ request }) => {
       await record(request);
-      return HttpResponse.json({ is_active: true, restorable: false });
+      return HttpResponse.json({ is_active: true, can_restore: false });
     }),
     http.delete("*/api/admin/mcp/credentials/:id", async ({ request }) => {
       await record(request);
@@ -167,7 +167,7 @@ describe("agent keys tables", () => {
 
   it("turns a key the clean-up switched off back on", async () => {
     const { sent } = keysBackend({
-      operator: [key(4, { is_active: false, restorable: true, name: "e2e-test-key" })],
+      operator: [key(4, { is_active: false, can_restore: true, name: "e2e-test-key" })],
     });
     renderOperator();
     const row = await rowOf("e2e-test-key");

@@ -107,7 +107,7 @@ export function KeysTable({
                     </button>
                   ) : (
                     <>
-                      {key.restorable ? (
+                      {key.can_restore ? (
                         <button
                           type="button"
                           className={BUTTON}

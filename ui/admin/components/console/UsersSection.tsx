@@ -126,7 +126,9 @@ export function UsersSection({
                   <Fragment key={user.id}>
                     <tr className="border-t border-hairline-pane align-middle">
                       <td className="py-1.5 pr-3 text-ink-900">{user.email}</td>
-                      <td className="py-1.5 pr-3 text-ink-700">{user.full_name || "—"}</td>
+                      <td className="py-1.5 pr-3 whitespace-nowrap text-ink-700">
+                        {user.full_name || "—"}
+                      </td>
                       <td className="py-1.5 pr-3">
                         <select
                           aria-label={`Role for ${user.email}`}
@@ -134,7 +136,7 @@ export function UsersSection({
                           disabled={rules.own}
                           title={rules.own ? "You cannot change your own role" : undefined}
                           onChange={(event) => change(user, { role: event.target.value as Role })}
-                          className={INPUT}
+                          className={`${INPUT} text-xs`}
                         >
                           {ROLES.map((r) => (
                             <option key={r} value={r}>
@@ -152,7 +154,7 @@ export function UsersSection({
                               org_id: event.target.value === "" ? null : Number(event.target.value),
                             })
                           }
-                          className={`${INPUT} max-w-48`}
+                          className={`${INPUT} max-w-44 text-xs`}
                         >
                           <option value="">— No firm</option>
                           {firms.map((f) => (
