@@ -112,6 +112,15 @@ bool revoke_key(store::Connection& c, std::int64_t id, const std::string& reason
     return changed;
 }
 
+bool revoke_unused_key(store::Connection& c, std::int64_t id, const std::string& reason) {
+    c.prepare(
+         "UPDATE agent_keys SET revoked_at = ?, revoked_reason = ? WHERE id = ? AND "
+         "revoked_at IS NULL AND last_used_at IS NULL AND deleted_at IS NULL")
+        .bind_all(store::now_iso(), reason, id)
+        .run();
+    return c.changes() > 0;
+}
+
 bool restore_key(store::Connection& c, std::int64_t id, const std::string& reason) {
     c.prepare(
          "UPDATE agent_keys SET revoked_at = NULL, revoked_reason = NULL WHERE id = ? AND "

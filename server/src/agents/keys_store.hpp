@@ -59,6 +59,8 @@ std::vector<KeyRow> keys_without_firm(store::Connection& c);
 
 // Marks an active key revoked; false when it was not active.
 bool revoke_key(store::Connection& c, std::int64_t id, const std::string& reason);
+// Revokes an active key that has never been used; false otherwise.
+bool revoke_unused_key(store::Connection& c, std::int64_t id, const std::string& reason);
 // Turns a key revoked for `reason` back on; false when it is not in that state.
 bool restore_key(store::Connection& c, std::int64_t id, const std::string& reason);
 // Hides a revoked key; its calls stay. False when it is not revoked.
