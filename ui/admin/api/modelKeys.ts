@@ -86,8 +86,7 @@ export function modelKeyStatusQuery() {
   });
 }
 
-export const useModelKeyStatus = (enabled: boolean) =>
-  useQuery({ ...modelKeyStatusQuery(), enabled });
+export const useModelKeyStatus = () => useQuery(modelKeyStatusQuery());
 
 /** Saves or removes a key; the answer replaces the status of every provider. */
 export function useSaveModelKey() {

@@ -5,7 +5,7 @@ import { messageOf } from "@/admin/utils/messageOf";
 
 /** The user's own chat-model provider keys, one card per provider. */
 export function ModelKeysSection() {
-  const status = useModelKeyStatus(true);
+  const status = useModelKeyStatus();
   return (
     <Section title="Chat Model Keys">
       {status.isPending ? (
