@@ -10,7 +10,7 @@ import {
 } from "../../api/agentKeys";
 import { messageOf } from "../../utils/messageOf";
 import { relativeTime } from "../../utils/relativeTime";
-import { BUTTON } from "./Section";
+import { ARMED, BUTTON } from "./Section";
 
 /** A time that does not read as one counts as no use. */
 function lastUsedText(value: string | null | undefined): string {
@@ -120,7 +120,7 @@ export function KeysTable({
                       ) : null}
                       <button
                         type="button"
-                        className={`${BUTTON} ${armed === key.id ? "border-denied text-denied" : ""}`}
+                        className={armed === key.id ? ARMED : BUTTON}
                         disabled={deleting}
                         title="Permanently delete this revoked key — usage history is kept"
                         onClick={() => deleteRow(key)}

@@ -5,6 +5,9 @@ export const BUTTON =
 export const PRIMARY =
   "inline-flex items-center gap-1.5 rounded-md bg-ink-900 px-2.5 py-1 text-sm font-medium text-ink-fill-foreground hover:opacity-90 disabled:opacity-60";
 
+/** A button armed for a destructive second click. */
+export const ARMED =
+  "inline-flex items-center gap-1.5 rounded-md border border-denied px-2.5 py-1 text-sm font-medium text-denied hover:bg-denied/10 disabled:opacity-60";
 export const INPUT =
   "rounded-md border border-hairline-input bg-bg px-2 py-1 text-sm text-ink-900 placeholder:text-ink-500 disabled:opacity-60";
 

@@ -3,7 +3,7 @@ import { toast } from "sonner";
 import { useRevokeUnusedTestKeys, useUnusedTestKeys } from "../../api/testKeyCleanup";
 import { cleanupOutcome, cleanupTexts } from "../../utils/keyTexts";
 import { messageOf } from "../../utils/messageOf";
-import { BUTTON } from "./Section";
+import { ARMED, BUTTON } from "./Section";
 
 /** One step to switch off the never-used keys that automated test runs left behind. */
 export function TestKeyCleanup() {
@@ -46,7 +46,7 @@ export function TestKeyCleanup() {
       <div className="flex flex-wrap gap-1.5">
         <button
           type="button"
-          className={`${BUTTON} ${armed ? "border-denied text-denied" : ""}`}
+          className={armed ? ARMED : BUTTON}
           disabled={cleanup.isPending}
           onClick={() => void run()}
         >

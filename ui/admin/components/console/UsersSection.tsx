@@ -18,7 +18,7 @@ import { relativeTime } from "../../utils/relativeTime";
 import { AccountPanel } from "./AccountPanel";
 import { AddUserForm, ROLES } from "./AddUserForm";
 import { HandoffDialog, type Handoff } from "./HandoffDialog";
-import { BUTTON, CountBadge, INPUT, LoadFailure, Section } from "./Section";
+import { ARMED, BUTTON, CountBadge, INPUT, LoadFailure, Section } from "./Section";
 
 const COLUMNS = [
   "Email",
@@ -218,7 +218,7 @@ export function UsersSection({
                       <td className="py-1.5">
                         <button
                           type="button"
-                          className={`${BUTTON} ${armed === String(user.id) ? "border-denied text-denied" : ""}`}
+                          className={armed === String(user.id) ? ARMED : BUTTON}
                           aria-label={`Remove ${user.email}`}
                           disabled={rules.own || rules.system}
                           title={
