@@ -7,9 +7,10 @@ def measure(ctx):
     service, tenant, say, progress = ctx["service"], ctx["tenant"], ctx["say"], ctx["progress"]
     jwt = service.sign_in(ATTORNEY)
     auth0 = tenant.token(ctx["domain"], ctx["audience"], "google-oauth2|bench-attorney", ATTORNEY)
-    # Both tokens name the same account and get the same record.
-    own = service.request("GET", "/api/auth/me", token=jwt)
+    # Both tokens name the same account and get the same record (the first Auth0 read links
+    # the account to the token's subject, so it goes first).
     theirs = service.request("GET", "/api/auth/me", token=auth0)
+    own = service.request("GET", "/api/auth/me", token=jwt)
     if own[0] != 200 or theirs[0] != 200 or own[1] != theirs[1]:
         raise SystemExit(f"bench: the two me reads differ ({own[0]} {own[1][:200]!r} / "
                          f"{theirs[0]} {theirs[1][:200]!r})")

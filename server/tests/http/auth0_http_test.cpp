@@ -94,11 +94,30 @@ TEST(Auth0Http, ATenantTokenSignsInTheInvitedAccountItNames) {
     r = server.get("/api/auth/me", key.token(claims("google-oauth2|tom-real", kViewer)));
     EXPECT_EQ(r.status, 200) << r.body;
 
-    // A deactivated account's token stops working at once.
-    std::string eleanor_id;
+    std::string eleanor_id, marcus_id;
     for (const auto& u : users.as_array()) {
         if (u.at("email").as_string() == kEleanor) eleanor_id = std::string(u.at("id").as_string());
+        if (u.at("email").as_string() == kMarcus) marcus_id = std::string(u.at("id").as_string());
     }
+    // With Google linked, password login may be turned off: the password and its sessions end,
+    // Google sign-in goes on.
+    std::string password;
+    for (const auto& c : server.credentials()) {
+        if (c.email == kMarcus) password = c.password;
+    }
+    const json::object login{{"email", kMarcus}, {"password", password}};
+    const auto session =
+        json::parse(server.send("POST", "/api/auth/login", json::serialize(login)).body);
+    const std::string password_token(session.at("access_token").as_string());
+    r = server.send("PATCH", "/api/access/users/" + marcus_id + "/password", R"({"password":null})",
+                    admin);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_FALSE(json::parse(r.body).at("password_login").as_bool());
+    EXPECT_EQ(server.get("/api/auth/me", password_token).status, 401);
+    EXPECT_EQ(server.send("POST", "/api/auth/login", json::serialize(login)).status, 401);
+    EXPECT_EQ(server.get("/api/auth/me", bare).status, 200);
+
+    // A deactivated account's token stops working at once.
     ASSERT_EQ(
         server.send("PATCH", "/api/access/users/" + eleanor_id, R"({"is_active":false})", admin)
             .status,
