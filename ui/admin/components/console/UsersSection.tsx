@@ -178,7 +178,7 @@ export function UsersSection({
                           }
                           onClick={() => change(user, { is_active: !active })}
                           className={`rounded-full px-2 py-0.5 text-xs font-medium disabled:opacity-60 ${
-                            active ? "bg-granted/15 text-granted" : "bg-bg-muted text-ink-500"
+                            active ? "bg-granted/10 text-granted" : "bg-bg-muted text-ink-600"
                           }`}
                         >
                           {active ? "Active" : "Inactive"}
