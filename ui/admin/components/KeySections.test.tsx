@@ -230,6 +230,37 @@ describe("issuing a key", () => {
     expect(document.body.textContent).not.toContain(TOKEN);
   });
 
+  it.each([
+    ["Copy API key", true, "API key copied"],
+    ["Copy Claude / Cowork setup", true, "Claude / Cowork setup copied"],
+    ["Copy starter prompt", true, "Agent starter prompt copied"],
+    ["Copy API key", false, "Could not copy api key — copy it manually"],
+    [
+      "Copy Claude / Cowork setup",
+      false,
+      "Could not copy claude / cowork setup — copy it manually",
+    ],
+  ])("%s with a clipboard that works: %s → %j", async (button, works, text) => {
+    keysBackend();
+    const writes: string[] = [];
+    const writeText = async (value: string) => {
+      if (!works) throw new Error("denied");
+      writes.push(value);
+    };
+    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    renderUserKeys({ userId: 3, email: "dana@harbor.test", nonce: 1 });
+    await userEvent.click(await screen.findByRole("button", { name: "Issue key" }));
+    const panel = await screen.findByRole("region", { name: "API key ready" });
+    await userEvent.click(within(panel).getByRole("button", { name: button }));
+    expect(await screen.findByText(text)).toBeVisible();
+    if (works && button === "Copy API key") expect(writes).toEqual([TOKEN]);
+    if (button === "Copy starter prompt") {
+      expect(writes[0]).toMatch(
+        /^Use the connected Merid Intelligence tools for this work\. First/,
+      );
+    }
+  });
+
   it("a new Keys press for the same user drops the panel, prefills the label and reads again", async () => {
     const { reads } = keysBackend();
     const first = { userId: 3, email: "dana@harbor.test", nonce: 1 };
