@@ -95,12 +95,14 @@ export const useAccessUsers = () => useQuery(accessUsersQuery());
 
 /**
  * Changes the list at once with `apply`, and puts the list from before back when the write fails.
- * A user's firm or state decides what they see, so their case lists are read again afterwards.
+ * A user's firm or state decides what they see and which of their keys still work, so the case
+ * lists, their grants and the key lists are read again afterwards.
  */
 function useOptimisticUserWrite<V>(
   write: (vars: V) => Promise<Partial<AccessUser> | void>,
   apply: (users: AccessUser[], vars: V) => AccessUser[],
   merge: (users: AccessUser[], vars: V, answer: Partial<AccessUser>) => AccessUser[],
+  userOf: (vars: V) => AccessUser,
 ) {
   const client = useQueryClient();
   const key = queryKeys.accessUsers();
@@ -120,6 +122,8 @@ function useOptimisticUserWrite<V>(
       if (now && answer) client.setQueryData(key, merge(now, vars, answer));
       void client.invalidateQueries({ queryKey: queryKeys.firms() });
       void client.invalidateQueries({ queryKey: queryKeys.cases() });
+      void client.invalidateQueries({ queryKey: queryKeys.userCases(userOf(vars).id) });
+      void client.invalidateQueries({ queryKey: queryKeys.adminAgentKeys() });
     },
   });
 }
@@ -130,6 +134,7 @@ export function useUpdateUser() {
     (users, { user, changes }) => users.map((u) => (u.id === user.id ? { ...u, ...changes } : u)),
     (users, { user }, answer) =>
       users.map((u) => (u.id === user.id ? { ...u, ...answer, id: u.id } : u)),
+    ({ user }) => user,
   );
 }
 
@@ -138,6 +143,7 @@ export function useRemoveUser() {
     (user: AccessUser) => removeUser(user),
     (users, user) => users.filter((u) => u.id !== user.id),
     (users) => users,
+    (user) => user,
   );
 }
 

@@ -327,6 +327,42 @@ describe("AdminView", () => {
     expect(scrolled).toHaveBeenCalled();
   });
 
+  it("deactivating a user whose keys are shown reads them again, since the service revoked them", async () => {
+    backend();
+    let revoked = false;
+    server.use(
+      http.get("*/api/access/users", () =>
+        HttpResponse.json([
+          { id: "3", email: "dana@harbor.test", role: "attorney", is_active: true },
+        ]),
+      ),
+      http.patch("*/api/access/users/3", () => {
+        revoked = true;
+        return HttpResponse.json({ id: "3", is_active: false });
+      }),
+      http.get("*/api/admin/mcp/users/3/credentials", () =>
+        HttpResponse.json({
+          credentials: [{ id: 8, name: "Dana laptop", is_active: !revoked }],
+        }),
+      ),
+    );
+    renderView();
+    await userEvent.click(
+      await screen.findByRole("button", { name: "API keys for dana@harbor.test" }),
+    );
+    const row = (await screen.findByText("Dana laptop")).closest("tr")!;
+    expect(within(row).getByText("Active")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Deactivate dana@harbor.test" }));
+    expect(
+      await screen.findByRole("button", { name: "Activate dana@harbor.test" }),
+    ).toHaveTextContent("Inactive");
+    await waitFor(() =>
+      expect(
+        within(screen.getByText("Dana laptop").closest("tr")!).getByText("Revoked"),
+      ).toBeVisible(),
+    );
+  });
+
   it("refuses a signed-in user who is not an administrator", async () => {
     server.use(...signedInBackend(meRecord({ role: "attorney" })));
     renderView();
