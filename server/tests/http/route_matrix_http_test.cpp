@@ -258,6 +258,7 @@ struct World {
             {"workflow_id", workflow_id},
             {"intake_id", std::to_string(intake_id)},
             {"submission_id", std::to_string(submission_id)},
+            {"credential_id", "1"},
             {"firm_id", empty_firm_id},
             {"provider", "openai"},
         };
@@ -325,6 +326,9 @@ struct World {
             {"POST /api/submissions/{submission_id}/submit", ""},
             {"POST /api/admin/submissions/{submission_id}/approve", R"({"case_id":null})"},
             {"POST /api/admin/submissions/{submission_id}/reject", R"({"reason":"Walk check."})"},
+            {"POST /api/portal/credentials", R"({"label":"Walk check"})"},
+            {"POST /api/admin/mcp/users/{user_id}/credentials", R"({"name":"Walk check"})"},
+            {"POST /api/admin/mcp/operator-credentials", R"({"name":"Walk check"})"},
             {"POST /api/access/firms", R"({"name":"Walk Check Firm"})"},
             {"PATCH /api/access/users/{user_id}", R"({"role":"attorney"})"},
             {"POST /api/access/users/{user_id}/account-link", R"({"send_email":false})"},
