@@ -53,6 +53,8 @@ function IssueForm({
     if (trimmed === "" || mutation.isPending) return;
     try {
       const issued = await mutation.mutateAsync(trimmed);
+      // The plaintext stays with the panel only, not in the mutation's kept result.
+      mutation.reset();
       setLabel("");
       toast.success(`${issuedText} “${trimmed}”`);
       onIssued(issued);
@@ -89,8 +91,10 @@ export const UserKeysSection = forwardRef<HTMLDivElement, { target: KeyTarget | 
     const [issued, setIssued] = useState<{ nonce: number; key: IssuedKey } | null>(null);
     const { refetch } = keys;
 
-    // Every press of "Keys" reads that user's keys afresh, even for the same user.
+    // Every press of "Keys" reads that user's keys afresh, even for the same user, and drops a
+    // plaintext key issued for the previous target.
     useEffect(() => {
+      setIssued(null);
       if (target) void refetch();
     }, [target, refetch]);
 
