@@ -133,6 +133,8 @@ export function useIssueKey(listKey: KeyListKey, issue: (label: string) => Promi
   const client = useQueryClient();
   return useMutation({
     mutationFn: issue,
+    // The answer carries the plaintext: once the form lets go of it, the cache drops it at once.
+    gcTime: 0,
     onSuccess: ({ credential }) => {
       if (typeof credential.id !== "number") {
         void client.invalidateQueries({ queryKey: listKey });

@@ -189,7 +189,7 @@ describe("issuing a key", () => {
         claude: ["claude mcp add --transport http merid https://merid.test/mcp"],
       },
     });
-    renderUserKeys(target);
+    const { client } = renderUserKeys(target);
     expect(
       await screen.findByText("No API keys for this user yet — issue one below."),
     ).toBeVisible();
@@ -228,6 +228,18 @@ describe("issuing a key", () => {
     );
     expect(screen.queryByRole("region", { name: "API key ready" })).toBeNull();
     expect(document.body.textContent).not.toContain(TOKEN);
+    // Nor does the query layer keep it: not in a list, not in the issue's kept result.
+    const kept = () => [
+      ...client
+        .getQueryCache()
+        .getAll()
+        .map((q) => q.state.data),
+      ...client
+        .getMutationCache()
+        .getAll()
+        .map((m) => m.state.data),
+    ];
+    await waitFor(() => expect(JSON.stringify(kept())).not.toContain(TOKEN));
   });
 
   it.each([
