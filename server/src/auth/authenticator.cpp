@@ -35,7 +35,12 @@ std::optional<UserRow> resolve_auth0_user(store::Connection& c, const Auth0Verif
     const auto address = normalise_email(*email);
     if (address.empty()) return std::nullopt;
     auto user = find_user_by_email(c, address);
-    if (!user || !user->is_active || user->google_subject) return std::nullopt;
+    if (!user || !user->is_active) return std::nullopt;
+    // Linked meanwhile by a concurrent first request of the same subject: still this account.
+    if (user->google_subject) {
+        if (*user->google_subject != id.subject) return std::nullopt;
+        return user;
+    }
     if (!link_subject(c, user->id, id.subject)) return std::nullopt;
     user->google_subject = id.subject;
     return user;
