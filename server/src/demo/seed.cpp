@@ -13,6 +13,7 @@
 #include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
 #include "demo/seed_access.hpp"
+#include "demo/seed_agent_keys.hpp"
 #include "demo/seed_activity.hpp"
 #include "demo/seed_docket.hpp"
 #include "demo/seed_formats.hpp"
@@ -205,6 +206,7 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         }
     }
     seed_access(*conn, user_ids, cases, case_ids);
+    seed_agent_keys(*conn, user_ids);
 
     std::vector<SeededDocument> format_docs;
     struct Dismissal {
