@@ -128,7 +128,7 @@ json::object run_search(ToolContext& ctx, const json::object& args) {
     const auto scope = scope_for(ctx, query, case_id);
     chat::RetrieveOptions ro;
     ro.keep = static_cast<std::size_t>(limit);
-    ro.per_document = 3;
+    ro.per_document = 2;  // as the assistant's targeted answers draw
     ro.all_documents = scope.response_scope == "cross_portfolio" && ctx.who.role == "admin";
     const auto found =
         chat::retrieve(ctx.conn, chat::expand_terms(chat::query_terms(query)), scope.effective, ro);
