@@ -235,6 +235,7 @@ void Auth0Verifier::refresh_locked(std::unique_lock<std::mutex>& lock) {
     in_flight_ = false;
     if (ok) {
         keys_ = std::move(fresh);
+        verified_.clear();
         const auto ttl =
             std::clamp(max_age.value_or(kDefaultCacheSeconds), kMinCacheSeconds, kMaxCacheSeconds);
         expires_at_ = clock_() + ttl;
@@ -265,6 +266,15 @@ std::shared_ptr<const RsaKey> Auth0Verifier::key_for(const std::string& kid) {
 std::optional<Auth0Identity> Auth0Verifier::verify(std::string_view token) {
     const auto parts = split(token);
     if (!parts) return std::nullopt;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = verified_.find(std::string(token)); it != verified_.end()) {
+            // Still within its validity and signed by a key of the set as it is now.
+            if (it->second.expires_at + kLeewaySeconds > clock_() && clock_() < expires_at_)
+                return it->second;
+            verified_.erase(it);
+        }
+    }
     const auto header = decode_object(parts->header);
     const auto claims = decode_object(parts->payload);
     if (!header || !claims) return std::nullopt;
@@ -297,6 +307,9 @@ std::optional<Auth0Identity> Auth0Verifier::verify(std::string_view token) {
     if (const auto* email = string_member(*claims, "email")) id.email = std::string(*email);
     id.email_verified = flag_member(*claims, "email_verified");
     id.expires_at = *exp;
+    std::lock_guard lock(mutex_);
+    if (verified_.size() >= kVerifiedTokens) verified_.clear();
+    verified_.emplace(std::string(token), id);
     return id;
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace merid::server::auth {
 
@@ -62,6 +63,7 @@ public:
     static constexpr std::int64_t kDefaultCacheSeconds = 10 * 60;
     static constexpr std::int64_t kRefetchSeconds = 30;
     static constexpr std::int64_t kLeewaySeconds = 30;
+    static constexpr std::size_t kVerifiedTokens = 1024;
 
     explicit Auth0Verifier(Auth0Settings settings, Fetcher fetch = {}, Clock clock = {});
     ~Auth0Verifier();
@@ -85,6 +87,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable fetched_;
     std::map<std::string, std::shared_ptr<const RsaKey>> keys_;
+    // Tokens already verified against the current key set, until they expire: a caller sends the
+    // same token with every request, so its signature is checked once. Bounded; emptied when
+    // full and whenever a new key set arrives.
+    std::unordered_map<std::string, Auth0Identity> verified_;
     std::int64_t expires_at_ = 0;     // when the cached set is due for a refresh
     std::int64_t last_attempt_ = -1;  // when a fetch last started (-1: never)
     bool in_flight_ = false;

@@ -178,6 +178,17 @@ TEST(Auth0Verifier, TheCacheFollowsMaxAgeWithinBoundsAndOutlivesAnOutage) {
     EXPECT_EQ(v.fetch_count(), 5);
 }
 
+TEST(Auth0Verifier, ATokenVerifiedOnceStillExpiresOnTime) {
+    Fixture f;
+    auto v = Fixture::make(f.tenant, f.now);
+    const auto token = f.a.token(f.claims(60));
+    ASSERT_TRUE(v.verify(token));
+    f.now += 30;
+    EXPECT_TRUE(v.verify(token));
+    f.now += 60 + Auth0Verifier::kLeewaySeconds;
+    EXPECT_FALSE(v.verify(token));
+}
+
 TEST(Auth0Verifier, CallersArrivingDuringAFetchShareIt) {
     Fixture f;
     f.tenant.delay(std::chrono::milliseconds(300));
