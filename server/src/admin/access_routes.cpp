@@ -52,9 +52,11 @@ void keep_an_administrator(store::Connection& c, const auth::UserRow& u) {
         fail(409, kLastAdmin);
 }
 
-// Ends every session of the account and tells the verifier at once.
-void end_sessions(app::Services& s, store::Connection& c, std::int64_t user_id) {
-    s.ended_sessions.add(auth::revoke_all_sessions(c, user_id));
+// Ends the account's sessions in the store; `ended` collects them for the verifier, told once
+// the change has committed.
+void end_sessions(store::Connection& c, std::int64_t user_id, std::vector<std::string>& ended) {
+    auto more = auth::revoke_all_sessions(c, user_id);
+    ended.insert(ended.end(), more.begin(), more.end());
 }
 
 Response directory_reply(store::Connection& c, std::int64_t user_id) {
@@ -96,6 +98,7 @@ Response update_user_route(app::Services& s, Request& req) {
 
     auto conn = s.db->lease();
     store::Transaction tx(*conn);
+    std::vector<std::string> ended;
     const auto u = target_user(*conn, req);
 
     if (body.contains("role")) {
@@ -130,19 +133,21 @@ Response update_user_route(app::Services& s, Request& req) {
                 if (is_self(req, u)) fail(403, "You cannot deactivate your own account.");
                 if (u.is_system) fail(409, "The system account cannot be deactivated.");
                 keep_an_administrator(*conn, u);
-                end_sessions(s, *conn, u.id);
+                end_sessions(*conn, u.id, ended);
                 agents::revoke_user_keys(*conn, u.id, false);
             }
             set_user_active(*conn, u.id, *active);
         }
     }
     tx.commit();
+    s.ended_sessions.add(ended);
     return directory_reply(*conn, u.id);
 }
 
 Response remove_user_route(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     store::Transaction tx(*conn);
+    std::vector<std::string> ended;
     const auto u = target_user(*conn, req);
     if (is_self(req, u)) fail(403, "You cannot remove your own account.");
     if (u.is_system) fail(409, "The system account cannot be removed.");
@@ -150,8 +155,9 @@ Response remove_user_route(app::Services& s, Request& req) {
     mark_removed(*conn, u.id);
     agents::revoke_user_keys(*conn, u.id, false);
     auth::void_links(*conn, u.id);
-    end_sessions(s, *conn, u.id);
+    end_sessions(*conn, u.id, ended);
     tx.commit();
+    s.ended_sessions.add(ended);
     return http::empty_response(204);
 }
 
@@ -183,6 +189,7 @@ Response password_route(app::Services& s, Request& req) {
              "set-up link.");
     auto conn = s.db->lease();
     store::Transaction tx(*conn);
+    std::vector<std::string> ended;
     const auto u = target_user(*conn, req);
     if (u.password_hash) {
         // Without a working Google sign-in the account would be locked out.
@@ -192,9 +199,10 @@ Response password_route(app::Services& s, Request& req) {
                  "disabled.");
         clear_password(*conn, u.id);
         auth::void_links(*conn, u.id);
-        end_sessions(s, *conn, u.id);
+        end_sessions(*conn, u.id, ended);
     }
     tx.commit();
+    s.ended_sessions.add(ended);
     return directory_reply(*conn, u.id);
 }
 
