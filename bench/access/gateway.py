@@ -69,7 +69,7 @@ def measure(ctx):
             "params": {"name": "list_cases", "arguments": {}}}
     status, answer, _ = _rpc(service, key, session, call)
     own = json.loads(service.request("GET", "/api/cases", token=jwt)[1])["cases"]
-    listed = answer["result"]["structuredContent"]["cases"]
+    listed = json.loads(answer["result"]["content"][0]["text"])["cases"]
     if status != 200 or [c["id"] for c in listed] != [c["id"] for c in own]:
         raise SystemExit("bench: the gateway's list_cases and GET /api/cases differ")
 

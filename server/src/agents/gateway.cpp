@@ -161,8 +161,9 @@ Response call_tool(Call& call, const json::value& id, const json::object& params
     try {
         ToolContext ctx{call.s, call.conn, call.who};
         auto value = t->run(ctx, args);
+        // The JSON as text content only: with no output schema declared, structured content
+        // would send the same record twice.
         result["content"] = json::array{{{"type", "text"}, {"text", json::serialize(value)}}};
-        if (call.version != "2025-03-26") result["structuredContent"] = std::move(value);
         result["isError"] = false;
     } catch (const InvalidArguments& e) {
         call.status = "invalid_params";
@@ -187,7 +188,9 @@ Response dispatch(Call& call, const json::value& id, const std::string& method,
 Response handle_post(app::Services& s, Request& req, const PresentedKey& key) {
     auto conn = s.db->lease();
     Call call{s, *conn, key, principal_for(key), "", "", "ok"};
-    touch_last_used(*conn, key.key.id);
+    if (!key.key.last_used_at || *key.key.last_used_at < store::iso_from_now(-60)) {
+        touch_last_used(*conn, key.key.id);
+    }
 
     boost::system::error_code ec;
     const auto parsed = json::parse(req.body, ec);

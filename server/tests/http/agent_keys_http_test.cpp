@@ -11,6 +11,7 @@
 
 #include <boost/json.hpp>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "agents/keys_store.hpp"
@@ -212,6 +213,41 @@ TEST_F(AgentKeysHttp, RevokingStopsTheNextGatewayCallAndOnlyRevokedKeysDelete) {
     // The usage history stays with the deleted key.
     merid::server::store::Connection db(server_->data_dir() / "merid.sqlite3");
     EXPECT_GE(merid::server::agents::call_count(db, std::stoll(id)), 2);
+}
+
+// A key acts with its owner's live account at every call: a role change narrows a user-bound
+// key's tools and revokes the owner's personal keys; deactivation stops the rest.
+TEST_F(AgentKeysHttp, KeysFollowTheirOwnersLiveAccount) {
+    const std::string daniel_email = "daniel.kessler@castellanobrandt.example";
+    const auto daniel = user_id_of(*server_, token(kAdmin), daniel_email);
+    const auto bound = body_of(send("POST", "/api/admin/mcp/users/" + daniel + "/credentials",
+                                    kAdmin, R"({"name":"Daniel's agent"})"));
+    const auto personal = body_of(send("POST", "/api/portal/credentials", daniel_email, "{}"));
+    Mcp by_admin{*server_, std::string(bound.at("token").as_string()), ""};
+    Mcp own{*server_, std::string(personal.at("token").as_string()), ""};
+    ASSERT_EQ(by_admin.initialize().status, 200);
+    ASSERT_EQ(own.initialize().status, 200);
+    auto tool_names = [](const HttpResult& r) {
+        std::set<std::string> out;
+        const auto body = body_of(r);
+        for (const auto& t : body.at("result").at("tools").as_array()) {
+            out.insert(std::string(t.at("name").as_string()));
+        }
+        return out;
+    };
+    EXPECT_EQ(tool_names(by_admin.tools_list()).count("ask_question"), 1u);
+
+    const auto demoted =
+        send("PATCH", "/api/access/users/" + daniel, kAdmin, R"({"role":"viewer"})");
+    ASSERT_EQ(demoted.status, 200) << demoted.body;
+    const auto narrowed = tool_names(by_admin.tools_list());
+    EXPECT_EQ(narrowed.count("ask_question"), 0u) << "a viewer may not ask";
+    EXPECT_EQ(narrowed.count("list_cases"), 1u);
+    EXPECT_EQ(own.tools_list().status, 401) << "a role change revokes personal keys";
+
+    const auto off = send("PATCH", "/api/access/users/" + daniel, kAdmin, R"({"is_active":false})");
+    ASSERT_EQ(off.status, 200) << off.body;
+    EXPECT_EQ(by_admin.tools_list().status, 401);
 }
 
 TEST_F(AgentKeysHttp, LastUseIsWrittenAtMostOnceAMinute) {
