@@ -2,9 +2,9 @@
 
 #include "admin/access_routes.hpp"
 #include "admin/silo_health.hpp"
+#include "admin/users_routes.hpp"
 #include "agents/gateway.hpp"
 #include "agents/key_routes.hpp"
-#include "admin/users_routes.hpp"
 #include "app/application.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
