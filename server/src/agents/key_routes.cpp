@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "agents/keys.hpp"
+#include "agents/tools.hpp"
 #include "auth/users_store.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
@@ -220,6 +221,7 @@ Response cleanup(app::Services& s, Request&) {
 }  // namespace
 
 void register_agent_key_routes(http::Router& r, app::Services& s) {
+    (void)tools();  // a tool table at odds with data/agent-gateway.json stops the start here
     const auto own = http::Access::any_user(http::Scope::Caller);
     r.add(http::Method::Get, "/api/portal/credentials", own,
           [&s](Request& req) { return list_personal(s, req); });
