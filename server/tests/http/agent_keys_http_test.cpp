@@ -250,6 +250,42 @@ TEST_F(AgentKeysHttp, KeysFollowTheirOwnersLiveAccount) {
     EXPECT_EQ(by_admin.tools_list().status, 401);
 }
 
+// A question through the gateway leaves nothing behind but its call-log row: no conversation,
+// and neither the question nor the arguments anywhere in the store.
+TEST_F(AgentKeysHttp, AQuestionIsAnsweredAndNothingOfItIsStored) {
+    const auto issued = issue_operator("Retention check");
+    Mcp mcp{*server_, std::string(issued.at("token").as_string()), ""};
+    ASSERT_EQ(mcp.initialize().status, 200);
+    merid::server::store::Connection db(server_->data_dir() / "merid.sqlite3");
+    auto count = [&](const char* sql) {
+        auto st = db.prepare(sql);
+        st.step();
+        return st.get_int(0);
+    };
+    const auto conversations = count("SELECT count(*) FROM chat_conversations");
+    const auto messages = count("SELECT count(*) FROM chat_messages");
+    const std::string question = "Who inspected the quokkafeather ladder before the fall?";
+    const auto r = mcp.post(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{)"
+                            R"("name":"ask_question","arguments":{"question":")" +
+                            question + R"("}}})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    const auto result = body_of(r).at("result").as_object();
+    EXPECT_EQ(result.at("isError"), false) << r.body;
+    const auto answer =
+        json::parse(result.at("content").as_array().at(0).at("text").as_string()).as_object();
+    EXPECT_FALSE(std::string(answer.at("answer").as_string()).empty());
+    EXPECT_TRUE(answer.at("receipt").is_object());
+    EXPECT_EQ(count("SELECT count(*) FROM chat_conversations"), conversations);
+    EXPECT_EQ(count("SELECT count(*) FROM chat_messages"), messages);
+    for (const auto& e : fs::directory_iterator(server_->data_dir())) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str().find("quokkafeather"), std::string::npos) << e.path();
+    }
+}
+
 TEST_F(AgentKeysHttp, LastUseIsWrittenAtMostOnceAMinute) {
     const auto issued = issue_operator("Docket watcher");
     const auto id = issued.at("credential").at("id").as_int64();
