@@ -194,6 +194,16 @@ int main(int argc, char** argv) {
                    "What one OCR page costs, for the processing estimate of a case submission")
         ->envname("MERID_OCR_PAGE_RATE_USD")
         ->check(CLI::Range(0.0, 100.0));
+    cli.add_option("--auth0-domain", config.auth0_domain,
+                   "Auth0 tenant domain whose access tokens are accepted (with --auth0-audience)")
+        ->envname("MERID_AUTH0_DOMAIN");
+    cli.add_option("--auth0-audience", config.auth0_audience,
+                   "The API audience an Auth0 access token must name")
+        ->envname("MERID_AUTH0_AUDIENCE");
+    cli.add_option("--auth0-tenant-url", config.auth0_tenant_url,
+                   "Where the tenant's key set and user profile are fetched (default: "
+                   "https://<auth0-domain>)")
+        ->envname("MERID_AUTH0_TENANT_URL");
     cli.add_flag("--print-routes", routes_only, "Print the route table as JSON and exit");
     CLI11_PARSE(cli, argc, argv);
 
@@ -228,6 +238,14 @@ int main(int argc, char** argv) {
         for (const auto* url : {&config.intake.drive.api_base, &config.intake.drive.token_url}) {
             if (auto refused = net::refuse_url(*url)) {
                 throw std::invalid_argument("Google Drive address " + *url + ": " + *refused);
+            }
+        }
+
+        if (config.auth0_configured()) {
+            if (config.auth0_tenant_url.empty())
+                config.auth0_tenant_url = "https://" + config.auth0_domain;
+            if (auto refused = net::refuse_url(config.auth0_tenant_url)) {
+                throw std::invalid_argument("Auth0 tenant address: " + *refused);
             }
         }
 

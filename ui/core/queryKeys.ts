@@ -73,6 +73,16 @@ export const queryKeys = {
   adminSubmissions: () => ["admin-submissions"] as const,
   siloHealth: () => ["admin-silo-health"] as const,
   firms: () => ["access-firms"] as const,
+  /** Every user account, as the access console manages them. */
+  accessUsers: () => ["access-users"] as const,
+  firmCases: (firmId: number | string) => ["access-firm-cases", String(firmId)] as const,
+  userCases: (userId: number | string) => ["access-user-cases", String(userId)] as const,
+  /** Agent keys bound to one user, issued by an administrator. */
+  userAgentKeys: (userId: number | string) => ["admin-agent-keys", "user", String(userId)] as const,
+  operatorAgentKeys: () => ["admin-agent-keys", "operator"] as const,
+  /** Every administrator-issued key list: the prefix of the two above. */
+  adminAgentKeys: () => ["admin-agent-keys"] as const,
+  unusedTestKeys: () => ["admin-unused-test-keys"] as const,
   casePulse: (caseId: number | string) => ["case-pulse", String(caseId)] as const,
   laborLawAnalysis: (caseId: number | string) => ["labor-law-analysis", String(caseId)] as const,
   applicationSnapshots: (caseId: number | string) =>
@@ -90,4 +100,8 @@ export const queryKeys = {
     follow === undefined
       ? (["workflow-run-status", runId] as const)
       : (["workflow-run-status", runId, follow] as const),
+  /** The signed-in user's own agent keys (account settings). */
+  personalAgentKeys: () => ["personal-agent-keys"] as const,
+  /** Which chat-model providers have a key, and whose (account settings). */
+  modelKeyStatus: () => ["settings-api-keys"] as const,
 };

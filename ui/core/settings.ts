@@ -45,6 +45,9 @@ export interface Settings {
   /** MCP endpoint address shown to users; empty means "<API base URL>/mcp". */
   mcpEndpointUrl: string;
   mcpDocsUrl: string;
+  /** Download addresses of the desktop installers; empty when this installation offers none. */
+  desktopInstallerMacUrl: string;
+  desktopInstallerWindowsUrl: string;
 }
 
 export const DEFAULT_DESKTOP_API_BASE_URL = "http://127.0.0.1:8787";
@@ -106,6 +109,8 @@ export function readSettings(env: EnvSource): Settings {
     systemAccountEmail: text(env, "VITE_SYSTEM_ACCOUNT_EMAIL").toLowerCase(),
     mcpEndpointUrl: stripTrailingSlashes(text(env, "VITE_MCP_ENDPOINT_URL")),
     mcpDocsUrl: text(env, "VITE_MCP_DOCS_URL"),
+    desktopInstallerMacUrl: text(env, "VITE_DESKTOP_INSTALLER_MAC_URL"),
+    desktopInstallerWindowsUrl: text(env, "VITE_DESKTOP_INSTALLER_WINDOWS_URL"),
   };
 }
 

@@ -19,9 +19,10 @@ DirectoryUser read_directory_user(const store::Row& row) {
 }
 
 std::vector<DirectoryUser> list_directory(store::Connection& c, const DirectoryScope& scope) {
-    std::string sql = std::string("SELECT ") + kDirectoryColumns + " FROM users u";
-    if (scope.kind == DirectoryScope::Kind::Firm) sql += " WHERE u.org_id = ?";
-    if (scope.kind == DirectoryScope::Kind::OnlyUser) sql += " WHERE u.id = ?";
+    std::string sql =
+        std::string("SELECT ") + kDirectoryColumns + " FROM users u WHERE u.removed_at IS NULL";
+    if (scope.kind == DirectoryScope::Kind::Firm) sql += " AND u.org_id = ?";
+    if (scope.kind == DirectoryScope::Kind::OnlyUser) sql += " AND u.id = ?";
     sql += " ORDER BY lower(coalesce(u.full_name, u.email)), u.id";
     auto st = c.prepare(sql);
     if (scope.kind != DirectoryScope::Kind::Everyone) st.bind(1, scope.id);

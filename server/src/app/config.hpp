@@ -50,6 +50,14 @@ struct Config {
     // Chat-model providers by identifier (anthropic, openai, gemini, xai).
     std::map<std::string, ProviderSetting> providers = default_providers();
     IntakeSettings intake;
+    // The Auth0 tenant whose access tokens are accepted besides the service's own (domain and
+    // API audience; either empty: none), and where its key set and user profile are fetched
+    // (empty: https://<domain>).
+    std::string auth0_domain;
+    std::string auth0_audience;
+    std::string auth0_tenant_url;
+
+    bool auth0_configured() const { return !auth0_domain.empty() && !auth0_audience.empty(); }
 };
 
 std::vector<std::string> default_allowed_origins();

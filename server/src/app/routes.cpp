@@ -1,11 +1,15 @@
 #include <spdlog/spdlog.h>
 
+#include "admin/access_routes.hpp"
 #include "admin/silo_health.hpp"
 #include "admin/users_routes.hpp"
+#include "agents/gateway.hpp"
+#include "agents/key_routes.hpp"
 #include "app/application.hpp"
 #include "auth/routes.hpp"
 #include "cases/routes.hpp"
 #include "cases/team_routes.hpp"
+#include "chat/provider_key_routes.hpp"
 #include "chat/routes.hpp"
 #include "docket/routes.hpp"
 #include "documents/routes.hpp"
@@ -39,6 +43,9 @@ void register_all_routes(http::Router& r, Services& s) {
     notes::register_note_routes(r, s);
     messages::register_message_routes(r, s);
     admin::register_user_directory_routes(r, s);
+    agents::register_agent_key_routes(r, s);
+    admin::register_access_routes(r, s);
+    chat::register_provider_key_routes(r, s);
     chat::register_chat_routes(r, s);
     documents::register_document_routes(r, s);
     pipeline::register_upload_routes(r, s);
@@ -58,7 +65,7 @@ void register_all_routes(http::Router& r, Services& s) {
 
 Application::Application(Services& services)
     : services_(services),
-      authenticator_(*services.db, services.jwt_key, services.ended_sessions),
+      authenticator_(*services.db, services.jwt_key, services.ended_sessions, services.auth0.get()),
       cors_(services.config.allowed_origins) {
     register_all_routes(router_, services_);
     if (services_.config.ui_dir) {
@@ -73,6 +80,7 @@ bool Application::handle_inline(Request& req, Response& res) const {
         return true;
     }
     if (req.path == "/api" || req.path.rfind("/api/", 0) == 0) return false;
+    if (req.path == agents::kGatewayPath) return false;  // before the interface's files
     req.route_pattern = "(static)";
     if (req.method != http::Method::Get && req.method != http::Method::Head) {
         res = http::error_response(405, "Method not allowed.");
@@ -87,7 +95,9 @@ bool Application::handle_inline(Request& req, Response& res) const {
 }
 
 Response Application::handle(Request& req) const {
-    Response res = router_.dispatch(req, authenticator_, req.route_pattern);
+    Response res = req.path == agents::kGatewayPath
+                       ? agents::handle_gateway(services_, req)
+                       : router_.dispatch(req, authenticator_, req.route_pattern);
     cors_.decorate(req, res);
     return res;
 }

@@ -87,6 +87,12 @@ std::unique_ptr<Services> open_services(const Config& config) {
     s->secrets_key = load_or_create_key(config.data_dir / "secrets.key", "key for stored secrets");
     s->mailer = std::make_unique<util::Mailer>(config.data_dir / "outbox", config.sendmail);
     s->documents = std::make_unique<store::DocumentStore>(config.data_dir / "documents");
+    if (config.auth0_configured()) {
+        const auto tenant = config.auth0_tenant_url.empty() ? "https://" + config.auth0_domain
+                                                            : config.auth0_tenant_url;
+        s->auth0 = std::make_unique<auth::Auth0Verifier>(auth::Auth0Settings{
+            "https://" + config.auth0_domain + "/", config.auth0_audience, tenant});
+    }
     if (const int left = s->documents->clear_incoming(); left > 0) {
         spdlog::info("removed {} unfinished upload(s)", left);
     }

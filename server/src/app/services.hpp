@@ -8,6 +8,7 @@
 
 #include "app/config.hpp"
 #include "app/data_dir.hpp"
+#include "auth/auth0.hpp"
 #include "auth/sessions.hpp"
 #include "auth/throttle.hpp"
 #include "documents/files.hpp"
@@ -26,6 +27,8 @@ struct Services {
     auth::SignInThrottle throttle;
     auth::RevokedSessions ended_sessions;  // sessions signed out or revoked: their tokens fail
     std::unique_ptr<store::DocumentStore> documents;
+    // Verifies the Auth0 tenant's access tokens; null when no tenant is configured.
+    std::unique_ptr<auth::Auth0Verifier> auth0;
     // Rung after a request that may have queued background work, so idle workers look at the
     // queue at once instead of at their next poll. Set while the job runner runs.
     std::function<void()> wake_workers;

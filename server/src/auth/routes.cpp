@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "auth/account_links.hpp"
+#include "auth/auth0.hpp"
+#include "auth/jwt.hpp"
 #include "auth/links_store.hpp"
 #include "auth/palette.hpp"
 #include "auth/tokens_store.hpp"
@@ -59,19 +62,6 @@ Response session_response(const app::Services& s, const SessionTokens& t, const 
 void burn_password_check(std::string_view password) {
     static const std::string dummy = util::hash_password("not-a-real-password-for-timing");
     util::verify_password(password, dummy);
-}
-
-std::string setup_mail_text(const std::string& purpose, const std::string& url) {
-    if (purpose == "invite") {
-        return "You have been invited to Merid Intelligence.\n\n"
-               "Open this link to choose your password and finish your account:\n" +
-               url + "\n\nThe link works once and expires in 7 days.";
-    }
-    return "Someone asked to reset the password of your Merid Intelligence account.\n\n"
-           "Open this link to choose a new password:\n" +
-           url +
-           "\n\nThe link works once and expires in one hour. If you did not ask for this, "
-           "ignore this message.";
 }
 
 Response login(app::Services& s, Request& req) {
@@ -144,7 +134,21 @@ Response me(app::Services& s, Request& req) {
     auto conn = s.db->lease();
     auto user = find_user_by_id(*conn, req.principal->user_id);
     if (!user) fail(401, "Not authenticated.");
-    return http::json_response(200, json::serialize(me_record(*user)));
+    auto res = http::json_response(200, json::serialize(me_record(*user)));
+    // An Auth0 caller never passes sign-in, so the me read, which the interface makes first,
+    // sets the document-text cookie for it, with the caller's token and expiry.
+    auto bearer = req.header("authorization");
+    if (bearer.size() > 7 && bearer.substr(0, 7) == "Bearer ") {
+        const auto token = bearer.substr(7);
+        if (!verify_access_token(token, s.jwt_key, unix_now()) && names_rs256(token)) {
+            const auto left = unverified_expiry(token).value_or(0) - unix_now();
+            if (left > 0) {
+                res.set_header("Set-Cookie",
+                               document_cookie(s, std::string(token), static_cast<int>(left)));
+            }
+        }
+    }
+    return res;
 }
 
 Response put_color(app::Services& s, Request& req) {
@@ -244,6 +248,7 @@ Response create_user_route(app::Services& s, Request& req) {
     if (find_user_by_email(*conn, email)) fail(409, "A user with that email already exists.");
 
     store::Transaction tx(*conn);
+    release_removed_address(*conn, email);
     NewUser nu;
     nu.email = email;
     nu.full_name = full_name;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kUserColumns =
     "id, email, full_name, role, org_id, color, password_hash, google_subject, is_active, "
-    "is_system, last_login_at";
+    "is_system, last_login_at, removed_at IS NOT NULL";
 
 UserRow read_user(store::Statement& st) {
     UserRow u;
@@ -24,13 +24,15 @@ UserRow read_user(store::Statement& st) {
     u.is_active = st.get_int(8) != 0;
     u.is_system = st.get_int(9) != 0;
     u.last_login_at = st.get_opt_text(10);
+    u.is_removed = st.get_int(11) != 0;
     return u;
 }
 
 }  // namespace
 
 std::optional<UserRow> find_user_by_email(store::Connection& c, const std::string& email) {
-    auto st = c.prepare(std::string("SELECT ") + kUserColumns + " FROM users WHERE email = ?");
+    auto st = c.prepare(std::string("SELECT ") + kUserColumns +
+                        " FROM users WHERE email = ? AND removed_at IS NULL");
     st.bind_all(email);
     if (!st.step()) return std::nullopt;
     return read_user(st);
@@ -43,6 +45,21 @@ std::optional<UserRow> find_user_by_id(store::Connection& c, std::int64_t id) {
     return read_user(st);
 }
 
+std::optional<UserRow> find_user_by_subject(store::Connection& c, const std::string& subject) {
+    auto st = c.prepare(std::string("SELECT ") + kUserColumns +
+                        " FROM users WHERE google_subject = ? AND removed_at IS NULL");
+    st.bind_all(subject);
+    if (!st.step()) return std::nullopt;
+    return read_user(st);
+}
+
+bool link_subject(store::Connection& c, std::int64_t user_id, const std::string& subject) {
+    c.prepare("UPDATE users SET google_subject = ? WHERE id = ? AND google_subject IS NULL")
+        .bind_all(subject, user_id)
+        .run();
+    return c.changes() == 1;
+}
+
 std::int64_t create_user(store::Connection& c, const NewUser& u) {
     auto st = c.prepare(
         "INSERT INTO users (email, full_name, role, org_id, password_hash, color, is_system, "
@@ -51,6 +68,14 @@ std::int64_t create_user(store::Connection& c, const NewUser& u) {
                 store::now_iso());
     st.run();
     return c.last_insert_id();
+}
+
+void release_removed_address(store::Connection& c, const std::string& email) {
+    c.prepare(
+         "UPDATE users SET email = 'removed-' || id || '+' || email "
+         "WHERE email = ? AND removed_at IS NOT NULL")
+        .bind_all(email)
+        .run();
 }
 
 void set_password_hash(store::Connection& c, std::int64_t user_id, const std::string& hash) {

@@ -22,6 +22,7 @@ struct UserRow {
     bool is_active = true;
     bool is_system = false;
     std::optional<std::string> last_login_at;
+    bool is_removed = false;  // removed by an administrator: kept only as an author
 };
 
 struct NewUser {
@@ -34,9 +35,17 @@ struct NewUser {
     bool is_system = false;
 };
 
+// The account holding the address; a removed account no longer holds one.
 std::optional<UserRow> find_user_by_email(store::Connection& c, const std::string& email);
 std::optional<UserRow> find_user_by_id(store::Connection& c, std::int64_t id);
+// The account linked to an identity-provider subject (a removed account holds none).
+std::optional<UserRow> find_user_by_subject(store::Connection& c, const std::string& subject);
+// Links the subject to an account that has none yet; false when it already had one.
+bool link_subject(store::Connection& c, std::int64_t user_id, const std::string& subject);
 std::int64_t create_user(store::Connection& c, const NewUser& u);
+// Gives a removed account's address up (the account keeps a derived one), so a new account may
+// be created with it.
+void release_removed_address(store::Connection& c, const std::string& email);
 void set_password_hash(store::Connection& c, std::int64_t user_id, const std::string& hash);
 void set_color(store::Connection& c, std::int64_t user_id, const std::optional<std::string>& color);
 void touch_last_login(store::Connection& c, std::int64_t user_id);

@@ -12,6 +12,8 @@
 #include "auth/users_store.hpp"
 #include "demo/content/portfolio.hpp"
 #include "demo/credentials.hpp"
+#include "demo/seed_access.hpp"
+#include "demo/seed_agent_keys.hpp"
 #include "demo/seed_activity.hpp"
 #include "demo/seed_docket.hpp"
 #include "demo/seed_formats.hpp"
@@ -160,6 +162,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
         if (u.firm_index >= 0) nu.org_id = firm_ids.at(static_cast<size_t>(u.firm_index));
         nu.password_hash = hash;
         nu.color = opt(u.color);
+        // The operator's own administrator: never removed, deactivated or demoted.
+        nu.is_system = u.email == "admin@merid.example";
         auto id = auth::create_user(*conn, nu);
         user_ids[u.email] = id;
         user_names[id] = u.full_name;
@@ -201,6 +205,8 @@ SeedReport seed_demo(app::Services& s, int case_count) {
             break;
         }
     }
+    seed_access(*conn, user_ids, cases, case_ids);
+    seed_agent_keys(*conn, user_ids);
 
     std::vector<SeededDocument> format_docs;
     struct Dismissal {

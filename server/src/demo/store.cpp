@@ -88,6 +88,12 @@ void grant_case_to_user(store::Connection& c, std::int64_t user_id, std::int64_t
         .run();
 }
 
+void set_last_login_ago(store::Connection& c, std::int64_t user_id, std::int64_t seconds) {
+    c.prepare("UPDATE users SET last_login_at = ? WHERE id = ?")
+        .bind_all(store::iso_from_now(-seconds), user_id)
+        .run();
+}
+
 void assign(store::Connection& c, std::int64_t case_id, std::int64_t user_id,
             const std::string& role) {
     c.prepare(

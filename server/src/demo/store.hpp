@@ -23,6 +23,8 @@ std::int64_t insert_case(store::Connection& c, const content::CaseSpec& spec,
 
 void grant_case_to_firm(store::Connection& c, std::int64_t firm_id, std::int64_t case_id);
 void grant_case_to_user(store::Connection& c, std::int64_t user_id, std::int64_t case_id);
+// Sets the account's last sign-in to the given number of seconds ago.
+void set_last_login_ago(store::Connection& c, std::int64_t user_id, std::int64_t seconds);
 void assign(store::Connection& c, std::int64_t case_id, std::int64_t user_id,
             const std::string& role);
 

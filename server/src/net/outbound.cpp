@@ -83,6 +83,7 @@ OutboundResponse exchange(Stream& stream, beast::tcp_stream& lowest, const Targe
     out.status = static_cast<int>(parser.get().result_int());
     out.content_type = std::string(parser.get()[bhttp::field::content_type]);
     out.retry_after = std::string(parser.get()[bhttp::field::retry_after]);
+    out.cache_control = std::string(parser.get()[bhttp::field::cache_control]);
     if (const auto length = parser.content_length()) out.content_length = *length;
     const bool ok = out.status >= 200 && out.status < 300;
     std::array<char, 16 * 1024> chunk{};

@@ -29,6 +29,7 @@ struct OutboundResponse {
     int status = 0;
     std::string content_type;
     std::string retry_after;                      // the Retry-After header, when sent
+    std::string cache_control;                    // the Cache-Control header, when sent
     std::optional<std::uint64_t> content_length;  // the declared body length, when sent
     std::string error_body;                       // the start of a non-2xx body (at most 4 KiB)
 };

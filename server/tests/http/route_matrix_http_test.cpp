@@ -143,13 +143,19 @@ struct World {
     std::int64_t docket_entry_id = 999999;  // a row of the case's docket, when it has one
     std::string caption, conversation_id, workflow_id, run_id;
     std::map<std::string, std::string> deletable_runs;  // token → a run that caller removes
-    std::string snapshot_id = "1";  // the case's current snapshot once it has one
+    std::string snapshot_id = "1";         // the case's current snapshot once it has one
+    std::string empty_firm_id = "999999";  // the demo's firm without cases
 
     World() : server(true) {
         for (const auto& c : server.credentials()) tokens[c.email] = server.login(c);
         const auto users = json::parse(server.get("/api/access/users", tokens.at(kAdmin)).body);
         for (const auto& u : users.as_array()) {
             user_ids[std::string(u.at("email").as_string())] = std::string(u.at("id").as_string());
+        }
+        const auto firms = json::parse(server.get("/api/access/firms", tokens.at(kAdmin)).body);
+        for (const auto& f : firms.as_array()) {
+            if (f.at("case_count").as_int64() == 0)
+                empty_firm_id = std::to_string(f.at("id").as_int64());
         }
         // A case of the first firm that nobody outside it sees.
         std::set<std::int64_t> outside;
@@ -278,6 +284,9 @@ struct World {
             {"submission_id", std::to_string(submission_id)},
             {"template_id", "incident_chronology"},
             {"run_id", run_id},
+            {"credential_id", "1"},
+            {"firm_id", empty_firm_id},
+            {"provider", "openai"},
         };
         // Routes that take their record from the query, and lists with their usual query.
         const std::map<std::string, std::string> queries = {
@@ -346,6 +355,16 @@ struct World {
              R"({"inputs":{"case_id":)" + std::to_string(case_id) + "}}"},
             {"POST /api/admin/submissions/{submission_id}/approve", R"({"case_id":null})"},
             {"POST /api/admin/submissions/{submission_id}/reject", R"({"reason":"Walk check."})"},
+            {"POST /api/portal/credentials", R"({"label":"Walk check"})"},
+            {"POST /api/admin/mcp/users/{user_id}/credentials", R"({"name":"Walk check"})"},
+            {"POST /api/admin/mcp/operator-credentials", R"({"name":"Walk check"})"},
+            {"POST /api/access/firms", R"({"name":"Walk Check Firm"})"},
+            {"PATCH /api/access/users/{user_id}", R"({"role":"attorney"})"},
+            {"POST /api/access/users/{user_id}/account-link", R"({"send_email":false})"},
+            {"PATCH /api/access/users/{user_id}/password", R"({"password":null})"},
+            {"PUT /api/access/users/{user_id}/cases", R"({"case_ids":[]})"},
+            {"PUT /api/access/firms/{firm_id}/cases", R"({"case_ids":[]})"},
+            {"PUT /api/settings/api-keys/{provider}", R"({"api_key":null})"},
         };
         if (route.method + " " + route.path == "POST /api/submissions/{submission_id}/files") {
             return "--" + kUploadBoundary +
@@ -379,7 +398,10 @@ struct World {
     HttpResult call(const RouteRow& route, const std::string& token) const {
         auto headers = headers_for(route);
         if (!token.empty()) headers["Authorization"] = "Bearer " + token;
-        auto path = target(route.path);
+        // Removal is walked on an unknown account: a real one would be gone for the rest.
+        auto path = route.method + " " + route.path == "DELETE /api/access/users/{user_id}"
+                        ? std::string("/api/access/users/999999")
+                        : target(route.path);
         if (route.method + " " + route.path == "DELETE /api/workflows/runs/{run_id}" &&
             deletable_runs.count(token)) {
             path = std::regex_replace(path, std::regex(run_id), deletable_runs.at(token));

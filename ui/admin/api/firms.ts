@@ -1,7 +1,7 @@
-import { queryOptions, useQuery } from "@tanstack/react-query";
-import { listFromBody, readJsonOrThrow } from "@/core/api/readJson";
+import { queryOptions, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { listFromBody } from "@/core/api/readJson";
 import { queryKeys } from "@/core/queryKeys";
-import { apiUrl } from "@/core/settings";
+import { getJson, sendJson } from "./http";
 
 export interface Firm {
   id: number;
@@ -13,8 +13,12 @@ export interface Firm {
 
 /** GET /api/access/firms. */
 export async function listFirms(): Promise<Firm[]> {
-  const response = await fetch(apiUrl("/api/access/firms"));
-  return listFromBody<Firm>(await readJsonOrThrow(response, "Firms"), "firms");
+  return listFromBody<Firm>(await getJson("/api/access/firms", "Firms"), "firms");
+}
+
+/** POST /api/access/firms; a name already taken answers 409. */
+export async function createFirm(name: string): Promise<Firm> {
+  return sendJson<Firm>("POST", "/api/access/firms", "Create firm", { name });
 }
 
 export function firmsQuery(enabled = true) {
@@ -22,3 +26,11 @@ export function firmsQuery(enabled = true) {
 }
 
 export const useFirms = (enabled = true) => useQuery(firmsQuery(enabled));
+
+export function useCreateFirm() {
+  const client = useQueryClient();
+  return useMutation({
+    mutationFn: createFirm,
+    onSuccess: () => client.invalidateQueries({ queryKey: queryKeys.firms() }),
+  });
+}

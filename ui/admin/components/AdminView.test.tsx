@@ -82,6 +82,11 @@ function backend({
         ? HttpResponse.json({ detail: "Firm store offline" }, { status: firms })
         : HttpResponse.json(firms),
     ),
+    http.get("*/api/access/users", () => HttpResponse.json([])),
+    http.get("*/api/admin/mcp/operator-credentials", () => HttpResponse.json({ credentials: [] })),
+    http.get("*/api/admin/mcp/credentials/unused-test/preview", () =>
+      HttpResponse.json({ qualifying_count: 0 }),
+    ),
     http.get("*/api/admin/silos/health", () =>
       typeof health === "number"
         ? HttpResponse.json({}, { status: health })
@@ -267,7 +272,7 @@ describe("AdminView", () => {
     expect(within(medical).getByText("Index stale")).toHaveClass("text-denied");
   });
 
-  it("filters the sections, keeping the later ones labelled as not available", async () => {
+  it("filters the sections in page order", async () => {
     backend({ firms: 503 });
     renderView();
     expect(await screen.findByText("Could not load firms: Firm store offline")).toBeVisible();
@@ -287,9 +292,75 @@ describe("AdminView", () => {
     ]);
     await userEvent.click(screen.getByRole("button", { name: "API & Keys" }));
     expect(order()).toEqual(["user-keys", "operator-keys"]);
-    expect(screen.getAllByText("Not available yet in this build.")).toHaveLength(2);
+    expect(screen.getByRole("heading", { name: "API access (MCP)" })).toBeVisible();
+    expect(screen.getByRole("heading", { name: "Operator keys (portfolio)" })).toBeVisible();
     await userEvent.click(screen.getByRole("button", { name: "Silo Health" }));
     expect(order()).toEqual(["silo-health"]);
+  });
+
+  it("Keys on a user row targets that user's keys, bringing the section back into the page", async () => {
+    backend();
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled;
+    server.use(
+      http.get("*/api/access/users", () =>
+        HttpResponse.json([{ id: 3, email: "dana@harbor.test", role: "attorney" }]),
+      ),
+      http.get("*/api/admin/mcp/users/3/credentials", () =>
+        HttpResponse.json({ credentials: [{ id: 8, name: "Dana laptop", is_active: true }] }),
+      ),
+    );
+    renderView();
+    await userEvent.click(await screen.findByRole("button", { name: "Firms & Users" }));
+    await userEvent.click(
+      await screen.findByRole("button", { name: "API keys for dana@harbor.test" }),
+    );
+    expect(await screen.findByText("Managing keys for dana@harbor.test")).toBeVisible();
+    expect(await screen.findByText("Dana laptop")).toBeVisible();
+    expect(screen.getByLabelText("New API key label")).toHaveValue(
+      "dana@harbor.test — local agent",
+    );
+    expect(screen.getByRole("button", { name: "All Controls" })).toHaveAttribute(
+      "aria-pressed",
+      "true",
+    );
+    expect(scrolled).toHaveBeenCalled();
+  });
+
+  it("deactivating a user whose keys are shown reads them again, since the service revoked them", async () => {
+    backend();
+    let revoked = false;
+    server.use(
+      http.get("*/api/access/users", () =>
+        HttpResponse.json([
+          { id: "3", email: "dana@harbor.test", role: "attorney", is_active: true },
+        ]),
+      ),
+      http.patch("*/api/access/users/3", () => {
+        revoked = true;
+        return HttpResponse.json({ id: "3", is_active: false });
+      }),
+      http.get("*/api/admin/mcp/users/3/credentials", () =>
+        HttpResponse.json({
+          credentials: [{ id: 8, name: "Dana laptop", is_active: !revoked }],
+        }),
+      ),
+    );
+    renderView();
+    await userEvent.click(
+      await screen.findByRole("button", { name: "API keys for dana@harbor.test" }),
+    );
+    const row = (await screen.findByText("Dana laptop")).closest("tr")!;
+    expect(within(row).getByText("Active")).toBeVisible();
+    await userEvent.click(screen.getByRole("button", { name: "Deactivate dana@harbor.test" }));
+    expect(
+      await screen.findByRole("button", { name: "Activate dana@harbor.test" }),
+    ).toHaveTextContent("Inactive");
+    await waitFor(() =>
+      expect(
+        within(screen.getByText("Dana laptop").closest("tr")!).getByText("Revoked"),
+      ).toBeVisible(),
+    );
   });
 
   it("refuses a signed-in user who is not an administrator", async () => {

@@ -1,18 +1,25 @@
-import { useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useMe } from "@/core/session/me";
 import { useFirms } from "../api/firms";
+import { useAccessUsers, type AccessUser } from "../api/users";
+import { messageOf } from "../utils/messageOf";
 import { AdminHeader } from "./console/AdminHeader";
-import { PendingSection } from "./console/Section";
+import { CaseAccessSection, FIRM_TEXTS, USER_TEXTS } from "./console/CaseAccessSection";
+import { FirmsSection } from "./console/FirmsSection";
+import { OperatorKeysSection, UserKeysSection, type KeyTarget } from "./console/KeySections";
 import {
   SECTION_FILTERS,
   visibleSections,
   type ConsoleSection,
   type SectionFilter,
 } from "./console/sections";
+import { LoadFailure } from "./console/Section";
 import { SiloHealthSection } from "./console/SiloHealthSection";
 import { SubmissionsSection } from "./console/SubmissionsSection";
+import { UsersSection } from "./console/UsersSection";
 
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const ownerLabel = (user: AccessUser) =>
+  user.full_name ? `${user.full_name} — ${user.email}` : user.email;
 
 /** The administration page: submissions, firms and users, keys, silo health and case access. */
 export function AdminView() {
@@ -20,6 +27,12 @@ export function AdminView() {
   const admin = me?.role === "admin";
   const firms = useFirms(admin);
   const [filter, setFilter] = useState<SectionFilter>("all");
+  const [keyTarget, setKeyTarget] = useState<KeyTarget | null>(null);
+  const keysSection = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (keyTarget) keysSection.current?.scrollIntoView?.({ behavior: "smooth", block: "start" });
+  }, [keyTarget]);
 
   if (isLoading) {
     return (
@@ -32,25 +45,40 @@ export function AdminView() {
     return <p className="px-6 py-10 text-sm text-ink-700">Management access required.</p>;
   }
 
-  const firmsFailure = firms.isError ? (
-    <p role="alert" className="text-sm text-denied">
-      Could not load firms: {messageOf(firms.error)}
-    </p>
-  ) : null;
-
+  const firmList = firms.data ?? [];
   const SECTIONS: Readonly<Record<ConsoleSection, () => ReactNode>> = {
     submissions: () => <SubmissionsSection />,
-    firms: () => <PendingSection title="Firms" note={firmsFailure} />,
-    users: () => <PendingSection title="Users" />,
-    "user-keys": () => <PendingSection title="User API keys" />,
-    "operator-keys": () => <PendingSection title="Operator keys" />,
+    firms: () => <FirmsSection />,
+    users: () => (
+      <UsersSection
+        me={me}
+        firms={firmList}
+        onKeys={(user) => {
+          // The keys section must be on the page to be scrolled to.
+          if (!visibleSections(filter).includes("user-keys")) setFilter("all");
+          setKeyTarget((last) => ({
+            userId: user.id,
+            email: user.email,
+            nonce: (last?.nonce ?? 0) + 1,
+          }));
+        }}
+      />
+    ),
+    "user-keys": () => <UserKeysSection ref={keysSection} target={keyTarget} />,
+    "operator-keys": () => <OperatorKeysSection />,
     "silo-health": () => <SiloHealthSection />,
-    "firm-cases": () => <PendingSection title="Firm case assignments" />,
-    "user-cases": () => <PendingSection title="User case access" />,
+    "firm-cases": () => (
+      <CaseAccessSection
+        owner="firm"
+        texts={FIRM_TEXTS}
+        owners={firmList.map((f) => ({ id: f.id, label: f.name ?? `Firm #${f.id}` }))}
+      />
+    ),
+    "user-cases": () => <UserCaseAccess />,
   };
 
   return (
-    <div className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-6 py-10">
+    <div className="mx-auto flex w-full max-w-7xl flex-col gap-6 px-6 py-10">
       <AdminHeader firmCount={firms.data ? firms.data.length : null} email={me.email ?? ""} />
       <div role="group" aria-label="Sections" className="flex flex-wrap gap-1.5">
         {SECTION_FILTERS.map(([value, label]) => (
@@ -75,5 +103,25 @@ export function AdminView() {
         </div>
       ))}
     </div>
+  );
+}
+
+/** Direct grants of one user; the users are read when the section opens. */
+function UserCaseAccess() {
+  const users = useAccessUsers();
+  return (
+    <CaseAccessSection
+      owner="user"
+      texts={USER_TEXTS}
+      owners={(users.data ?? []).map((u) => ({ id: u.id, label: ownerLabel(u) }))}
+      ownersFailure={
+        users.isError ? (
+          <LoadFailure
+            text={`Could not load users: ${messageOf(users.error)}`}
+            onRetry={() => void users.refetch()}
+          />
+        ) : null
+      }
+    />
   );
 }

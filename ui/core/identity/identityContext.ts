@@ -1,6 +1,8 @@
 import { createContext, useContext } from "react";
 
 export interface IdentityUser {
+  /** The provider's subject, e.g. "google-oauth2|…" for a Google sign-in. */
+  sub?: string;
   name?: string;
   nickname?: string;
   email?: string;

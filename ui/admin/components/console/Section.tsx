@@ -5,6 +5,19 @@ export const BUTTON =
 export const PRIMARY =
   "inline-flex items-center gap-1.5 rounded-md bg-ink-900 px-2.5 py-1 text-sm font-medium text-ink-fill-foreground hover:opacity-90 disabled:opacity-60";
 
+/** A button armed for a destructive second click. */
+export const ARMED =
+  "inline-flex items-center gap-1.5 rounded-md border border-denied px-2.5 py-1 text-sm font-medium text-denied hover:bg-denied/10 disabled:opacity-60";
+export const INPUT =
+  "rounded-md border border-hairline-input bg-bg px-2 py-1 text-sm text-ink-900 placeholder:text-ink-500 disabled:opacity-60";
+
+/** The number beside a section's title. */
+export function CountBadge({ n }: { n: number }) {
+  return (
+    <span className="rounded-full bg-bg-muted px-2 text-xs font-medium text-ink-700">{n}</span>
+  );
+}
+
 /** One section of the admin console: a titled card. */
 export function Section({
   title,
@@ -44,15 +57,5 @@ export function LoadFailure({ text, onRetry }: { text: string; onRetry: () => vo
         Retry
       </button>
     </div>
-  );
-}
-
-/** A console section whose controls this build does not have yet. */
-export function PendingSection({ title, note }: { title: string; note?: ReactNode }) {
-  return (
-    <Section title={title}>
-      <p className="text-sm text-ink-600">Not available yet in this build.</p>
-      {note}
-    </Section>
   );
 }
