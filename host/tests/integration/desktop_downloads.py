@@ -7,8 +7,11 @@ downloads a file the window serves and a file the page makes, and asks the page 
 Checks that each download lands in the home's Downloads folder under its suggested name (made
 unique against a file already there) with the right bytes, that nothing is written outside that
 folder, and that the print request reached the print route. Saves a screenshot of the window.
+With --native-binary (the unscripted host), also checks that window.print() there opens the
+print dialog.
 
 usage: desktop_downloads.py --binary merid-desktop-fixture-scripted --dist DIST_DIR --results DIR
+                            [--native-binary merid-desktop-fixture]
 """
 
 import argparse
@@ -52,11 +55,51 @@ def files_under(root):
                   for d, _, names in os.walk(root) for f in names)
 
 
+def stop(process):
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+def native_dialog(binary, env, display, failures, results):
+    """The unscripted host: window.print() brings up the print dialog as a second window."""
+    port = smoke.free_port()
+    env = dict(env, QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{port}")
+    env.pop("MERID_TEST_PRINT_PDF", None)
+    with open(os.path.join(results, "merid-desktop-native.log"), "w", encoding="utf-8") as log:
+        host = subprocess.Popen([binary], env=env, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        try:
+            tools = smoke.DevTools(smoke.page_target(port)[0]["webSocketDebuggerUrl"])
+            tools.wait_for("document.readyState === 'complete'", "the entry document")
+            tools.evaluate("setTimeout(() => window.print(), 0)")
+            deadline = time.monotonic() + smoke.STEP_TIMEOUT_S
+            dialogs = []
+            while time.monotonic() < deadline and not dialogs:
+                tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", display],
+                                      capture_output=True, text=True, timeout=30).stdout
+                dialogs = [line for line in tree.splitlines() if '"Print"' in line]
+                time.sleep(0.3)
+            failures.check(bool(dialogs), "window.print() opens the print dialog")
+            if dialogs and shutil.which("xwd"):
+                dump = subprocess.run(["xwd", "-silent", "-id", dialogs[0].split()[0], "-display",
+                                       display], capture_output=True, timeout=30).stdout
+                with open(os.path.join(results, "merid-desktop-print-dialog.png"), "wb") as f:
+                    f.write(smoke.window_png(dump))
+        finally:
+            stop(host)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--dist", required=True)
     parser.add_argument("--results", required=True)
+    parser.add_argument("--native-binary")
     args = parser.parse_args()
     os.makedirs(args.results, exist_ok=True)
 
@@ -151,17 +194,14 @@ def main():
             with open(window_path, "wb") as f:
                 f.write(smoke.window_png(dump))
             print(f"screenshot of the window: {window_path}")
+        if args.native_binary:
+            stop(host)  # one host on the profile at a time
+            native_dialog(args.native_binary, env, display, failures, args.results)
     except Exception as error:  # noqa: BLE001 - any failure of the run is a test failure
         traceback.print_exc()
         failures.check(False, "the run completed", repr(error))
     finally:
-        if host.poll() is None:
-            os.killpg(host.pid, signal.SIGTERM)
-            try:
-                host.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                os.killpg(host.pid, signal.SIGKILL)
-                host.wait()
+        stop(host)
         log.close()
         xvfb.terminate()
         xvfb.wait(timeout=20)
