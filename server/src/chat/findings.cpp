@@ -193,6 +193,13 @@ public:
         const auto all = facts(key);
         return all.empty() ? nullptr : all.front();
     }
+    // The date of the first document of `type` that has one.
+    std::string document_date(const std::string& type) const {
+        for (const auto& [id, d] : m_.documents) {
+            if (d.document_type == type && !d.document_date.empty()) return d.document_date;
+        }
+        return "";
+    }
     bool has_document(const std::string& type) const {
         return std::any_of(m_.documents.begin(), m_.documents.end(),
                            [&](const auto& d) { return d.second.document_type == type; });
@@ -510,6 +517,12 @@ void tender(Writer& w) {
         s += " on " + long_date(date->normalized) + " " + w.cite(*date);
         if (to) s += w.cite(*to);
         w.out.lead.push_back(s + ".");
+    } else if (w.has_document("tender_letter")) {
+        // A letter whose tender date was not read from it still shows the defense was tendered.
+        std::string s = "The defense was tendered: a tender letter";
+        const auto dated = w.document_date("tender_letter");
+        if (!dated.empty()) s += " of " + long_date(dated);
+        w.out.lead.push_back(s + " is on file.");
     }
     if (response) {
         std::string s =
@@ -518,7 +531,7 @@ void tender(Writer& w) {
             s += ": " + said(g->value) + " " + w.cite(*g);
         }
         w.out.lead.push_back(s + ".");
-    } else if (date) {
+    } else if (date || w.has_document("tender_letter")) {
         w.out.lead.push_back("The file holds no answer to the tender yet.");
     }
     if (!date && !response && !w.has_document("tender_letter")) {

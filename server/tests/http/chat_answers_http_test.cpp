@@ -136,7 +136,14 @@ std::string lead_of(const json::object& done) {
     const auto start = text.find("**In short:** ");
     if (start == std::string::npos) return "";
     const auto end = text.find("\n\n", start);
-    return lower(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    const auto para =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string lead;
+    for (std::size_t i = 0; i < para.size(); ++i) {
+        if (para[i] == '\\' && i + 1 < para.size()) ++i;  // a Markdown escape: "\\#5 rebar"
+        lead += para[i];
+    }
+    return lower(lead);
 }
 
 // Every citation quotes the document text at its range, in UTF-16 units.
