@@ -59,7 +59,30 @@ std::string said(const std::string& v) {
                           s.back() == ':' || s.back() == ' ')) {
         s.pop_back();
     }
+    // The full stop of a closing abbreviation stays: "Batista Restoration Co., Inc.".
+    static const std::set<std::string> abbreviations = {"inc", "co", "corp", "ltd", "jr", "sr"};
+    const auto space = s.rfind(' ');
+    std::string last = s.substr(space == std::string::npos ? 0 : space + 1);
+    for (auto& ch : last) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (abbreviations.count(last) && collapse(v).size() > s.size() &&
+        collapse(v)[s.size()] == '.') {
+        s += '.';
+    }
     return escape_markdown(s);
+}
+
+// How a fall relates to what was involved: "from the ladder", "through the floor opening".
+std::string fall_from(const std::string& equipment) {
+    std::string e = equipment;
+    for (auto& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* w : {"opening", "hole", "shaft", "skylight", "trench"}) {
+        if (e.find(w) != std::string::npos) return " through the ";
+    }
+    for (const char* w :
+         {"ladder", "scaffold", "roof", "platform", "lift", "stair", "hoist", "beam", "deck"}) {
+        if (e.find(w) != std::string::npos) return " from the ";
+    }
+    return " involving the ";
 }
 
 // The value two facts are compared by.
@@ -354,7 +377,7 @@ void height(Writer& w) {
         return;
     }
     std::string s = w.person() + " fell about " + f->normalized + " feet";
-    if (const auto* e = w.fact("accident.equipment")) s += " from the " + said(e->value);
+    if (const auto* e = w.fact("accident.equipment")) s += fall_from(e->value) + said(e->value);
     s += " " + w.cite(*f);
     if (const auto* e = w.fact("accident.equipment")) s += " " + w.cite(*e);
     w.out.lead.push_back(s + ".");
@@ -663,7 +686,7 @@ void posture(Writer& w, const CaseMaterial& m) {
         h && !h->normalized.empty() && h->normalized != "0") {
         std::string line = "The claim rests on a fall of about " + h->normalized + " feet";
         if (const auto* e = w.fact("accident.equipment")) {
-            line += " from the " + said(e->value) + " " + w.cite(*e);
+            line += fall_from(e->value) + said(e->value) + " " + w.cite(*e);
         }
         w.out.lead.push_back(line + " " + w.cite(*h) + ".");
     }
