@@ -4,6 +4,7 @@
 #include "chat/question.hpp"
 
 using namespace merid::server;
+namespace intelligence = merid::server::intelligence;
 using chat::Intent;
 using chat::QuestionScope;
 using chat::Subject;
@@ -120,6 +121,159 @@ TEST(Findings, NamesDatesTheWayAnAnswerReadsThem) {
     EXPECT_EQ(chat::long_date("2027-12-01"), "December 1, 2027");
     EXPECT_EQ(chat::long_date("soon"), "soon");
     EXPECT_EQ(chat::long_date("2023-13-01"), "2023-13-01");
+}
+
+intelligence::Fact fact(const std::string& key, const std::string& value,
+                        const std::string& normalized, std::int64_t document_id, int start) {
+    intelligence::Fact f;
+    f.key = key;
+    f.value = value;
+    f.normalized = normalized;
+    f.document_id = document_id;
+    f.chunk_id = document_id * 10;
+    f.page = 1;
+    f.char_start = start;
+    f.char_end = start + static_cast<std::int64_t>(value.size());
+    f.quote = value;
+    return f;
+}
+
+chat::CaseMaterial material() {
+    chat::CaseMaterial m;
+    m.record.id = 7;
+    m.record.caption = "Ruiz v. Skyline Builders LLC";
+    m.record.claimant = "Ana Ruiz";
+    m.record.judge = "Hon. Miriam T. Halvorsen";
+    m.record.next_appearance = "2026-05-01";
+    m.record.trial_date = "2027-03-02";
+    m.record.status = "active";
+    m.record.stage = "depositions";
+    m.record.corrections["assigned_judge"] = {"2026-11-02T10:00:00Z", "Eleanor Whitcombe", 12};
+    m.documents[11] = {"Accident Report.pdf", "accident_report", "2023-03-15", ""};
+    m.documents[12] = {"EBT Ruiz.pdf", "ebt_plaintiff", "2024-06-01", ""};
+    m.documents[13] = {"Policy.pdf", "insurance_policy", "2023-01-01", ""};
+    m.documents[14] = {"ROR.pdf", "reservation_of_rights_letter", "2023-09-01", ""};
+    m.facts = {fact("accident.height_feet", "14 feet", "14", 11, 100),
+               fact("accident.equipment", "unsecured extension ladder", "", 11, 40),
+               fact("accident.height_feet", "about 8 feet", "8", 12, 900),
+               fact("accident.height_feet", "14 feet", "14", 11, 100)};
+    m.open_items = {{"Serve the IME notice", "high", std::string("2026-04-20")}};
+    m.today = "2026-04-01";
+    return m;
+}
+
+std::string lead_text(const chat::Findings& f) {
+    std::string s;
+    for (const auto& l : f.lead) s += l + " ";
+    return s;
+}
+
+TEST(Findings, LeadWithTheFactAndStateADisagreementWithBothSources) {
+    const chat::ModelRun run{"local", "merid-extractive-1", "local_extractive", 0};
+    auto m = material();
+    const auto both = chat::case_findings(chat::classify("How far did she fall?"), m, run);
+    ASSERT_TRUE(both.answered);
+    const auto text = lead_text(both);
+    EXPECT_NE(text.find("the accident report gives 14 feet [Doc #11 ch.0 p.1]"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("the plaintiff deposition gives 8 feet [Doc #12 ch.0 p.1]"),
+              std::string::npos)
+        << text;
+    // The repeated fact is cited once; each citation quotes its fact's place.
+    ASSERT_EQ(both.citations.size(), 2u);
+    EXPECT_EQ(both.citations[1].locator.char_start, 900);
+    EXPECT_EQ(both.citations[1].quote, "about 8 feet");
+
+    m.facts.erase(m.facts.begin() + 2);
+    const auto one = chat::case_findings(chat::classify("How far did she fall?"), m, run);
+    EXPECT_EQ(
+        one.lead.at(0),
+        "Ana Ruiz fell about 14 feet from the unsecured extension ladder [Doc #11 ch.0 p.1].");
+}
+
+TEST(Findings, TheRecordIsCitedWithItsCorrectionAndPastDatesAreNotNext) {
+    const chat::ModelRun run{"local", "merid-extractive-1", "local_extractive", 0};
+    auto m = material();
+    const auto judge = chat::case_findings(chat::classify("Who is the judge?"), m, run);
+    EXPECT_EQ(judge.lead.at(0),
+              "The case is assigned to Hon. Miriam T. Halvorsen [case record, corrected by "
+              "Eleanor Whitcombe on November 2, 2026].");
+    EXPECT_TRUE(judge.citations.empty());
+
+    const auto next = chat::case_findings(chat::classify("When is the next court date?"), m, run);
+    EXPECT_EQ(lead_text(next).find("The next court date is May 1, 2026"), 0u) << lead_text(next);
+    m.today = "2026-06-01";
+    const auto later = chat::case_findings(chat::classify("When is the next court date?"), m, run);
+    EXPECT_EQ(later.lead.at(0), "Trial is set for March 2, 2027 [case record].");
+    m.today = "2027-04-01";
+    const auto past = chat::case_findings(chat::classify("When is the next court date?"), m, run);
+    EXPECT_TRUE(past.gap);
+    EXPECT_FALSE(past.answered);
+    EXPECT_EQ(past.lead.at(0),
+              "The case record holds no upcoming court date; the last recorded appearance was "
+              "May 1, 2026; trial was set for March 2, 2027 [case record].");
+}
+
+TEST(Findings, SayWhatTheFileDoesNotHoldAndWhatItDoes) {
+    const chat::ModelRun run{"local", "merid-extractive-1", "local_extractive", 0};
+    const auto m = material();
+    const auto tender = chat::case_findings(chat::classify("Has it been tendered?"), m, run);
+    EXPECT_TRUE(tender.gap);
+    EXPECT_FALSE(tender.answered);
+    EXPECT_EQ(tender.lead.at(0),
+              "The file holds no tender letter; the insurance policy and a reservation of "
+              "rights letter are on file.");
+    const auto employer = chat::case_findings(chat::classify("Who was her employer?"), m, run);
+    EXPECT_TRUE(employer.gap);
+    EXPECT_EQ(employer.lead.at(0).find("The file holds nothing on the plaintiff’s employer; an "
+                                       "accident report and an ebt plaintiff are on file."),
+              0u)
+        << employer.lead.at(0);
+    // No subject known: nothing is said, the passages answer.
+    const auto none = chat::case_findings(chat::classify("Summarize the deposition"), m, run);
+    EXPECT_TRUE(none.lead.empty());
+    EXPECT_FALSE(none.answered || none.gap);
+}
+
+TEST(Findings, PostureAndWhatToVerifyFirstCiteEveryLine) {
+    const chat::ModelRun run{"local", "merid-extractive-1", "local_extractive", 0};
+    const auto m = material();
+    const auto posture = chat::case_findings(chat::classify("Give me the case posture"), m, run);
+    ASSERT_TRUE(posture.answered);
+    EXPECT_EQ(posture.lead.at(0).find("Ruiz v. Skyline Builders LLC is active, at the depositions "
+                                      "stage, before Hon. Miriam T. Halvorsen [case record"),
+              0u)
+        << posture.lead.at(0);
+    const auto verify = chat::case_findings(chat::classify("What should I verify first?"), m, run);
+    const auto text = lead_text(verify);
+    EXPECT_NE(text.find("The file disagrees on the height of the fall"), std::string::npos);
+    EXPECT_NE(text.find("The file holds no tender letter"), std::string::npos);
+    EXPECT_NE(text.find("Open: Serve the IME notice, due April 20, 2026 [case record, action "
+                        "items]."),
+              std::string::npos)
+        << text;
+    for (const auto& line : verify.lead) {
+        const bool sourced = line.find("[Doc #") != std::string::npos ||
+                             line.find("[case record") != std::string::npos ||
+                             line.find("The file holds no") == 0;
+        EXPECT_TRUE(sourced) << line;
+    }
+}
+
+TEST(Findings, AListLineNeedsEveryQualifierInTheCasesFacts) {
+    const chat::ModelRun run{"local", "merid-extractive-1", "local_extractive", 0};
+    auto m = material();
+    m.facts.push_back(fact("accident.type", "Fall / elevation-related", "", 11, 20));
+    const auto q = chat::classify("Which cases involve falls from ladders?");
+    const auto line = chat::list_line(q, m, run);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(line->case_id, 7);
+    EXPECT_EQ(line->group, "depositions");
+    EXPECT_EQ(line->text,
+              "**Ruiz v. Skyline Builders LLC**: Fall / elevation-related [Doc #11 ch.0 p.1]; "
+              "unsecured extension ladder [Doc #11 ch.0 p.1]");
+    EXPECT_EQ(line->citations.size(), 2u);
+    EXPECT_FALSE(chat::list_line(chat::classify("Which cases involve scaffolds?"), m, run));
 }
 
 }  // namespace
