@@ -244,8 +244,7 @@ Composed compose_list(const ComposeInput& in) {
                        escape_markdown(qualified.empty() ? in.question : qualified) + ".";
         return out;
     }
-    std::size_t hot = 0;
-    for (const auto& l : list.lines) hot += l.hot ? 1 : 0;
+    const auto hot = list.hot;
     out.markdown = "**In short:** " + std::to_string(list.matched) +
                    (list.matched == 1 ? " case" : " cases") + " of the " +
                    std::to_string(list.searched) + " you can see match (" +

@@ -43,6 +43,7 @@ struct PortfolioList {
     std::vector<CaseLine> lines;  // every matching case up to `limit`, by group
     std::size_t searched = 0;     // cases searched: every case the asker sees
     std::size_t matched = 0;      // cases that matched, listed or not
+    std::size_t hot = 0;          // of those, the cases marked hot
     std::size_t limit = 0;
     std::vector<std::string> qualifiers;
 };

@@ -175,6 +175,7 @@ PortfolioList portfolio_list(store::Connection& c, const http::Principal& who, c
         return a.hot && !b.hot;
     });
     list.matched = lines.size();
+    for (const auto& l : lines) list.hot += l.hot ? 1 : 0;
     if (lines.size() > list.limit) lines.resize(list.limit);
     list.lines = std::move(lines);
     return list;

@@ -903,6 +903,8 @@ std::optional<CaseLine> list_line(const Question& q, const CaseMaterial& m, cons
     for (const auto& qual : q.qualifiers) {
         const Fact* hit = nullptr;
         for (const auto& f : m.facts) {
+            // Fall protection is no fall: "No personal fall arrest equipment issued".
+            if (f.key == "accident.harness" || f.key == "accident.anchorage") continue;
             const auto words = words_of_text(f.value + " " + f.normalized);
             if (std::any_of(words.begin(), words.end(), [&](const std::string& w) {
                     return same_stem(w, qual) ||

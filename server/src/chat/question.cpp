@@ -113,18 +113,21 @@ bool cue_word_matches(std::string_view word, std::string_view cue) {
 // Words that frame a question without narrowing what it asks for.
 const std::set<std::string>& framing_words() {
     static const std::set<std::string> words = {
-        "a",    "about",  "across",   "all",      "an",        "and",    "any",       "are",
-        "case", "cases",  "claim",    "claims",   "did",       "do",     "does",      "every",
-        "file", "files",  "for",      "from",     "give",      "had",    "has",       "have",
-        "how",  "in",     "involve",  "involved", "involving", "is",     "labor",     "law",
-        "list", "matter", "matters",  "me",       "my",        "of",     "off",       "on",
-        "or",   "our",    "pleaded",  "pled",     "portfolio", "please", "section",   "show",
-        "that", "the",    "there",    "their",    "them",      "these",  "they",      "this",
-        "to",   "us",     "was",      "we",       "were",      "what",   "where",     "which",
-        "who",  "whose",  "with",     "alleged",  "alleging",  "under",  "plaintiff", "by",
-        "at",   "it",     "its",      "his",      "her",       "he",     "she",       "be",
-        "been", "being",  "asserted", "assert",   "asserting", "raise",  "raised",    "i",
-        "so",   "far",    "many",     "much",     "count",     "number"};
+        "a",         "about",     "across", "all",      "an",       "and",     "any",
+        "are",       "case",      "cases",  "claim",    "claims",   "did",     "do",
+        "does",      "every",     "file",   "files",    "for",      "from",    "give",
+        "had",       "has",       "have",   "how",      "in",       "involve", "involved",
+        "involving", "is",        "labor",  "law",      "list",     "matter",  "matters",
+        "me",        "my",        "of",     "off",      "on",       "or",      "our",
+        "pleaded",   "plead",     "pleads", "pleading", "alleges",  "allege",  "involves",
+        "pled",      "portfolio", "please", "section",  "show",     "that",    "the",
+        "there",     "their",     "them",   "these",    "they",     "this",    "to",
+        "us",        "was",       "we",     "were",     "what",     "where",   "which",
+        "who",       "whose",     "with",   "alleged",  "alleging", "under",   "plaintiff",
+        "by",        "at",        "it",     "its",      "his",      "her",     "he",
+        "she",       "be",        "been",   "being",    "asserted", "assert",  "asserting",
+        "raise",     "raised",    "i",      "so",       "far",      "many",    "much",
+        "count",     "number"};
     return words;
 }
 

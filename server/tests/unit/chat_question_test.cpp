@@ -89,6 +89,7 @@ TEST(QuestionClassifier, KeepsTheWordsThatNarrowAList) {
         {"Which cases have a §240 claim?", {"§240"}},
         {"List the cases with a scaffold collapse", {"scaffold", "collapse"}},
         {"Which cases involve injuries?", {}},
+        {"Which cases plead 241(6)?", {"241"}},
     };
     for (const auto& [question, want] : rows) {
         EXPECT_EQ(chat::classify(question).qualifiers, want) << question;
