@@ -301,6 +301,7 @@ public:
 
     Findings out;
     std::vector<std::string> sections_asked;  // "240", "241", "200" as the question names them
+    bool harness_asked = false;               // the question is about fall protection
     std::size_t gap_lines = 0;  // lead lines that say the file does not hold something
 
 private:
@@ -388,15 +389,21 @@ void device(Writer& w) {
                    [](const Fact& f) { return said(f.value); })) {
         return;
     }
+    std::vector<std::string> lines;
     if (const auto* e = w.fact("accident.equipment")) {
-        w.out.lead.push_back("The equipment involved was " + said(e->value) + " " + w.cite(*e) +
-                             ".");
+        lines.push_back("The equipment involved was " + said(e->value) + " " + w.cite(*e) + ".");
     }
     if (const auto* h = w.fact("accident.harness")) {
-        w.out.lead.push_back(std::string(h->normalized == "provided" ? "A harness was issued"
-                                                                     : "No harness was provided") +
-                             " " + w.cite(*h) + ".");
+        const auto line = std::string(h->normalized == "provided" ? "A harness was issued"
+                                                                  : "No harness was provided") +
+                          " " + w.cite(*h) + ".";
+        // "Was a harness provided?" is answered first.
+        if (w.harness_asked)
+            lines.insert(lines.begin(), line);
+        else
+            lines.push_back(line);
     }
+    for (auto& l : lines) w.out.lead.push_back(std::move(l));
 }
 
 void accident(Writer& w, const CaseMaterial& m) {
@@ -607,17 +614,24 @@ void parties(Writer& w, const CaseMaterial& m) {
 }
 
 void witnesses(Writer& w) {
-    std::vector<std::string> names;
-    std::string cites;
-    std::set<std::string> seen;
-    for (const char* key : {"accident.witness", "deposition.witness"}) {
+    // Who saw the accident, then who has been deposed: a deponent is no eyewitness.
+    for (const auto& [key, lead] :
+         {std::pair<const char*, const char*>{"accident.witness", "The witness named is "},
+          {"deposition.witness", "Deposed so far: "}}) {
+        std::vector<std::string> names;
+        std::string cites;
+        std::set<std::string> seen;
         for (const auto* f : w.facts(key)) {
             if (!seen.insert(lower(said(f->value))).second || names.size() == 4) continue;
             names.push_back(said(f->value));
             cites += w.cite(*f);
         }
+        if (names.empty()) continue;
+        std::string s = lead;
+        if (names.size() > 1 && std::string(key) == "accident.witness")
+            s = "The witnesses named are ";
+        w.out.lead.push_back(s + join(names) + " " + cites + ".");
     }
-    if (!names.empty()) w.out.lead.push_back("Witnesses named: " + join(names) + " " + cites + ".");
 }
 
 std::string status_words(const CaseRecord& r) {
@@ -785,6 +799,7 @@ const std::set<std::string>& gap_types(Subject s) {
 Findings case_findings(const Question& q, const CaseMaterial& m, const ModelRun& run) {
     Writer w(m, run);
     for (const auto& qual : q.qualifiers) {
+        if (same_stem(qual, "harness") || qual == "protection") w.harness_asked = true;
         for (const char* section : {"240", "241", "200"}) {
             if (qual.find(section) != std::string::npos) w.sections_asked.push_back(section);
         }

@@ -228,6 +228,15 @@ Question classify(const std::string& question) {
         const Subject keep = q.asks(Subject::VerifyFirst) ? Subject::VerifyFirst : Subject::Posture;
         q.subjects = {keep};
     }
+    // "Did the carrier disclaim?" asks about the carrier's answer, not the policy.
+    if ((q.asks(Subject::Disclaimer) || q.asks(Subject::Tender)) && q.asks(Subject::Coverage)) {
+        static const std::set<std::string> policy_words = {"coverage", "policy", "policies",
+                                                           "limits",   "limit",  "cgl"};
+        if (std::none_of(words.begin(), words.end(),
+                         [&](const std::string& w) { return policy_words.count(w) > 0; })) {
+            drop(Subject::Coverage);
+        }
+    }
     if (q.asks(Subject::Judge)) drop(Subject::CourtDates);  // "which court part is the judge"
     if (q.asks(Subject::Height)) drop(Subject::Device);     // "how far did he fall from the ladder"
 
