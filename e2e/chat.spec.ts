@@ -145,6 +145,53 @@ test.describe("Ask Merid on the full page", () => {
     await expect(page).toHaveURL(/\/chat$/);
   });
 
+  test("a citation opens the document viewer dialog with the cited passage highlighted", async ({
+    page,
+  }) => {
+    await page.goto("/chat");
+    await ask(page, QUESTION);
+    const answer = page.locator("[data-answer]").last();
+    await expect(answer).toBeVisible({ timeout: 60_000 });
+    const citations = answer.locator("[data-citation]");
+    await expect(citations.first()).toBeVisible();
+    const count = Math.min(await citations.count(), 8);
+    const dialog = page.getByRole("dialog");
+    const status = dialog.locator("[data-viewer-status]");
+    // A short or all-capitals quote may be refused a highlight by the viewer's quality check and
+    // shown with its receipt only; the first cited passage drawn highlighted is looked for.
+    for (let i = 0; i < count; i += 1) {
+      const pages = page.context().pages().length;
+      await citations.nth(i).click();
+      await expect(
+        dialog.locator('[data-document-viewer="modal"]'),
+      ).toBeVisible();
+      expect(page.context().pages().length).toBe(pages);
+      await expect(page).toHaveURL(/\/chat/);
+      const text = dialog.locator('[data-preview="text"]');
+      await expect(status.or(text)).toBeVisible({ timeout: 30_000 });
+      if (await status.isVisible()) {
+        await expect(status).toHaveText(
+          /PDF highlight found on p\.\d+|Highlight skipped|receipt available at p\.\d+/,
+          { timeout: 30_000 },
+        );
+        if (/PDF highlight found/.test((await status.textContent()) ?? "")) {
+          await expect(
+            dialog.locator("[data-highlight-box]").first(),
+          ).toBeVisible();
+          await page.screenshot({ path: `${shots}/chat-citation-viewer.png` });
+          await dialog.getByRole("button", { name: "Close viewer" }).click();
+          await expect(dialog).toHaveCount(0);
+          return;
+        }
+      }
+      await dialog.getByRole("button", { name: "Close viewer" }).click();
+      await expect(dialog).toHaveCount(0);
+    }
+    throw new Error(
+      `none of the first ${count} cited passages was highlighted`,
+    );
+  });
+
   test("stopping mid-answer keeps the partial text or reports the cancellation", async ({
     page,
   }) => {

@@ -23,7 +23,7 @@ namespace {
 
 }  // namespace
 
-int run(int argc, char** argv, const AssetTableData& (*assets)(), Plugin dialog) {
+int run(int argc, char** argv, const AssetTableData& (*assets)(), Plugin dialog, PrintRoute print) {
     const auto parsed = parse_options(std::span<char* const>(argv, static_cast<std::size_t>(argc)),
                                       QStringLiteral(MERID_DEV_URL));
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -42,7 +42,10 @@ int run(int argc, char** argv, const AssetTableData& (*assets)(), Plugin dialog)
 
     HostBuilder builder = HostBuilder::with_defaults();
     builder.plugin(fs_plugin()).plugin(dialog).plugin(shell_plugin());
-    builder.setup([](Application&) { return true; });
+    builder.setup([print = std::move(print)](Application& app) {
+        if (print) app.window().set_print_route(print);
+        return true;
+    });
     builder.invoke_handler(&handle_command);
 
     Context context = build_context_or_exit([&] { return build_context(options, assets()); });

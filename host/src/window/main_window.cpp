@@ -5,7 +5,11 @@
 namespace merid::host {
 
 MainWindow::MainWindow(const WindowConfig& config, QWebEngineProfile& profile)
-    : label_(config.label), view_(new QWebEngineView(this)), page_(new WebPage(&profile, view_)) {
+    : label_(config.label),
+      view_(new QWebEngineView(this)),
+      page_(new WebPage(&profile, view_)),
+      downloads_(new DownloadSaver(profile, this)),
+      printing_(new PrintService(*view_, this)) {
     setObjectName(
         QString::fromUtf8(config.label.data(), static_cast<qsizetype>(config.label.size())));
     setWindowTitle(config.title);

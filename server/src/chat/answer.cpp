@@ -51,8 +51,8 @@ void answer_question(app::Services& s, const http::Principal& who, const ChatReq
     status["context_tokens"] = context->context_tokens;
     if (!sink.emit("status", status)) return;
 
-    const auto written = write_answer(s, *conn, who, compose_input(*conn, r, scope, *context), sink,
-                                      options.token_pace_ms);
+    const auto written = write_answer(s, *conn, who, compose_input(*conn, who, r, scope, *context),
+                                      sink, options.token_pace_ms);
     if (!written) return;
     if (scope.case_id) {
         for (const auto& p :

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include "chat/findings.hpp"
+#include "chat/question.hpp"
 #include "pipeline/text_layout.hpp"
 
 namespace merid::server::chat {
@@ -24,9 +26,6 @@ std::string collapse(const std::string& s) {
     return out;
 }
 
-namespace {
-
-// Markdown would read these characters as markup inside a quote.
 std::string escape_markdown(const std::string& s) {
     std::string out;
     for (char ch : s) {
@@ -38,6 +37,8 @@ std::string escape_markdown(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 std::string us_date(const std::string& ymd) {
     if (ymd.size() != 10) return ymd;
@@ -69,6 +70,8 @@ std::string humanize(const std::string& key) {
     return out;
 }
 
+}  // namespace
+
 std::string source_label(const DocumentInfo& d, bool name_case) {
     std::string label = d.document_type.empty() ? d.filename : humanize(d.document_type);
     if (!d.document_date.empty()) label += " of " + us_date(d.document_date);
@@ -76,17 +79,21 @@ std::string source_label(const DocumentInfo& d, bool name_case) {
     return label;
 }
 
+namespace {
+
 // The question's own terms (the first `primary`) count 1 each, the words added for them 0.5.
 double term_hits(const std::string& sentence, const std::vector<std::string>& terms,
                  std::size_t primary = std::string::npos) {
-    std::string lower(sentence);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const auto words = words_of_text(sentence);
     double hits = 0;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         const auto& t = terms[i];
-        const std::size_t stem = t.size() > 5 ? t.size() - 2 : t.size();
-        if (lower.find(t.substr(0, stem)) != std::string::npos) hits += i < primary ? 1.0 : 0.5;
+        const bool found = std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+            return same_stem(w, t) ||
+                   (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0])) &&
+                    w.find(t) != std::string::npos);
+        });
+        if (found) hits += i < primary ? 1.0 : 0.5;
     }
     return hits;
 }
@@ -222,9 +229,84 @@ Citation citation_record(const Candidate& p, const DocumentInfo& info, std::size
     return c;
 }
 
-Composed compose_answer(const ComposeInput& in) {
+namespace {
+
+// One case per line under its stage, counted: "12 cases; 5 hot".
+Composed compose_list(const ComposeInput& in) {
     Composed out;
-    if (in.passages.empty()) {
+    const auto& list = *in.list;
+    std::string qualified;
+    for (const auto& q : list.qualifiers) qualified += (qualified.empty() ? "" : ", ") + q;
+    if (list.matched == 0) {
+        out.markdown = "**In short:** none of the " + std::to_string(list.searched) +
+                       (list.searched == 1 ? " case" : " cases") +
+                       " you can see holds a fact or passage matching " +
+                       escape_markdown(qualified.empty() ? in.question : qualified) + ".";
+        return out;
+    }
+    const auto hot = list.hot;
+    out.markdown = "**In short:** " + std::to_string(list.matched) +
+                   (list.matched == 1 ? " case" : " cases") + " of the " +
+                   std::to_string(list.searched) + " you can see match (" +
+                   escape_markdown(qualified) + ")";
+    if (hot) out.markdown += "; " + std::to_string(hot) + " hot";
+    out.markdown += ".";
+    std::string group;
+    std::set<std::int64_t> seen_docs;
+    for (const auto& l : list.lines) {
+        if (l.group != group) {
+            group = l.group;
+            std::size_t n = 0;
+            for (const auto& x : list.lines) n += x.group == group ? 1 : 0;
+            std::string name = group;
+            std::replace(name.begin(), name.end(), '_', ' ');
+            if (!name.empty()) name[0] = static_cast<char>(std::toupper(name[0]));
+            out.markdown += "\n\n**" + escape_markdown(name) + "** (" + std::to_string(n) + ")\n";
+        }
+        out.markdown += "\n- " + l.text;
+        for (const auto& c : l.citations) {
+            out.citations.push_back(c);
+            if (seen_docs.insert(c.document_id).second)
+                out.cited_document_ids.push_back(c.document_id);
+            out.locators.push_back({c.document_id, c.chunk_index, c.page});
+        }
+        out.case_ids.push_back(l.case_id);
+    }
+    if (list.matched > list.lines.size()) {
+        out.markdown += "\n\n_Stopped at " + std::to_string(list.lines.size()) +
+                        " cases: " + std::to_string(list.matched - list.lines.size()) +
+                        " more match. Narrow the question to see them._";
+    }
+    out.markdown += "\n\n_Every case you can see was searched; each line quotes its case file._";
+    return out;
+}
+
+}  // namespace
+
+Composed compose_answer(const ComposeInput& in) {
+    if (in.list) return compose_list(in);
+    const auto& found = in.findings;
+    if (found.gap && !found.answered) {
+        // What the file does not hold is the answer; no passage is quoted as if it were.
+        Composed out;
+        out.markdown = "**In short:** ";
+        for (std::size_t i = 0; i < found.lead.size(); ++i) {
+            out.markdown += (i ? " " : "") + found.lead[i];
+        }
+        return out;
+    }
+    Composed out;
+    if (found.answered) {
+        for (const auto& c : found.citations) {
+            out.citations.push_back(c);
+            if (std::find(out.cited_document_ids.begin(), out.cited_document_ids.end(),
+                          c.document_id) == out.cited_document_ids.end()) {
+                out.cited_document_ids.push_back(c.document_id);
+            }
+            out.locators.push_back({c.document_id, c.chunk_index, c.page});
+        }
+    }
+    if (in.passages.empty() && !found.answered) {
         out.markdown =
             "I could not find a passage in the documents in scope that answers this question. "
             "Try naming a person, a date or a kind of document that appears in the file.";
@@ -241,15 +323,34 @@ Composed compose_answer(const ComposeInput& in) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::set<std::int64_t> seen_docs;
+    std::set<std::int64_t> seen_docs(out.cited_document_ids.begin(), out.cited_document_ids.end());
+    std::set<std::int64_t> cited_chunks;
+    for (const auto& c : out.citations) cited_chunks.insert(c.chunk_id);
     std::vector<std::string> points;
+    if (found.answered) {
+        std::string lead = "**In short:** ";
+        for (std::size_t i = 0; i < found.lead.size(); ++i) lead += (i ? " " : "") + found.lead[i];
+        points.push_back(std::move(lead));
+        for (const auto& line : found.support) points.push_back(line);
+    }
+    // Beside the facts, a few passages the facts did not already quote.
+    const std::size_t passage_limit =
+        found.answered ? (in.full ? 4 : 2) + points.size() : std::string::npos;
     for (const auto& [rank_score, i] : order) {
+        if (points.size() >= passage_limit) break;
         const auto& p = in.passages[i];
+        if (cited_chunks.count(p.chunk_id)) continue;
         const auto info_it = in.documents.find(p.document_id);
         const DocumentInfo info = info_it == in.documents.end() ? DocumentInfo{} : info_it->second;
         std::vector<std::pair<std::size_t, std::size_t>> picks;
         auto first = best_sentence(p.text, in.terms, std::string::npos, primary);
         if (first.second <= first.first) continue;
+        // Under a lead from the facts, only a passage that speaks to the question adds to it.
+        if (found.answered &&
+            !passage_speaks_to(in.subject,
+                               p.text.substr(first.first, first.second - first.first))) {
+            continue;
+        }
         picks.push_back(first);
         if (in.full) {
             auto second = best_sentence(p.text, in.terms, first.first, primary);
@@ -293,9 +394,16 @@ Composed compose_answer(const ComposeInput& in) {
         for (std::size_t i = 1; i < points.size(); ++i) out.markdown += points[i] + "\n";
         out.markdown.pop_back();
     }
-    out.markdown += "\n\n_Quoted from " + std::to_string(out.cited_document_ids.size()) +
-                    (out.cited_document_ids.size() == 1 ? " document" : " documents") +
-                    " in scope; no model wrote this answer._";
+    const auto n = out.cited_document_ids.size();
+    const std::string docs = std::to_string(n) + (n == 1 ? " document" : " documents");
+    if (!found.answered) {
+        out.markdown += "\n\n_Quoted from " + docs + " in scope; no model wrote this answer._";
+    } else if (n == 0) {
+        out.markdown += "\n\n_From the case record; no model wrote this answer._";
+    } else {
+        out.markdown += "\n\n_From the case’s facts and record, quoted from " + docs +
+                        " in scope; no model wrote this answer._";
+    }
     return out;
 }
 

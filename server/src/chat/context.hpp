@@ -28,8 +28,10 @@ std::optional<Context> gather_context(store::Connection& c, const http::Principa
                                       const ChatRequest& r, const ResolvedScope& scope,
                                       EventSink& sink);
 
-// What a writer answers from: the question, the passages and the facts of their documents.
-ComposeInput compose_input(store::Connection& c, const ChatRequest& r, const ResolvedScope& scope,
-                           const Context& context);
+// What a writer answers from: the question, the passages and the facts of their documents;
+// for a question about one case the direct answer its facts and record give, and for a list
+// across the portfolio one cited line per matching case the asker sees.
+ComposeInput compose_input(store::Connection& c, const http::Principal& who, const ChatRequest& r,
+                           const ResolvedScope& scope, const Context& context);
 
 }  // namespace merid::server::chat

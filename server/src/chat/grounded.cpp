@@ -20,7 +20,27 @@ std::vector<PromptMessage> grounded_prompt(const ComposeInput& in) {
     } else {
         system += " Be brief: the few points that matter most.";
     }
-    std::string user = "Question: " + in.question + "\n\nPassages:\n";
+    std::string user = "Question: " + in.question + "\n";
+    // What the case's facts and record already answer, each with the tag of its passage (or
+    // "case record"): the model leads with it and cites the same way.
+    if (!in.findings.lead.empty() || (in.list && !in.list->lines.empty())) {
+        system +=
+            " Facts read from the case file come first below, each with its tag or marked "
+            "[case record]; lead with them when they answer the question, cite them by the same "
+            "tags, and state a disagreement between sources with both tags.";
+        user += "\nFacts:\n";
+        for (const auto& line : in.findings.lead) user += "- " + line + "\n";
+        if (in.list) {
+            user += "Matching cases: " + std::to_string(in.list->matched) + " of " +
+                    std::to_string(in.list->searched) + " searched";
+            if (in.list->matched > in.list->lines.size()) {
+                user += " (" + std::to_string(in.list->lines.size()) + " listed)";
+            }
+            user += "\n";
+            for (const auto& line : in.list->lines) user += "- " + line.text + "\n";
+        }
+    }
+    user += "\nPassages:\n";
     for (const auto& p : in.passages) {
         const auto it = in.documents.find(p.document_id);
         user += "\n[" + mention(p.document_id, p.chunk_index, p.page) + "]";

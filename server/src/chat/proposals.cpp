@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 
 #include "chat/store.hpp"
 #include "util/crypto.hpp"
@@ -16,54 +15,84 @@ namespace json = boost::json;
 
 namespace {
 
-// A case field a cited passage can contradict, found by pattern.
-struct FieldPattern {
-    const char* field;
-    std::regex pattern;
-};
-
-// The county a "COUNTY OF ..." heading names: the longest run of its leading words that is one
-// of the state's counties ("NEW YORK, ss." is New York, "KINGS SS" is Kings).
-std::optional<std::string> county_named(const std::string& words) {
-    for (auto end = words.size(); end != std::string::npos && end > 0;
-         end = words.rfind(' ', end - 1)) {
-        if (auto county = util::canonical_ny_county(words.substr(0, end))) return county;
+// Runs of whitespace as one blank, lower case: how two spellings of one name compare.
+std::string folded(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
     }
-    return std::nullopt;
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
 }
 
 }  // namespace
 
+std::optional<std::string> county_in_text(const std::string& text) {
+    // "COUNTY OF NEW YORK, ss.": the longest run of the leading words that is a county.
+    static const std::regex heading(R"(county of ([a-z][a-z.]*(?:[ \t]+[a-z][a-z.]*){0,2}))",
+                                    std::regex::icase);
+    // "Kings County", "New York County": the longest run of the words before it.
+    static const std::regex trailing(R"(((?:[a-z][a-z.]*[ \t]+){1,3})county\b)", std::regex::icase);
+    std::smatch m;
+    if (std::regex_search(text, m, heading)) {
+        const auto words = m[1].str();
+        for (auto end = words.size(); end != std::string::npos && end > 0;
+             end = words.find_last_of(" \t", end - 1)) {
+            if (auto county = util::canonical_ny_county(words.substr(0, end))) return county;
+        }
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), trailing), stop; it != stop; ++it) {
+        const auto words = (*it)[1].str();
+        for (std::size_t start = 0; start != std::string::npos && start < words.size();) {
+            if (auto county = util::canonical_ny_county(words.substr(start))) return county;
+            start = words.find_first_of(" \t", start);
+            if (start != std::string::npos) start = words.find_first_not_of(" \t", start);
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<CorrectionProposal> correction_proposals(store::Connection& c, std::int64_t case_id,
                                                      const std::vector<Citation>& citations) {
-    static const std::vector<FieldPattern> patterns = {
-        {"assigned_judge", std::regex(R"(Hon\. [A-Z][a-z]+(?: [A-Z]\.)? [A-Z][A-Za-z'\-]+)")},
-        {"county", std::regex(R"(COUNTY OF ([A-Z][A-Z.]*(?: [A-Z][A-Z.]*){0,2}))")},
-    };
+    static const std::regex judge(R"(Hon\. [A-Z][a-z]+(?: [A-Z]\.)? [A-Z][A-Za-z'\-]+)");
     const auto facts = case_facts(c, case_id);
     if (!facts) return {};
     std::map<std::string, std::string> current = {
         {"assigned_judge", facts->assigned_judge.value_or("")},
         {"county", facts->county.value_or("")}};
     std::vector<CorrectionProposal> out;
-    std::set<std::string> proposed;
+    const auto propose = [&](const char* field, const std::string& now, const std::string& value,
+                             const Citation& cit) {
+        out.push_back({util::uuid_v4(), field, now, value, cit.document_id, cit.quote,
+                       "The cited " + cit.filename + " gives " + value +
+                           ", but the case record says " + now + "."});
+    };
+    bool judge_done = false, county_done = false;
     for (const auto& cit : citations) {
-        for (const auto& p : patterns) {
-            std::smatch m;
-            if (proposed.count(p.field) || !std::regex_search(cit.quote, m, p.pattern)) continue;
-            std::string value = m.size() > 1 && m[1].matched ? m[1].str() : m[0].str();
-            std::string now = current[p.field];
-            if (std::string(p.field) == "county") {
-                auto county = county_named(value);
-                if (!county) continue;
-                value = std::move(*county);
-                now = util::canonical_ny_county(now).value_or(now);
+        std::smatch m;
+        if (!judge_done && !current["assigned_judge"].empty() &&
+            std::regex_search(cit.quote, m, judge)) {
+            const auto& now = current["assigned_judge"];
+            if (folded(now) != folded(m[0].str())) {
+                propose("assigned_judge", now, m[0].str(), cit);
+                judge_done = true;
             }
-            if (now.empty() || now == value) continue;
-            out.push_back({util::uuid_v4(), p.field, now, value, cit.document_id, cit.quote,
-                           "The cited " + cit.filename + " gives " + value +
-                               ", but the case record says " + now + "."});
-            proposed.insert(p.field);
+        }
+        if (!county_done && !current["county"].empty()) {
+            // Compared as counties: "COUNTY OF NEW YORK" agrees with "New York", "Kings County"
+            // with "Kings"; a recorded value that is no county is shown as it stands.
+            if (const auto value = county_in_text(cit.quote)) {
+                const auto& recorded = current["county"];
+                const auto now = util::canonical_ny_county(recorded).value_or(recorded);
+                if (now != *value) {
+                    propose("county", now, *value, cit);
+                    county_done = true;
+                }
+            }
         }
     }
     return out;

@@ -1,9 +1,11 @@
 #pragma once
 // Corrections to the case record that an answer's citations support: a cited passage naming a
-// judge or county other than the one recorded is proposed as a correction, never applied.
+// judge or county other than the one recorded is proposed as a correction, never applied. Values
+// are compared as names (letter case and spacing aside; counties by their canonical name).
 
 #include <boost/json.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct CorrectionProposal {
     std::string source_quote;
     std::string rationale;
 };
+
+// The New York county a text names, by its canonical name: "COUNTY OF NEW YORK" is New York,
+// "Kings County" is Kings, "county of richmond" is Richmond; nothing when it names none.
+std::optional<std::string> county_in_text(const std::string& text);
 
 // At most one proposal per field, from the first citation that contradicts a recorded value;
 // none when the case records no value for the field.

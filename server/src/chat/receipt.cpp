@@ -13,6 +13,8 @@ Receipt make_receipt(const ResolvedScope& scope, const std::vector<Candidate>& p
     std::set<std::int64_t> contributing;
     if (scope.case_id && scope.response_scope != "cross_portfolio") {
         contributing.insert(*scope.case_id);
+    } else if (!composed.case_ids.empty()) {
+        contributing.insert(composed.case_ids.begin(), composed.case_ids.end());
     } else {
         for (const auto& p : passages) {
             for (auto id : composed.cited_document_ids) {
@@ -22,9 +24,10 @@ Receipt make_receipt(const ResolvedScope& scope, const std::vector<Candidate>& p
     }
     Receipt r;
     r.response_scope = scope.response_scope;
-    r.source_hit_state = passages.empty()             ? "no_usable_sources"
-                         : composed.citations.empty() ? "uncited"
-                                                      : "cited";
+    // An answer from the case's facts cites passages retrieval may not have returned.
+    r.source_hit_state = !composed.citations.empty() ? "cited"
+                         : passages.empty()          ? "no_usable_sources"
+                                                     : "uncited";
     r.case_id = scope.case_id;
     r.contributing_case_ids.assign(contributing.begin(), contributing.end());
     r.effective_document_ids.assign(scope.effective.begin(), scope.effective.end());

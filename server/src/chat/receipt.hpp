@@ -34,7 +34,8 @@ struct Receipt {
 };
 
 // The receipt of the answer as written from these passages within the scope. The cases that
-// contributed are the asked-for case, or across the portfolio those of the cited documents.
+// contributed are the asked-for case, or across the portfolio the cases a list names, else those
+// of the cited documents.
 Receipt make_receipt(const ResolvedScope& scope, const std::vector<Candidate>& passages,
                      const Composed& composed);
 

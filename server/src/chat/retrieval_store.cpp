@@ -88,4 +88,28 @@ std::map<std::int64_t, DocumentInfo> document_info(store::Connection& c,
     return out;
 }
 
+std::map<std::int64_t, PassageRow> passage_rows(store::Connection& c,
+                                                const std::set<std::int64_t>& chunk_ids) {
+    std::map<std::int64_t, PassageRow> out;
+    auto st = c.prepare(
+        "SELECT document_id, case_id, chunk_index, page, char_start, char_end, text FROM chunks "
+        "WHERE id = ?");
+    for (auto id : chunk_ids) {
+        st.bind(1, id);
+        if (st.step()) {
+            out[id] = {id,
+                       st.get_int(0),
+                       st.get_int(1),
+                       static_cast<int>(st.get_int(2)),
+                       static_cast<int>(st.get_int(3)),
+                       st.get_int(4),
+                       st.get_int(5),
+                       st.get_text(6),
+                       0};
+        }
+        st.reset();
+    }
+    return out;
+}
+
 }  // namespace merid::server::chat

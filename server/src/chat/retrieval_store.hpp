@@ -38,6 +38,10 @@ std::vector<PassageRow> ranked_passages(store::Connection& c, const std::string&
                                         const std::set<std::int64_t>& documents, bool all_documents,
                                         std::size_t limit);
 
+// Each existing passage among `chunk_ids`, by id (rank 0).
+std::map<std::int64_t, PassageRow> passage_rows(store::Connection& c,
+                                                const std::set<std::int64_t>& chunk_ids);
+
 // File name, effective type, date and case caption of each existing document among `ids`.
 std::map<std::int64_t, DocumentInfo> document_info(store::Connection& c,
                                                    const std::set<std::int64_t>& ids);

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "chat/question.hpp"
 #include "chat/retrieval_store.hpp"
 
 namespace merid::server::chat {
@@ -52,11 +53,10 @@ std::vector<std::string> words_of(const std::string& text) {
     return out;
 }
 
-// A term matches a word that starts with its stem (the index stems with Porter; this is the
-// same idea, roughly, for reranking).
+// A term matches a word of its stem, the practice's false friends aside (the index stems with
+// Porter; this is the same idea, roughly, for reranking).
 bool matches(const std::string& word, const std::string& term) {
-    const std::size_t stem = term.size() > 5 ? term.size() - 2 : term.size();
-    return word.compare(0, stem, term, 0, stem) == 0;
+    return same_stem(word, term);
 }
 
 void rerank(Candidate& c, const std::vector<std::string>& terms) {

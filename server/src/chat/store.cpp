@@ -1,5 +1,6 @@
 #include "chat/store.hpp"
 
+#include "auth/access.hpp"
 #include "store/row.hpp"
 #include "util/crypto.hpp"
 
@@ -114,6 +115,74 @@ std::optional<std::string> other_carrier(store::Connection& c, std::int64_t case
     st.bind(1, case_id);
     if (!st.step()) return std::nullopt;
     return st.get_text(0);
+}
+
+namespace {
+
+constexpr const char* kRecordColumns =
+    "c.id, c.case_caption, coalesce(c.claimant_name, ''), coalesce(c.nyscef_index_number, ''), "
+    "coalesce(c.court, ''), coalesce(c.county, ''), coalesce(c.assigned_judge, ''), "
+    "coalesce(c.ias_part, ''), coalesce(c.case_status, ''), coalesce(c.case_stage, ''), "
+    "coalesce(c.next_appearance, ''), coalesce(c.trial_date, ''), coalesce(c.accident_date, ''), "
+    "coalesce(c.employer, ''), coalesce(c.plaintiff_employer, ''), coalesce(c.defense_firm, ''), "
+    "coalesce(c.operating_entity, ''), c.is_priority";
+
+CaseRecord record_row(const store::Statement& st) {
+    CaseRecord r;
+    r.id = st.get_int(0);
+    std::string* fields[] = {&r.caption,      &r.claimant,
+                             &r.index_number, &r.court,
+                             &r.county,       &r.judge,
+                             &r.ias_part,     &r.status,
+                             &r.stage,        &r.next_appearance,
+                             &r.trial_date,   &r.accident_date,
+                             &r.employer,     &r.plaintiff_employer,
+                             &r.defense_firm, &r.operating_entity};
+    int col = 1;
+    for (auto* f : fields) *f = st.get_text(col++);
+    r.is_priority = st.get_int(col) != 0;
+    return r;
+}
+
+}  // namespace
+
+std::optional<CaseRecord> case_record_of(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(std::string("SELECT ") + kRecordColumns + " FROM cases c WHERE c.id = ?");
+    st.bind(1, case_id);
+    if (!st.step()) return std::nullopt;
+    auto r = record_row(st);
+    auto corr = c.prepare(
+        "SELECT f.field, f.at, coalesce(u.full_name, u.email, ''), f.source_document_id "
+        "FROM case_field_corrections f LEFT JOIN users u ON u.id = f.user_id "
+        "WHERE f.case_id = ? ORDER BY f.at, f.id");
+    corr.bind(1, case_id);
+    while (corr.step()) {
+        FieldCorrection fc{corr.get_text(1), corr.get_text(2), std::nullopt};
+        if (corr.get_opt_text(3)) fc.source_document_id = corr.get_int(3);
+        r.corrections[corr.get_text(0)] = std::move(fc);
+    }
+    return r;
+}
+
+std::vector<CaseRecord> visible_case_records(store::Connection& c, const http::Principal& who) {
+    const auto scope = auth::case_scope(who);
+    auto st = c.prepare(std::string("SELECT ") + kRecordColumns + " FROM cases c WHERE " +
+                        scope.condition + " AND c.is_skeleton = 0 ORDER BY c.id");
+    scope.bind(st, 1);
+    std::vector<CaseRecord> out;
+    while (st.step()) out.push_back(record_row(st));
+    return out;
+}
+
+std::vector<OpenItem> open_action_items(store::Connection& c, std::int64_t case_id) {
+    auto st = c.prepare(
+        "SELECT action, coalesce(priority, ''), deadline FROM action_items "
+        "WHERE case_id = ? AND status = 'open' "
+        "ORDER BY deadline IS NULL, deadline, id");
+    st.bind(1, case_id);
+    std::vector<OpenItem> out;
+    while (st.step()) out.push_back({st.get_text(0), st.get_text(1), st.get_opt_text(2)});
+    return out;
 }
 
 }  // namespace merid::server::chat

@@ -3,6 +3,7 @@
 // the case facts answers are checked against.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "chat/conversation.hpp"
 #include "chat/directive.hpp"
+#include "http/message.hpp"
 #include "store/database.hpp"
 
 namespace merid::server::chat {
@@ -57,5 +59,33 @@ std::optional<std::string> claimant_name(store::Connection& c, std::int64_t case
 
 // A carrier of the case other than the named insured's, when one is recorded.
 std::optional<std::string> other_carrier(store::Connection& c, std::int64_t case_id);
+
+// The latest correction of a case field: who made it, when, and from which document.
+struct FieldCorrection {
+    std::string at;
+    std::string by;  // the user's name or e-mail; empty when the user is gone
+    std::optional<std::int64_t> source_document_id;
+};
+
+// The case record as an answer states it; empty text for a field not recorded.
+struct CaseRecord {
+    std::int64_t id = 0;
+    std::string caption, claimant, index_number, court, county, judge, ias_part, status, stage;
+    std::string next_appearance, trial_date, accident_date, employer, plaintiff_employer;
+    std::string defense_firm, operating_entity;
+    bool is_priority = false;
+    std::map<std::string, FieldCorrection> corrections;  // by field (column name)
+};
+std::optional<CaseRecord> case_record_of(store::Connection& c, std::int64_t case_id);
+
+// The cases the asker sees (skeleton cases aside), by id.
+std::vector<CaseRecord> visible_case_records(store::Connection& c, const http::Principal& who);
+
+struct OpenItem {
+    std::string action, priority;
+    std::optional<std::string> deadline;
+};
+// The case's open action items, the earliest deadline first.
+std::vector<OpenItem> open_action_items(store::Connection& c, std::int64_t case_id);
 
 }  // namespace merid::server::chat

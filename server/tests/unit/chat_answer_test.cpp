@@ -31,7 +31,8 @@ TEST(CorrectionProposals, OnlyACitedValueThatContradictsTheRecordIsProposedOnceP
             "INSERT INTO cases (id, case_caption, assigned_judge, county, created_at, updated_at) "
             "VALUES (1, 'Recorded', 'Hon. Ann B. Carter', 'Kings', 't', 't'), "
             "(2, 'Unrecorded', NULL, NULL, 't', 't'), "
-            "(3, 'Manhattan', NULL, 'New York', 't', 't')");
+            "(3, 'Manhattan', NULL, 'New York', 't', 't'), "
+            "(4, 'Spelled', 'HON. ANN B.  CARTER', 'kings county', 't', 't')");
         const auto judge = quoting(7, "Before Hon. Maria T. Lopez, J.S.C.");
         const auto county = quoting(8, "SUPREME COURT OF THE STATE OF NEW YORK COUNTY OF QUEENS");
         const auto same = quoting(9, "Hon. Ann B. Carter presiding, COUNTY OF KINGS");
@@ -62,6 +63,15 @@ TEST(CorrectionProposals, OnlyACitedValueThatContradictsTheRecordIsProposedOnceP
              {{"county", "St. Lawrence"}}},
             {"a place that is no county", 1, {quoting(13, "COUNTY OF GOTHAM")}, {}},
             {"unknown case", 99, {judge}, {}},
+            {"spellings of the recorded values agree", 4, {same}, {}},
+            {"a county written after its name",
+             1,
+             {quoting(15, "Supreme Court, Queens County")},
+             {{"county", "Queens"}}},
+            {"a lower-case heading",
+             3,
+             {quoting(16, "county of richmond")},
+             {{"county", "Richmond"}}},
         };
         for (const auto& k : cases) {
             const auto got = chat::correction_proposals(c, k.case_id, k.citations);
@@ -81,6 +91,23 @@ TEST(CorrectionProposals, OnlyACitedValueThatContradictsTheRecordIsProposedOnceP
                   "Hon. Ann B. Carter.");
     }
     fs::remove(file);
+}
+
+TEST(CorrectionProposals, CountyNamedInText) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"COUNTY OF NEW YORK", "New York"},
+        {"STATE OF NEW YORK, COUNTY OF NEW YORK, ss.:", "New York"},
+        {"SUPREME COURT OF THE STATE OF NEW YORK COUNTY OF KINGS\nINDEX NO.", "Kings"},
+        {"Kings County", "Kings"},
+        {"Supreme Court of the State of New York, New York County", "New York"},
+        {"county of richmond", "Richmond"},
+        {"COUNTY OF ST. LAWRENCE", "St. Lawrence"},
+        {"COUNTY OF NEW", std::nullopt},
+        {"COUNTY OF GOTHAM", std::nullopt},
+        {"the county clerk", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(chat::county_in_text(text), want) << text;
 }
 
 chat::Candidate passage(std::int64_t document_id, std::int64_t case_id) {

@@ -1,6 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { server } from "@/test/server";
+import { ChatRefusal } from "./chatRefusal";
 import { chatRequestBody, streamChat, type StreamHandlers } from "./streamChat";
 
 const perf = vi.hoisted(() => ({
@@ -51,6 +52,7 @@ function serveChunks(chunks: (string | Uint8Array)[], status = 200) {
 
 interface Collected {
   calls: [string, unknown][];
+  errors: Error[];
   settled: Promise<void>;
 }
 
@@ -60,6 +62,7 @@ function collect(
   untilEnd = true,
 ): Collected & { handle: AbortController } {
   const calls: [string, unknown][] = [];
+  const errors: Error[] = [];
   let finish: () => void = () => {};
   const settled = new Promise<void>((resolve) => {
     finish = resolve;
@@ -77,11 +80,12 @@ function collect(
     },
     onError: (e) => {
       calls.push(["error", e.message]);
+      errors.push(e);
       finish();
     },
   };
   const handle = streamChat(request, handlers);
-  return { calls, settled, handle };
+  return { calls, errors, settled, handle };
 }
 
 const INTERRUPTED_NO_TOKEN = "The answer stream ended before it returned a response. Please retry.";
@@ -162,9 +166,24 @@ describe("streamChat framing", () => {
 
 describe("streamChat failures", () => {
   it.each([
-    ["the body's detail", 403, { detail: "Not your case" }, "Not your case"],
-    ["the status without a detail", 502, "not json", "Stream error: 502"],
-  ])("an HTTP failure reports %s", async (_name, status, body, message) => {
+    ["the body's detail", 403, { detail: "Not your case" }, "Not your case", true],
+    [
+      "a refused question's detail",
+      422,
+      { detail: "The question is too long." },
+      "The question is too long.",
+      true,
+    ],
+    ["the status without a detail", 502, "not json", "Stream error: 502", false],
+    ["a 4xx without a detail", 400, { detail: "  " }, "Stream error: 400", false],
+    [
+      "a service failure's detail",
+      500,
+      { detail: "database is locked" },
+      "database is locked",
+      false,
+    ],
+  ])("an HTTP failure reports %s", async (_name, status, body, message, refused) => {
     server.use(
       http.post("*/api/chat/stream", () =>
         typeof body === "string"
@@ -172,9 +191,10 @@ describe("streamChat failures", () => {
           : HttpResponse.json(body, { status }),
       ),
     );
-    const { calls, settled } = collect();
+    const { calls, errors, settled } = collect();
     await settled;
     expect(calls).toEqual([["error", message]]);
+    expect(errors[0] instanceof ChatRefusal).toBe(refused);
     expect(perf.events).toEqual([
       expect.objectContaining({
         name: "chat.stream.error",

@@ -1,6 +1,8 @@
 import { nowMs, recordPerf } from "@/core/telemetry/perf";
 import { apiUrl } from "@/core/settings";
+import { ApiError } from "@/core/api/ApiError";
 import { detailOf } from "@/core/api/readJson";
+import { ChatRefusal } from "./chatRefusal";
 import { SseReader, type SseBlock } from "../utils/sseReader";
 import type {
   CorrectionProposal,
@@ -188,7 +190,13 @@ async function run(request: ChatRequest, handlers: StreamHandlers, signal: Abort
         errorBody = {};
       }
       emit("chat.stream.error", { status: response.status });
-      handlers.onError?.(new Error(detailOf(errorBody) ?? `Stream error: ${response.status}`));
+      const detail = detailOf(errorBody);
+      const refused = detail !== undefined && response.status >= 400 && response.status < 500;
+      handlers.onError?.(
+        refused
+          ? new ChatRefusal(detail, response.status)
+          : new ApiError(detail ?? `Stream error: ${response.status}`, response.status),
+      );
       return;
     }
     const reader = new SseReader(dispatch);

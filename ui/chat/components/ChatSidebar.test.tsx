@@ -2,6 +2,8 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { ApiError } from "@/core/api/ApiError";
+import { ChatRefusal } from "../api/chatRefusal";
 import type { ChatRequest, StreamHandlers } from "../api/streamChat";
 import { CLOSED_MARKER, STOPPED_MARKER, initialChatState, useChatStore } from "../stores/chatStore";
 import { ChatSidebar, PANEL_FAILURE, type ChatSidebarProps } from "./ChatSidebar";
@@ -132,10 +134,20 @@ describe("ChatSidebar", () => {
     expect(useChatStore.getState().error).toBe(error);
   });
 
-  it("shows its own sentence for any stream failure", async () => {
+  it("shows its own sentence for a stream failure", async () => {
     renderPanel();
     await ask("Q");
     act(() => calls[0].handlers.onError?.(new Error("Stream error: 500")));
+    expect(screen.getByRole("alert").textContent).toBe(PANEL_FAILURE);
+  });
+
+  it("shows the service's reason for a refused question, and the retry text for any other failure", async () => {
+    renderPanel();
+    await ask("Q");
+    act(() => calls[0].handlers.onError?.(new ChatRefusal("The question is too long.", 422)));
+    expect(screen.getByRole("alert").textContent).toBe("The question is too long.");
+    await ask("R");
+    act(() => calls[1].handlers.onError?.(new ApiError("Forbidden", 403)));
     expect(screen.getByRole("alert").textContent).toBe(PANEL_FAILURE);
   });
 

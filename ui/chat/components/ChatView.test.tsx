@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { MemoryRouter, Route, Routes } from "react-router";
@@ -98,6 +98,43 @@ describe("ChatView", () => {
     await ask("Q");
     act(() => calls[0].handlers.onError?.(new Error("Stream error: 503")));
     expect(screen.getByRole("alert").textContent).toBe("Stream error: 503");
+  });
+
+  it("opens a cited document in the viewer dialog at its passage, and closes it", async () => {
+    const quote = "The plaintiff was standing on the third rung of the ladder when it shifted.";
+    server.use(
+      http.get("*/api/pipeline/document/7/url", () =>
+        HttpResponse.json({
+          url: "/api/pipeline/document/7/content",
+          content_type: "text/plain",
+          filename: "foreman-notes.txt",
+        }),
+      ),
+      http.get("*/api/chat/document/7/text", () =>
+        HttpResponse.json({ document_id: 7, text: `Notes of the foreman.\n${quote}\nEnd.` }),
+      ),
+    );
+    const open = vi.spyOn(window, "open");
+    renderAt("/chat");
+    await ask("What happened?");
+    act(() =>
+      calls[0].handlers.onDone?.({
+        full_text: "He fell from the ladder [Doc #7 p.2].",
+        citations: [{ document_id: 7, page: 2, quote, filename: "foreman-notes.txt" }],
+        conversation_id: "c-1",
+      }),
+    );
+    await userEvent.click(await screen.findByRole("button", { name: "#7 p.2" }));
+
+    const viewer = await screen.findByRole("dialog", { name: "foreman-notes.txt" });
+    expect(await within(viewer).findByText(/Notes of the foreman/)).toBeTruthy();
+    await userEvent.click(within(viewer).getByRole("button", { name: "Show evidence" }));
+    await waitFor(() => expect(viewer.querySelector("mark")?.textContent).toBe(quote));
+    expect(open).not.toHaveBeenCalled();
+
+    await userEvent.click(within(viewer).getByRole("button", { name: "Close viewer" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    open.mockRestore();
   });
 
   it.each([

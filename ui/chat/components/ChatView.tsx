@@ -1,11 +1,12 @@
-import { useCallback, useRef } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useNavigate, useParams } from "react-router";
 import { useReadOnly } from "@/core/frame/guards";
-import { apiUrl } from "@/core/settings";
 import type { ResponseMode } from "../api/types";
 import { useChatStore } from "../stores/chatStore";
+import type { CitationRecord } from "../utils/evidenceTrace";
 import { ChatInput } from "./ChatInput";
 import { ChatMessageList } from "./ChatMessageList";
+import { CitedDocumentViewer, type OpenedDocument } from "./CitedDocumentViewer";
 import { useAnswerStream } from "./useAnswerStream";
 import { useStoredConversation } from "./useStoredConversation";
 
@@ -42,12 +43,12 @@ export function ChatView() {
     navigate("/chat", { replace: true });
   };
 
-  const openDocument = useCallback((id: number | string) => {
-    window.open(
-      apiUrl(`/api/chat/document/${encodeURIComponent(String(id))}/text`),
-      "_blank",
-      "noopener",
-    );
+  // A cited or referenced document opens in the viewer, at the cited passage when there is one.
+  const [opened, setOpened] = useState<OpenedDocument | null>(null);
+  const openDocument = useCallback((id: number | string, citation: CitationRecord) => {
+    const documentId = Number(id);
+    if (!Number.isSafeInteger(documentId) || documentId <= 0) return;
+    setOpened({ documentId, citation });
   }, []);
 
   if (readOnly) {
@@ -71,6 +72,7 @@ export function ChatView() {
       </div>
       <ChatMessageList onDocClick={openDocument} onFollowUp={(text) => send(text, "targeted")} />
       <ChatInput onSend={send} onStop={stop} />
+      <CitedDocumentViewer opened={opened} onClose={() => setOpened(null)} />
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef } from "react";
+import { ChatRefusal } from "../api/chatRefusal";
 import { streamChat, type ChatRequest } from "../api/streamChat";
 import type { DoneEvent } from "../api/types";
 import { useChatStore } from "../stores/chatStore";
@@ -7,7 +8,10 @@ import { useChatStore } from "../stores/chatStore";
 export type AnswerRequest = Omit<ChatRequest, "query" | "conversation_id" | "armed_silos">;
 
 export interface AnswerStreamOptions {
-  /** The error shown for any failed answer; by default the failure's own message. */
+  /**
+   * The error shown for a failed answer, except a question the service refused with its reason,
+   * which shows that reason; by default every failure's own message.
+   */
   failureText?: string;
   /** Proposed field corrections join the chat (a case-scoped chat only). */
   withCorrections?: boolean;
@@ -78,7 +82,7 @@ export function useAnswerStream({
           onError: (error) => {
             if (!live()) return;
             inFlight.current = null;
-            chat().setError(failureText ?? error);
+            chat().setError(failureText && !(error instanceof ChatRefusal) ? failureText : error);
           },
         },
       );
