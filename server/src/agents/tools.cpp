@@ -204,7 +204,7 @@ json::object run_ask(ToolContext& ctx, const json::object& args) {
     if (!context) raise(Errc::Unavailable, "The answer could not be prepared.");
     const auto written =
         chat::write_answer(ctx.services, ctx.conn, ctx.who,
-                           chat::compose_input(ctx.conn, r, scope, *context), sink, 0);
+                           chat::compose_input(ctx.conn, ctx.who, r, scope, *context), sink, 0);
     if (!written) raise(Errc::Unavailable, "The model provider stopped before the answer ended.");
     const auto receipt = chat::make_receipt(scope, context->passages, written->composed);
     json::object out;
