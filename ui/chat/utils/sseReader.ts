@@ -15,9 +15,10 @@ const E = 101;
  * `data: ` line win; a block missing either is skipped. Carriage returns are ordinary text. Text
  * after the last separator is held until more arrives and is dropped by `end`.
  *
- * Lines are read in place in each decoded piece (no copy of the block, no split), and the cost is
- * linear in the bytes read: a line that spans pieces is kept as a list of pieces and joined once,
- * when its LF arrives, so one very large event costs no more than its size.
+ * Lines are read in place in each decoded piece (no copy of a block or a line, no split), and the
+ * cost is linear in the bytes read: the start of a line that spans pieces is kept as a list of
+ * pieces and joined once, with the piece in which its LF arrives, so one very large event costs
+ * no more than its size.
  */
 export class SseReader {
   private readonly decoder = new TextDecoder("utf-8");
@@ -41,13 +42,14 @@ export class SseReader {
     }
     let from = 0;
     if (this.held.length > 0) {
-      // This LF ends the held line, which is not blank.
-      this.held.push(text.slice(0, lf));
-      const line = this.held.join("");
+      // The held line ends in this piece. Reading on in the joined copy rather than in the piece
+      // is also what keeps reading fast: a fresh flat string costs less per character read than
+      // the decoder's output.
+      const heldLength = this.held.reduce((sum, piece) => sum + piece.length, 0);
+      this.held.push(text);
+      text = this.held.join("");
       this.held = [];
-      this.field(line, 0, line.length);
-      from = lf + 1;
-      lf = text.indexOf("\n", from);
+      lf += heldLength;
     }
     // The block's fields stay in locals while this piece is read.
     let { event, data } = this;
@@ -58,7 +60,7 @@ export class SseReader {
         if (first === D && isDataField(text, from)) data = text.slice(from + 6, lf);
         else if (first === E && isEventField(text, from)) event = text.slice(from + 7, lf);
         from = lf + 1;
-        // Unless the blank line that ends the block follows at once.
+        // On to the next line, unless the blank line that ends the block follows at once.
         if (text.charCodeAt(from) !== LF) {
           lf = text.indexOf("\n", from);
           continue;
@@ -82,13 +84,6 @@ export class SseReader {
     this.held = [];
     this.event = null;
     this.data = null;
-  }
-
-  /** Reads the line `text[start, end)`. */
-  private field(text: string, start: number, end: number): void {
-    const first = text.charCodeAt(start);
-    if (first === D && isDataField(text, start)) this.data = text.slice(start + 6, end);
-    else if (first === E && isEventField(text, start)) this.event = text.slice(start + 7, end);
   }
 }
 
