@@ -7,6 +7,11 @@
 #include "http/errors.hpp"
 #include "http/json.hpp"
 #include "http/params.hpp"
+#include "store/generation.hpp"
+
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace merid::server::cases {
 
@@ -20,17 +25,101 @@ namespace {
 constexpr std::int64_t kMaxListLimit = 10000;
 constexpr const char* kCaseNotFound = "Case not found";
 
-Response list(app::Services& s, Request& req) {
-    CaseListFilter f;
+// Case list answers kept per user for the store generation they were read at, so an unchanged
+// portfolio is sent again as it was, without reading the store (a write anywhere moves the
+// generation on). An answer is handed back only to
+// the same user with the same role, firm and query, and only while the generation has not moved.
+class ListCache {
+public:
+    struct Key {
+        std::int64_t user_id = 0;
+        std::string role;
+        std::optional<std::int64_t> org_id;
+        CaseListFilter filter;
+
+        bool operator==(const Key& o) const {
+            return user_id == o.user_id && role == o.role && org_id == o.org_id &&
+                   filter.limit == o.filter.limit && filter.search == o.filter.search &&
+                   filter.county == o.filter.county && filter.case_stage == o.filter.case_stage &&
+                   filter.include_skeleton == o.filter.include_skeleton;
+        }
+    };
+
+    // The store's write generation; the watch opens on the store file at the first call.
+    std::uint64_t generation(const std::filesystem::path& file) {
+        std::call_once(watch_opened_, [&] { watch_ = std::make_unique<store::WriteWatch>(file); });
+        return watch_->generation();
+    }
+
+    std::shared_ptr<const std::string> find(const Key& key, std::uint64_t generation) {
+        const std::lock_guard lock(mutex_);
+        const auto it = entries_.find(key.user_id);
+        if (it == entries_.end() || it->second.generation != generation || !(it->second.key == key))
+            return nullptr;
+        return it->second.body;
+    }
+
+    void keep(Key key, std::uint64_t generation, std::shared_ptr<const std::string> body) {
+        if (body->size() > kMaxEntryBytes) return;
+        const std::lock_guard lock(mutex_);
+        if (const auto it = entries_.find(key.user_id); it != entries_.end()) {
+            bytes_ -= it->second.body->size();
+            entries_.erase(it);
+        }
+        if (bytes_ + body->size() > kMaxBytes) {
+            entries_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += body->size();
+        const auto user = key.user_id;
+        entries_.insert_or_assign(user, Entry{std::move(key), generation, std::move(body)});
+    }
+
+private:
+    static constexpr std::size_t kMaxEntryBytes = 8u << 20;
+    static constexpr std::size_t kMaxBytes = 64u << 20;
+
+    struct Entry {
+        Key key;
+        std::uint64_t generation = 0;
+        std::shared_ptr<const std::string> body;
+    };
+
+    std::once_flag watch_opened_;
+    std::unique_ptr<store::WriteWatch> watch_;
+    std::mutex mutex_;
+    std::unordered_map<std::int64_t, Entry> entries_;
+    std::size_t bytes_ = 0;
+};
+
+Response shared_json(std::shared_ptr<const std::string> body) {
+    Response r = http::json_response(200, std::string());
+    r.shared_body = std::move(body);
+    return r;
+}
+
+Response list(app::Services& s, ListCache& cache, Request& req) {
+    ListCache::Key key;
+    auto& f = key.filter;
     f.limit = http::query_int(req, "limit", 500, 1, kMaxListLimit);
     f.search = http::query_text(req, "search");
     f.county = http::query_text(req, "county");
     f.case_stage = http::query_text(req, "case_stage");
     f.include_skeleton = http::query_flag(req, "include_skeleton", false);
+    key.user_id = req.principal->user_id;
+    key.role = req.principal->role;
+    key.org_id = req.principal->org_id;
+
+    // Read before the store: a write committed while the answer is read moves the generation on
+    // from the one the answer is kept under.
+    const auto generation = cache.generation(s.db->file());
+    if (auto kept = cache.find(key, generation)) return shared_json(std::move(kept));
     auto conn = s.db->lease();
     json::object body;
     body["cases"] = json::value_from(list_cases(*conn, *req.principal, f));
-    return http::json_response(200, json::serialize(body));
+    auto bytes = std::make_shared<const std::string>(json::serialize(body));
+    cache.keep(std::move(key), generation, bytes);
+    return shared_json(std::move(bytes));
 }
 
 Response update(app::Services& s, Request& req) {
@@ -94,9 +183,10 @@ void register_case_routes(http::Router& r, app::Services& s) {
     const auto readers =
         http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Case);
     const auto writers = http::Access::only({Role::Admin, Role::Attorney}, http::Scope::Case);
+    auto list_cache = std::make_shared<ListCache>();
     r.add(http::Method::Get, "/api/cases",
           http::Access::only({Role::Admin, Role::Attorney, Role::Viewer}, http::Scope::Visible),
-          [&s](Request& req) { return list(s, req); });
+          [&s, list_cache](Request& req) { return list(s, *list_cache, req); });
     r.add(http::Method::Patch, "/api/cases/{case_id}", writers,
           [&s](Request& req) { return update(s, req); });
     r.add(http::Method::Get, "/api/cases/{case_id}", readers,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "store/database.hpp"
 #include "support/server_process.hpp"
 #include "util/crypto.hpp"
 
@@ -171,6 +172,70 @@ TEST(CasesHttp, PriorityChangesPersistAndAreRefusedToTheWrongPeople) {
         EXPECT_EQ(json::parse(r.body).at("is_priority").as_bool(), value);
         EXPECT_EQ(priority_of(own), std::optional<bool>(value));
     }
+}
+
+// The list answer is kept per user between writes: these are the faults such a keeping could have.
+TEST(CasesHttp, TheListFollowsEveryWriteAndNoUserIsAnsweredWithAnothersList) {
+    merid::server::util::crypto_init();
+    ServerProcess server;
+    const auto admin = token_for(server, "admin@merid.example");
+    const auto eleanor = token_for(server, "eleanor.whitcombe@whitcombe.example");
+    const auto sofia = token_for(server, "sofia.castellano@castellanobrandt.example");
+    const auto all = cases_of(server, admin);
+    const auto first = firm_cases(all, true);
+    const auto second = firm_cases(all, false);
+
+    // Users in turn, each asking more than once: always their own cases; unchanged, the same bytes.
+    const auto admin_body = server.get("/api/cases", admin).body;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ids_of(cases_of(server, eleanor)), first) << round;
+        EXPECT_EQ(ids_of(cases_of(server, sofia)), second) << round;
+        EXPECT_EQ(server.get("/api/cases", admin).body, admin_body) << round;
+        EXPECT_EQ(cases_of(server, admin, "?limit=2").size(), 2u) << round;
+    }
+
+    // A write through the service shows in the next answer of everyone who sees the case.
+    const auto own = *first.begin();
+    auto priority_in = [&](const std::string& token) -> std::optional<bool> {
+        for (const auto& row : cases_of(server, token)) {
+            const auto& o = row.as_object();
+            if (o.at("id").as_int64() == own && o.contains("is_priority")) {
+                return o.at("is_priority").as_bool();
+            }
+        }
+        return std::nullopt;
+    };
+    const bool flipped = !priority_in(eleanor).value_or(false);
+    ASSERT_EQ(server
+                  .send("PATCH", "/api/cases/" + std::to_string(own),
+                        flipped ? R"({"is_priority":true})" : R"({"is_priority":false})", admin)
+                  .status,
+              200);
+    EXPECT_EQ(priority_in(eleanor), std::optional<bool>(flipped));
+    EXPECT_EQ(priority_in(admin), std::optional<bool>(flipped));
+    EXPECT_NE(server.get("/api/cases", admin).body, admin_body);
+
+    // So does a write by another process: an assignment gives the second firm's attorney the case.
+    std::int64_t sofia_id = 0;
+    const auto users = json::parse(server.get("/api/access/users", admin).body);
+    for (const auto& u : users.as_array()) {
+        if (u.at("email").as_string() == "sofia.castellano@castellanobrandt.example") {
+            sofia_id = std::stoll(std::string(u.at("id").as_string()));
+        }
+    }
+    ASSERT_GT(sofia_id, 0);
+    {
+        merid::server::store::Connection c(server.data_dir() / "merid.sqlite3");
+        c.prepare(
+             "INSERT INTO case_assignments (case_id, user_id, role, created_at) "
+             "VALUES (?, ?, 'assigned', '2026-01-05T10:00:00Z')")
+            .bind_all(own, sofia_id)
+            .run();
+    }
+    auto widened = second;
+    widened.insert(own);
+    EXPECT_EQ(ids_of(cases_of(server, sofia)), widened);
+    EXPECT_EQ(ids_of(cases_of(server, eleanor)), first);
 }
 
 TEST(CasesHttp, ThreadPostsAreIdempotentCheckedAndCountedUnreadForOthers) {

@@ -7,6 +7,7 @@
 #include "auth/throttle.hpp"
 #include "auth/tokens_store.hpp"
 #include "auth/users_store.hpp"
+#include "store/generation.hpp"
 #include "store/migrate.hpp"
 #include "util/crypto.hpp"
 
@@ -171,6 +172,33 @@ TEST_F(StoreTest, EmailNormalisation) {
         {"a@b@firm.example", ""},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(auth::normalise_email(in), want) << in;
+}
+
+TEST_F(StoreTest, TheWriteWatchMovesOnEveryCommitAndOnNothingElse) {
+    store::WriteWatch watch(dir_ / "db.sqlite3");
+    const auto start = watch.generation();
+    auto count_users = [&] {
+        auto st = conn_->prepare("SELECT count(*) FROM users");
+        st.step();
+        return st.get_int(0);
+    };
+    EXPECT_EQ(count_users(), 1);
+    EXPECT_EQ(watch.generation(), start) << "a read";
+    {
+        store::Transaction t(*conn_);
+        conn_->prepare("UPDATE users SET email = 'x@firm.example'").run();
+    }
+    EXPECT_EQ(watch.generation(), start) << "a rolled-back write";
+
+    conn_->prepare("UPDATE users SET email = 'bea@firm.example'").run();
+    const auto after_one = watch.generation();
+    EXPECT_NE(after_one, start) << "a committed statement";
+    {
+        store::Transaction t(*conn_);
+        conn_->prepare("UPDATE users SET email = 'cy@firm.example'").run();
+        t.commit();
+    }
+    EXPECT_NE(watch.generation(), after_one) << "a committed transaction";
 }
 
 }  // namespace
