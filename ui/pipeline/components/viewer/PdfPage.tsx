@@ -1,6 +1,12 @@
 import { useEffect, useRef, useState } from "react";
 import type { Box } from "@/pipeline/utils/findPassage";
-import type { PdfDocument, PdfRenderer, PdfRenderTask } from "@/pipeline/utils/pdfRenderer";
+import type {
+  PdfDocument,
+  PdfPage as PdfDocumentPage,
+  PdfRenderer,
+  PdfRenderTask,
+} from "@/pipeline/utils/pdfRenderer";
+import type { DrawQueue } from "./drawQueue";
 import type { PageSize } from "./usePdfDocument";
 
 export interface PdfPageProps {
@@ -13,13 +19,16 @@ export interface PdfPageProps {
   /** Highlight boxes in page coordinates at scale 1. */
   boxes: readonly Box[] | null;
   pageRef: (pageNumber: number, element: HTMLDivElement | null) => void;
+  /** The viewer's draws in turn; without one the page draws at once. */
+  queue?: DrawQueue;
 }
 
 /**
  * One page box sized by the scale; it draws its canvas only while near the viewport and shows
  * its page number until the drawing has finished. A draw in progress is cancelled when the page,
  * the scale or the near state changes, and the canvas then gives up its pixels: a long document
- * scrolled end to end holds only the near pages' bitmaps.
+ * scrolled end to end holds only the near pages' bitmaps, and a page that stops being near lets
+ * the renderer drop what it kept for drawing it.
  */
 export function PdfPage({
   pageNumber,
@@ -30,6 +39,7 @@ export function PdfPage({
   pdf,
   boxes,
   pageRef,
+  queue,
 }: PdfPageProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const [drawnAt, setDrawnAt] = useState<number | null>(null);
@@ -43,8 +53,10 @@ export function PdfPage({
     if (!near || !canvas) return;
     let live = true;
     let task: PdfRenderTask | null = null;
-    (async () => {
-      const page = await pdf.getPage(pageNumber);
+    let page: PdfDocumentPage | null = null;
+    const draw = async () => {
+      if (!live) return;
+      page = await pdf.getPage(pageNumber);
       if (!live) return;
       const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio || 1;
       const viewport = page.getViewport(scale * ratio);
@@ -53,17 +65,27 @@ export function PdfPage({
       task = page.render(canvas, viewport);
       await task.promise;
       if (live) setDrawnAt(scale);
-    })().catch((error: unknown) => {
-      if (live && !renderer.isCancellation(error)) setDrawnAt(null);
-    });
+    };
+    let settled: () => void = () => {};
+    const drawing = new Promise<void>((resolve) => (settled = resolve));
+    const run = () =>
+      draw()
+        .catch((error: unknown) => {
+          if (live && !renderer.isCancellation(error)) setDrawnAt(null);
+        })
+        .finally(settled);
+    const withdraw = queue ? queue.enqueue(pageNumber, run) : (void run(), null);
     return () => {
       live = false;
+      withdraw?.();
       task?.cancel();
       canvas.width = 0;
       canvas.height = 0;
       setDrawnAt(null);
+      // Once its draw has settled, the page lets go of what the renderer kept for it.
+      void drawing.then(() => page?.release?.());
     };
-  }, [near, pdf, renderer, pageNumber, scale]);
+  }, [near, pdf, renderer, pageNumber, scale, queue]);
 
   const drawn = near && drawnAt === scale;
   return (
