@@ -6,6 +6,7 @@ import type {
   PdfRenderer,
   PdfRenderTask,
 } from "@/pipeline/utils/pdfRenderer";
+import { singleCanvas, type CanvasSource } from "./canvasPool";
 import type { DrawQueue } from "./drawQueue";
 import type { PageSize } from "./usePdfDocument";
 
@@ -21,6 +22,8 @@ export interface PdfPageProps {
   pageRef: (pageNumber: number, element: HTMLDivElement | null) => void;
   /** The viewer's draws in turn; without one the page draws at once. */
   queue?: DrawQueue;
+  /** The viewer's shared canvases; without them the page keeps a canvas of its own. */
+  canvases?: CanvasSource;
 }
 
 /**
@@ -40,8 +43,11 @@ export function PdfPage({
   boxes,
   pageRef,
   queue,
+  canvases,
 }: PdfPageProps) {
-  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const slotRef = useRef<HTMLDivElement>(null);
+  const [ownCanvas] = useState(singleCanvas);
+  const source = canvases ?? ownCanvas;
   const [drawnAt, setDrawnAt] = useState<number | null>(null);
   const width = Math.round(size.width * scale);
   const height = Math.round(size.height * scale);
@@ -49,22 +55,34 @@ export function PdfPage({
   // Draws the page on its canvas: no service read (the bytes came through the query cache), so
   // the flag only stops a superseded drawing from touching the view.
   useEffect(() => {
-    const canvas = canvasRef.current;
-    if (!near || !canvas) return;
+    const slot = slotRef.current;
+    if (!near || !slot) return;
     let live = true;
     let task: PdfRenderTask | null = null;
     let page: PdfDocumentPage | null = null;
+    let canvas: HTMLCanvasElement | null = null;
     const draw = async () => {
       if (!live) return;
+      // The canvas is taken when the draw starts, so only pages drawing or drawn hold one.
+      const target = source.take();
+      canvas = target;
+      target.setAttribute("aria-label", `Page ${pageNumber}`);
+      target.className = "block";
+      target.style.width = `${width}px`;
+      target.style.height = `${height}px`;
+      target.style.visibility = "hidden";
+      slot.append(target);
       page = await pdf.getPage(pageNumber);
       if (!live) return;
       const ratio = typeof window === "undefined" ? 1 : window.devicePixelRatio || 1;
       const viewport = page.getViewport(scale * ratio);
-      canvas.width = Math.floor(viewport.width);
-      canvas.height = Math.floor(viewport.height);
-      task = page.render(canvas, viewport);
+      target.width = Math.floor(viewport.width);
+      target.height = Math.floor(viewport.height);
+      task = page.render(target, viewport);
       await task.promise;
-      if (live) setDrawnAt(scale);
+      if (!live) return;
+      target.style.visibility = "visible";
+      setDrawnAt(scale);
     };
     let settled: () => void = () => {};
     const drawing = new Promise<void>((resolve) => (settled = resolve));
@@ -79,13 +97,22 @@ export function PdfPage({
       live = false;
       withdraw?.();
       task?.cancel();
-      canvas.width = 0;
-      canvas.height = 0;
+      const taken = canvas;
+      if (taken) {
+        taken.width = 0;
+        taken.height = 0;
+        taken.style.visibility = "hidden";
+        taken.remove();
+      }
       setDrawnAt(null);
-      // Once its draw has settled, the page lets go of what the renderer kept for it.
-      void drawing.then(() => page?.release?.());
+      // Once its draw has settled, the page hands its canvas back and lets go of what the
+      // renderer kept for drawing it.
+      void drawing.then(() => {
+        if (taken) source.give(taken);
+        page?.release?.();
+      });
     };
-  }, [near, pdf, renderer, pageNumber, scale, queue]);
+  }, [near, pdf, renderer, pageNumber, scale, width, height, queue, source]);
 
   const drawn = near && drawnAt === scale;
   return (
@@ -101,12 +128,8 @@ export function PdfPage({
           {pageNumber}
         </span>
       )}
-      <canvas
-        ref={canvasRef}
-        aria-label={`Page ${pageNumber}`}
-        className="block"
-        style={{ width, height, visibility: drawn ? "visible" : "hidden" }}
-      />
+      {/* The page's canvas, while it has one, is placed here by the draw. */}
+      <div ref={slotRef} data-canvas-slot="" />
       {boxes?.map((box, i) => (
         <span
           key={i}

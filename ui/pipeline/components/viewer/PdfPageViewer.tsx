@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { evidenceTrace, type CitationRecord } from "@/chat";
 import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
 import { VIEWER_UNAVAILABLE, type HighlightStatus } from "@/pipeline/utils/highlightSearch";
+import { createCanvasPool } from "./canvasPool";
 import { createDrawQueue } from "./drawQueue";
 import { PdfPage } from "./PdfPage";
 import { PdfToolbar } from "./PdfToolbar";
@@ -31,6 +32,7 @@ export function PdfPageViewer({
   const highlight = useHighlightSearch(doc.renderer, doc.pdf, documentId, citation, citedPage);
   const { goToPage, currentPage } = layout;
   const [queue] = useState(createDrawQueue);
+  const [canvases] = useState(() => createCanvasPool());
   useEffect(() => queue.setFocus(currentPage), [queue, currentPage]);
 
   const report = useRef(onHighlightStatusChange);
@@ -117,6 +119,7 @@ export function PdfPageViewer({
                 boxes={matchedPage === i + 1 ? (highlight.match?.boxes ?? null) : null}
                 pageRef={layout.pageRef}
                 queue={queue}
+                canvases={canvases}
               />
             ))}
           </div>
