@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import type { Box } from "@/pipeline/utils/findPassage";
 import type {
   PdfDocument,
@@ -31,9 +31,10 @@ export interface PdfPageProps {
  * its page number until the drawing has finished. A draw in progress is cancelled when the page,
  * the scale or the near state changes, and the canvas then gives up its pixels: a long document
  * scrolled end to end holds only the near pages' bitmaps, and a page that stops being near lets
- * the renderer drop what it kept for drawing it.
+ * the renderer drop what it kept for drawing it. Pages whose props did not change (all but the
+ * few entering or leaving the near set) are not rendered again when the column scrolls.
  */
-export function PdfPage({
+export const PdfPage = memo(function PdfPage({
   pageNumber,
   size,
   scale,
@@ -146,4 +147,4 @@ export function PdfPage({
       ))}
     </div>
   );
-}
+});
