@@ -19,6 +19,11 @@ export interface PdfPage {
   render(canvas: HTMLCanvasElement, viewport: PdfViewport): PdfRenderTask;
   /** The page's text items; items of other kinds (marked content) are left out. */
   textItems(): Promise<PageTextItem[]>;
+  /**
+   * Lets go of what drawing the page kept (its parsed drawing operations and their objects) when
+   * no draw of it is running; a later draw reads them again.
+   */
+  release?(): void;
 }
 
 export interface PdfDocument {

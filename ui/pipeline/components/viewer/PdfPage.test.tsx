@@ -5,6 +5,8 @@ import type {
   PdfPage as RendererPage,
   PdfRenderer,
 } from "@/pipeline/utils/pdfRenderer";
+import { createCanvasPool } from "./canvasPool";
+import { createDrawQueue } from "./drawQueue";
 import { PdfPage, type PdfPageProps } from "./PdfPage";
 
 /** A one-page document whose draws finish only when `finishDraws` is on. */
@@ -68,5 +70,35 @@ describe("PdfPage canvas", () => {
     expect(box.dataset.drawn).toBe("false");
     expect(canvas).toHaveStyle({ visibility: "hidden" });
     expect(box).toHaveTextContent("7");
+  });
+
+  it("draws on a shared canvas only while near and hands it to the next page that draws", async () => {
+    const doc = stubDocument();
+    const canvases = createCanvasPool();
+    const queue = createDrawQueue();
+    const page = (pageNumber: number, near: boolean) => (
+      <PdfPage {...props(doc, near)} pageNumber={pageNumber} canvases={canvases} queue={queue} />
+    );
+    const { container, rerender } = render(
+      <>
+        {page(1, true)}
+        {page(2, false)}
+      </>,
+    );
+    const box = (n: number) => container.querySelector<HTMLElement>(`[data-page-number="${n}"]`)!;
+    await waitFor(() => expect(box(1).dataset.drawn).toBe("true"));
+    const first = screen.getByLabelText<HTMLCanvasElement>("Page 1");
+    expect(box(2).querySelector("canvas")).toBeNull();
+
+    rerender(
+      <>
+        {page(1, false)}
+        {page(2, true)}
+      </>,
+    );
+    await waitFor(() => expect(box(2).dataset.drawn).toBe("true"));
+    expect(box(1).querySelector("canvas")).toBeNull();
+    expect(screen.getByLabelText("Page 2")).toBe(first);
+    expect(first).toHaveStyle({ visibility: "visible" });
   });
 });

@@ -1,8 +1,10 @@
 import { Download, Loader2 } from "lucide-react";
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { evidenceTrace, type CitationRecord } from "@/chat";
 import type { ViewerData } from "@/pipeline/api/loadViewerDocument";
 import { VIEWER_UNAVAILABLE, type HighlightStatus } from "@/pipeline/utils/highlightSearch";
+import { createCanvasPool } from "./canvasPool";
+import { createDrawQueue } from "./drawQueue";
 import { PdfPage } from "./PdfPage";
 import { PdfToolbar } from "./PdfToolbar";
 import { useHighlightSearch } from "./useHighlightSearch";
@@ -28,7 +30,10 @@ export function PdfPageViewer({
   const citedPage = citation ? evidenceTrace.inferredPage(citation) : null;
   const layout = usePdfLayout(columnRef, doc.sizes, citedPage);
   const highlight = useHighlightSearch(doc.renderer, doc.pdf, documentId, citation, citedPage);
-  const { goToPage } = layout;
+  const { goToPage, currentPage } = layout;
+  const [queue] = useState(createDrawQueue);
+  const [canvases] = useState(() => createCanvasPool());
+  useEffect(() => queue.setFocus(currentPage), [queue, currentPage]);
 
   const report = useRef(onHighlightStatusChange);
   useEffect(() => {
@@ -113,6 +118,8 @@ export function PdfPageViewer({
                 pdf={pdf}
                 boxes={matchedPage === i + 1 ? (highlight.match?.boxes ?? null) : null}
                 pageRef={layout.pageRef}
+                queue={queue}
+                canvases={canvases}
               />
             ))}
           </div>

@@ -33,6 +33,9 @@ function wrapPage(page: PdfjsPage): PdfPage {
       const content = await page.getTextContent();
       return content.items.filter(isTextItem);
     },
+    release() {
+      page.cleanup();
+    },
   };
 }
 

@@ -9,9 +9,11 @@ export interface PageSize {
 
 export interface PdfDocumentState {
   renderer: PdfRenderer | null;
+  /** The opened document; set while the page sizes are still being read. */
   pdf: PdfDocument | null;
   /** Every page's size at scale 1, read once per document. */
   sizes: PageSize[];
+  /** True until the page sizes are known. */
   loading: boolean;
   error: string | null;
 }
@@ -47,7 +49,9 @@ export function readPageSizes(pdf: PdfDocument): Promise<PageSize[]> {
 /**
  * Opens the PDF at `url` with the shared renderer and reads its page sizes. `url` is an object
  * link to bytes the viewer already read through the query cache; the opened document is not
- * kept in that cache because it must be destroyed when the view lets go of it.
+ * kept in that cache because it must be destroyed when the view lets go of it. The document is
+ * handed out as soon as it opens, so that work needing no layout (the citation search) runs
+ * while the sizes are read.
  */
 export function usePdfDocument(url: string | null): PdfDocumentState {
   const [state, setState] = useState<PdfDocumentState>(LOADING);
@@ -63,6 +67,8 @@ export function usePdfDocument(url: string | null): PdfDocumentState {
       const task = renderer.open(url);
       opened = task;
       const pdf = await task.promise;
+      if (!live) return;
+      setState({ ...LOADING, renderer, pdf });
       const sizes = await readPageSizes(pdf);
       if (live) setState({ renderer, pdf, sizes, loading: false, error: null });
     })().catch((error: unknown) => {

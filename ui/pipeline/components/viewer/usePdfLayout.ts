@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import {
   currentPageAt,
   fitToWidthScale,
@@ -88,25 +88,27 @@ export function usePdfLayout(
     goToPage(page, false);
   }, [goToPage]);
 
-  // A new document: start at the cited page, fit on the next frame, then place the cited page
-  // (once per document, without animation) when the fitted scale has been drawn.
-  useEffect(() => {
+  // A new document: start at the cited page and fit to width before the pages are first painted,
+  // then (once the fitted scale is laid out) place the cited page without animation, once per
+  // document. Pages draw only after that, so the renderer starts with the pages the reader sees.
+  const [placing, setPlacing] = useState(0);
+  useLayoutEffect(() => {
     if (sizes.length === 0) return;
     const start = startPage(citedPage, sizes.length);
     setCurrentPage(start);
     setFitMode(true);
     pendingFirstScroll.current = start > 1 ? start : null;
     setPlaced(false);
-    nextFrame(() => {
-      fit();
-      nextFrame(() => {
-        flushFirstScroll();
-        setPlaced(true);
-      });
-    });
+    fit();
+    setPlacing((n) => n + 1);
     // The cited page is read once per document.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [sizes]);
+  useLayoutEffect(() => {
+    if (placing === 0) return;
+    flushFirstScroll();
+    setPlaced(true);
+  }, [placing, flushFirstScroll]);
 
   // Column size: refit in fit mode after a width change of 24 px or more; the height sets the
   // near-viewport margin.
@@ -143,6 +145,14 @@ export function usePdfLayout(
       return;
     }
     const margin = Math.round(columnHeight || column.clientHeight);
+    // The pages near now, from the layout: the observer's first report comes a frame later.
+    const view = column.getBoundingClientRect();
+    const now = new Set<number>();
+    pages.current.forEach((element, page) => {
+      const box = element.getBoundingClientRect();
+      if (box.bottom >= view.top - margin && box.top <= view.bottom + margin) now.add(page);
+    });
+    setNear(now);
     const observer = new IntersectionObserver(
       (entries) =>
         setNear((previous) => {
