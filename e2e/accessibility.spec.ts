@@ -106,6 +106,41 @@ test("no serious or critical accessibility findings on the pages a person reache
     await check(`pipeline ${tab.toLowerCase()}`);
   }
 
+  await page.goto("/chat");
+  await expect(page.getByRole("textbox").first()).toBeVisible({
+    timeout: 30_000,
+  });
+  await check("chat");
+
+  await page.goto("/settings");
+  await expect(
+    page.getByRole("heading", { name: "Account settings" }),
+  ).toBeVisible();
+  await check("settings");
+
+  expect(findings).toEqual({});
+});
+
+test("no serious or critical findings in the administrator's console", async ({
+  page,
+}) => {
+  test.setTimeout(120_000);
+  await signIn(page, userWithRole("admin"));
+  await page.goto("/admin");
+  await expect(page.getByRole("columnheader").first()).toBeVisible({
+    timeout: 30_000,
+  });
+  await page.waitForLoadState("networkidle");
+  const findings: Record<string, string[]> = {};
+  let found = await blockingFindings(page);
+  if (found.length) findings.console = found;
+  // A user's account panel open, as an administrator sees it while sending a link.
+  await page
+    .getByRole("button", { name: /^Setup \/ reset: Account setup for / })
+    .nth(1)
+    .click();
+  found = await blockingFindings(page);
+  if (found.length) findings["account panel"] = found;
   expect(findings).toEqual({});
 });
 

@@ -106,7 +106,8 @@ export function readSettings(env: EnvSource): Settings {
       bareDomainSuffixes: parseSuffixTable(text(env, "VITE_SIGNIN_BARE_DOMAIN_SUFFIXES")),
     },
     fallbackHotList: list(text(env, "VITE_FALLBACK_HOT_LIST")).map((s) => s.toLowerCase()),
-    systemAccountEmail: text(env, "VITE_SYSTEM_ACCOUNT_EMAIL").toLowerCase(),
+    // The demo store's system account unless the build names another.
+    systemAccountEmail: text(env, "VITE_SYSTEM_ACCOUNT_EMAIL", "admin@merid.example").toLowerCase(),
     mcpEndpointUrl: stripTrailingSlashes(text(env, "VITE_MCP_ENDPOINT_URL")),
     mcpDocsUrl: text(env, "VITE_MCP_DOCS_URL"),
     desktopInstallerMacUrl: text(env, "VITE_DESKTOP_INSTALLER_MAC_URL"),

@@ -140,7 +140,7 @@ describe("Users section", () => {
     });
     renderUsers();
     await userEvent.click(
-      await screen.findByRole("button", { name: "Deactivate dana@harbor.test" }),
+      await screen.findByRole("button", { name: "Active: Deactivate dana@harbor.test" }),
     );
     expect(
       await screen.findByText(
@@ -148,21 +148,25 @@ describe("Users section", () => {
       ),
     ).toBeVisible();
     expect(sent[0]!.body).toEqual({ is_active: false });
-    expect(screen.getByRole("button", { name: "Deactivate dana@harbor.test" })).toHaveTextContent(
-      "Active",
-    );
+    expect(
+      screen.getByRole("button", { name: "Active: Deactivate dana@harbor.test" }),
+    ).toHaveTextContent("Active");
   });
 
   it.each([
     ["Role for ops@merid.test", true, "You cannot change your own role"],
-    ["Deactivate ops@merid.test", true, "You cannot deactivate your own account"],
+    ["Active: Deactivate ops@merid.test", true, "You cannot deactivate your own account"],
     ["Remove ops@merid.test", true, "You cannot remove your own account"],
     [
-      "Account setup for ops@merid.test",
+      "Setup / reset: Account setup for ops@merid.test",
       false,
       "Send a setup/reset link or disable password login",
     ],
-    ["Account setup for system@merid.test", true, "The system account cannot receive setup links"],
+    [
+      "Setup / reset: Account setup for system@merid.test",
+      true,
+      "The system account cannot receive setup links",
+    ],
     ["Remove system@merid.test", true, "The system account cannot be removed"],
     ["Role for system@merid.test", false, undefined],
     ["Remove dana@harbor.test", false, "Remove this user"],
@@ -180,15 +184,15 @@ describe("Users section", () => {
     const sent = accessBackend({ fail: 409, detail: "That user still owns an open export." });
     renderUsers();
     await userEvent.click(await screen.findByLabelText("Remove dana@harbor.test"));
-    expect(screen.getByLabelText("Remove dana@harbor.test")).toHaveTextContent("Confirm");
+    expect(screen.getByLabelText("Confirm: Remove dana@harbor.test")).toHaveTextContent("Confirm");
     await userEvent.click(screen.getByLabelText("Remove lee@harbor.test"));
     expect(screen.getByLabelText("Remove dana@harbor.test")).toHaveTextContent("Remove");
-    expect(screen.getByLabelText("Remove lee@harbor.test")).toHaveAttribute(
+    expect(screen.getByLabelText("Confirm: Remove lee@harbor.test")).toHaveAttribute(
       "title",
       "Click again to confirm",
     );
     expect(sent).toEqual([]);
-    await userEvent.click(screen.getByLabelText("Remove lee@harbor.test"));
+    await userEvent.click(screen.getByLabelText("Confirm: Remove lee@harbor.test"));
     expect(await screen.findByText("That user still owns an open export.")).toBeVisible();
     expect(sent).toEqual([{ method: "DELETE", path: "users/4", body: null }]);
     expect(await screen.findByText("lee@harbor.test")).toBeVisible();
@@ -200,8 +204,10 @@ describe("Users section", () => {
   ])("%s gets %s links; disabling password login is offered: %s", async (email, purpose, can) => {
     const sent = accessBackend();
     renderUsers();
-    await userEvent.click(await screen.findByLabelText(`Account setup for ${email}`));
-    expect(screen.getByLabelText(`Account setup for ${email}`)).toHaveTextContent("Close");
+    await userEvent.click(
+      await screen.findByLabelText(`Setup / reset: Account setup for ${email}`),
+    );
+    expect(screen.getByLabelText(`Close: Account setup for ${email}`)).toHaveTextContent("Close");
     const panel = screen.getByRole("group", { name: `Account options for ${email}` });
     const disable = within(panel).getByRole("button", { name: "Disable password login" });
     if (can) expect(disable).toBeEnabled();

@@ -352,9 +352,11 @@ describe("AdminView", () => {
     );
     const row = (await screen.findByText("Dana laptop")).closest("tr")!;
     expect(within(row).getByText("Active")).toBeVisible();
-    await userEvent.click(screen.getByRole("button", { name: "Deactivate dana@harbor.test" }));
+    await userEvent.click(
+      screen.getByRole("button", { name: "Active: Deactivate dana@harbor.test" }),
+    );
     expect(
-      await screen.findByRole("button", { name: "Activate dana@harbor.test" }),
+      await screen.findByRole("button", { name: "Inactive: Activate dana@harbor.test" }),
     ).toHaveTextContent("Inactive");
     await waitFor(() =>
       expect(

@@ -167,7 +167,8 @@ export function UsersSection({
                       <td className="py-1.5 pr-3">
                         <button
                           type="button"
-                          aria-label={`${active ? "Deactivate" : "Activate"} ${user.email}`}
+                          // The visible state leads the name, so speech input can say what it sees.
+                          aria-label={`${active ? "Active" : "Inactive"}: ${active ? "Deactivate" : "Activate"} ${user.email}`}
                           disabled={rules.own}
                           title={
                             rules.own
@@ -202,7 +203,7 @@ export function UsersSection({
                         <button
                           type="button"
                           className={`${BUTTON} whitespace-nowrap`}
-                          aria-label={`Account setup for ${user.email}`}
+                          aria-label={`${open ? "Close" : "Setup / reset"}: Account setup for ${user.email}`}
                           aria-expanded={open}
                           disabled={rules.system}
                           title={
@@ -219,7 +220,7 @@ export function UsersSection({
                         <button
                           type="button"
                           className={armed === String(user.id) ? ARMED : BUTTON}
-                          aria-label={`Remove ${user.email}`}
+                          aria-label={`${armed === String(user.id) ? "Confirm: " : ""}Remove ${user.email}`}
                           disabled={rules.own || rules.system}
                           title={
                             rules.own
