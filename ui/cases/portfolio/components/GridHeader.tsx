@@ -128,6 +128,7 @@ export function GridHeader({
   return (
     <div
       role="row"
+      aria-rowindex={1}
       className="sticky top-0 z-20 grid h-9 border-b border-hairline-pane bg-bg-muted"
       style={{ gridTemplateColumns: "var(--portfolio-columns)" }}
     >

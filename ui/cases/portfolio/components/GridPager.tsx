@@ -12,13 +12,12 @@ export const PAGE_SIZES = [10, 25, 50, 100] as const;
  */
 export function GridPager({ table }: { table: Table<GridFeatures, GridRow> }) {
   const { pageIndex, pageSize } = table.atoms.pagination.get();
-  const shown = table
-    .getPrePaginatedRowModel()
-    .rows.map((row) =>
-      row.getIsGrouped()
-        ? { group: true as const, expanded: row.getIsExpanded(), cases: row.getLeafRows().length }
-        : { group: false as const },
-    );
+  const shown = table.getPrePaginatedRowModel().rows.map((row) =>
+    row.getIsGrouped()
+      ? // One grouping level: a group's sub-rows are its cases (no flattened copy needed).
+        { group: true as const, expanded: row.getIsExpanded(), cases: row.subRows.length }
+      : { group: false as const },
+  );
   const { first, last, total } = pagerRange(shown, pageIndex, pageSize);
   const pageCount = Math.max(1, table.getPageCount());
   const nav =

@@ -9,9 +9,12 @@ const ROW = "grid h-14 border-b border-hairline-row";
 /** A full-width group row: its label and number of cases; a press opens or closes it. */
 export const GroupRow = memo(function GroupRow({
   row,
+  rowIndex,
   expanded,
 }: {
   row: PortfolioRow;
+  /** Place among all of the grid's rows, the header row being 1. */
+  rowIndex: number;
   expanded: boolean;
 }) {
   const label = String(row.groupingValue ?? "");
@@ -20,6 +23,8 @@ export const GroupRow = memo(function GroupRow({
     <div
       role="row"
       data-row-id={row.id}
+      aria-rowindex={rowIndex}
+      aria-level={1}
       aria-expanded={expanded}
       className={`${ROW} bg-bg-hover-half`}
       style={{ gridTemplateColumns: "1fr" }}
@@ -49,11 +54,14 @@ export const GroupRow = memo(function GroupRow({
  */
 export const DataRow = memo(function DataRow({
   row,
+  rowIndex,
   selected,
   active,
   columnIds,
 }: {
   row: PortfolioRow;
+  /** Place among all of the grid's rows, the header row being 1. */
+  rowIndex: number;
   selected: boolean;
   active: boolean;
   columnIds: string;
@@ -64,6 +72,8 @@ export const DataRow = memo(function DataRow({
     <div
       role="row"
       data-row-id={row.id}
+      aria-rowindex={rowIndex}
+      aria-level={2}
       aria-selected={selected}
       data-active={active || undefined}
       onClick={() => activateCase(id)}

@@ -122,6 +122,11 @@ export function PortfolioGrid({
   } as CSSProperties;
   const minWidth = visibleIds.reduce((sum, id) => sum + (widths[id] ?? columnMinWidth(id)), 0);
   const pageRows = table.getRowModel().rows;
+  // Only the page is in the document: each row says where it stands among all the grid's rows
+  // (the header row is row 1), and the grid gives their total, so assistive technology knows the
+  // full size.
+  const { pageIndex, pageSize } = table.atoms.pagination.get();
+  const firstRowIndex = pageIndex * pageSize + 2;
   const body = useRef<HTMLDivElement>(null);
   useRowMoves(body, pageRows);
 
@@ -130,19 +135,25 @@ export function PortfolioGrid({
       <div
         role="treegrid"
         aria-label="Cases"
-        aria-rowcount={table.getPrePaginatedRowModel().rows.length}
+        aria-rowcount={table.getPrePaginatedRowModel().rows.length + 1}
         className="relative min-h-0 flex-1 overflow-auto"
         style={style}
       >
         <div ref={body} style={{ minWidth }}>
           <GridHeader table={table} onResize={onResize} />
-          {pageRows.map((row) =>
+          {pageRows.map((row, index) =>
             row.getIsGrouped() ? (
-              <GroupRow key={row.id} row={row} expanded={row.getIsExpanded()} />
+              <GroupRow
+                key={row.id}
+                row={row}
+                rowIndex={firstRowIndex + index}
+                expanded={row.getIsExpanded()}
+              />
             ) : (
               <DataRow
                 key={row.id}
                 row={row}
+                rowIndex={firstRowIndex + index}
                 selected={row.getIsSelected()}
                 active={row.original.record.id === activeCaseId}
                 columnIds={columnIds}

@@ -160,6 +160,29 @@ describe("portfolio grid", () => {
     await waitFor(() => expect(within(pager).getByText("1 to 2 of 2")).toBeInTheDocument());
   });
 
+  it("gives assistive technology the full number of rows and each shown row's place", async () => {
+    // 30 hot cases in the open Hot Cases group: 31 rows below the header, two pages of 25.
+    const hot: CaseListRecord[] = Array.from({ length: 30 }, (_, i) => ({
+      id: 200 + i,
+      case_caption: `Hot ${i} v. Builder`,
+      accident_date: "2020-01-01",
+      is_priority: true,
+    }));
+    withRole("admin", hot);
+    renderApp("/cases");
+    const root = await grid();
+    expect(root).toHaveAttribute("aria-rowcount", "32");
+    const indexes = () =>
+      within(root)
+        .getAllByRole("row")
+        .map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(indexes()).toEqual(Array.from({ length: 26 }, (_, i) => i + 1));
+    expect(groupRows(root)[0]).toHaveAttribute("aria-level", "1");
+    await userEvent.click(screen.getByRole("button", { name: "Next page" }));
+    await waitFor(() => expect(indexes()).toEqual([1, 27, 28, 29, 30, 31, 32]));
+    expect(root).toHaveAttribute("aria-rowcount", "32");
+  });
+
   it("filters a column from its header menu and sorts from the header", async () => {
     withRole("admin");
     renderApp("/cases");

@@ -134,7 +134,7 @@ export const gridColumns = helper.columns([
   helper.accessor((row) => row.record.accident_date ?? "", {
     id: "dateOfLoss",
     header: "Date of Loss",
-    sortFn: byNumber((row) => row.lossTime),
+    sortFn: byNumber((row) => row.lossDay),
     sortUndefined: false,
     filterFn: textFilter,
   }),
