@@ -108,7 +108,10 @@ export function PortfolioGrid({
     () => groupsWithMatches(rows, quickFilterText).map((group) => `${GROUP_COLUMN}:${group}`),
     [rows, quickFilterText],
   );
-  const open = openGroups(expansion, quickFilterText, matchingGroupIds);
+  const open = useMemo(
+    () => openGroups(expansion, quickFilterText, matchingGroupIds),
+    [expansion, quickFilterText, matchingGroupIds],
+  );
   const filtered = useMemo(
     () => filterAndGroup(rows, quickFilterText, columnFilters),
     [rows, quickFilterText, columnFilters],
