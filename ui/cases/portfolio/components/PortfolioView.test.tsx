@@ -183,6 +183,35 @@ describe("portfolio grid", () => {
     expect(root).toHaveAttribute("aria-rowcount", "32");
   });
 
+  it("selects rows one by one, and all cases passing the filters, closed groups included", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    const all = screen.getByRole<HTMLInputElement>("checkbox", { name: "Select all cases" });
+    const selected = () =>
+      within(table)
+        .getAllByRole("row")
+        .filter((row) => row.getAttribute("aria-selected") === "true")
+        .map((row) => within(row).getAllByRole("gridcell")[1].querySelector("span")?.textContent);
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select Patel v. Tower Cranes" }));
+    expect(selected()).toEqual(["Patel v. Tower Cranes"]);
+    expect([all.checked, all.indeterminate]).toEqual([false, true]);
+
+    await userEvent.click(all);
+    expect([all.checked, all.indeterminate]).toEqual([true, false]);
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    expect(selected()).toEqual([
+      "Patel v. Tower Cranes",
+      "Smith v. Atlas Steel",
+      "Chen v. Skyline Corp",
+    ]);
+
+    await userEvent.click(all);
+    expect(selected()).toEqual([]);
+    expect([all.checked, all.indeterminate]).toEqual([false, false]);
+  });
+
   it("filters a column from its header menu and sorts from the header", async () => {
     withRole("admin");
     renderApp("/cases");
