@@ -97,9 +97,14 @@ function HeaderCell({
   );
 }
 
-function SelectAll({ table }: { table: GridTable }) {
-  const all = table.getIsAllRowsSelected();
-  const some = table.getIsSomeRowsSelected();
+/** The header's select-all box: over every case that passes the filters, open group or not. */
+export interface SelectAllState {
+  all: boolean;
+  some: boolean;
+  toggle: () => void;
+}
+
+function SelectAll({ all, some, toggle }: SelectAllState) {
   return (
     <div role="columnheader" className="flex items-center justify-center">
       <input
@@ -109,7 +114,7 @@ function SelectAll({ table }: { table: GridTable }) {
         ref={(element) => {
           if (element) element.indeterminate = some && !all;
         }}
-        onChange={table.getToggleAllRowsSelectedHandler()}
+        onChange={toggle}
         className="h-4 w-4 accent-accent"
       />
     </div>
@@ -119,21 +124,24 @@ function SelectAll({ table }: { table: GridTable }) {
 /** The header row: select-all, sortable labels with their menus, resize handles. */
 export function GridHeader({
   table,
+  selectAll,
   onResize,
 }: {
   table: GridTable;
+  selectAll: SelectAllState;
   onResize: (columnId: string, width: number) => void;
 }) {
   const headers = table.getHeaderGroups()[0]?.headers ?? [];
   return (
     <div
       role="row"
+      aria-rowindex={1}
       className="sticky top-0 z-20 grid h-9 border-b border-hairline-pane bg-bg-muted"
       style={{ gridTemplateColumns: "var(--portfolio-columns)" }}
     >
       {headers.map((header) =>
         header.column.id === "select" ? (
-          <SelectAll key={header.id} table={table} />
+          <SelectAll key={header.id} {...selectAll} />
         ) : (
           <HeaderCell key={header.id} header={header} onResize={onResize} />
         ),

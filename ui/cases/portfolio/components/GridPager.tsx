@@ -1,5 +1,7 @@
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import type { Table } from "@tanstack/react-table";
+import { useMemo } from "react";
+import type { ShownRow } from "../utils/gridPipeline";
 import type { GridRow } from "../utils/gridRows";
 import { pagerRange } from "../utils/pagerRange";
 import type { GridFeatures } from "./gridModel";
@@ -10,16 +12,25 @@ export const PAGE_SIZES = [10, 25, 50, 100] as const;
  * Page size choice, the range of cases shown and page navigation, in the monospace face. The
  * range counts cases, never group rows.
  */
-export function GridPager({ table }: { table: Table<GridFeatures, GridRow> }) {
+export function GridPager({
+  table,
+  shown,
+}: {
+  table: Table<GridFeatures, GridRow>;
+  /** The displayed rows before paging. */
+  shown: readonly ShownRow[];
+}) {
   const { pageIndex, pageSize } = table.atoms.pagination.get();
-  const shown = table
-    .getPrePaginatedRowModel()
-    .rows.map((row) =>
-      row.getIsGrouped()
-        ? { group: true as const, expanded: row.getIsExpanded(), cases: row.getLeafRows().length }
-        : { group: false as const },
-    );
-  const { first, last, total } = pagerRange(shown, pageIndex, pageSize);
+  const rows = useMemo(
+    () =>
+      shown.map((row) =>
+        row.kind === "group"
+          ? { group: true as const, expanded: row.expanded, cases: row.count }
+          : { group: false as const },
+      ),
+    [shown],
+  );
+  const { first, last, total } = pagerRange(rows, pageIndex, pageSize);
   const pageCount = Math.max(1, table.getPageCount());
   const nav =
     "inline-flex h-7 w-7 items-center justify-center rounded text-ink-600 hover:bg-bg-hover disabled:opacity-30 disabled:hover:bg-transparent";

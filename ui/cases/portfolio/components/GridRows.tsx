@@ -8,18 +8,27 @@ const ROW = "grid h-14 border-b border-hairline-row";
 
 /** A full-width group row: its label and number of cases; a press opens or closes it. */
 export const GroupRow = memo(function GroupRow({
-  row,
+  id,
+  label,
+  count,
+  rowIndex,
   expanded,
+  onToggle,
 }: {
-  row: PortfolioRow;
+  id: string;
+  label: string;
+  count: number;
+  /** Place among all of the grid's rows, the header row being 1. */
+  rowIndex: number;
   expanded: boolean;
+  onToggle: (id: string) => void;
 }) {
-  const label = String(row.groupingValue ?? "");
-  const count = row.subRows.length;
   return (
     <div
       role="row"
-      data-row-id={row.id}
+      data-row-id={id}
+      aria-rowindex={rowIndex}
+      aria-level={1}
       aria-expanded={expanded}
       className={`${ROW} bg-bg-hover-half`}
       style={{ gridTemplateColumns: "1fr" }}
@@ -27,7 +36,7 @@ export const GroupRow = memo(function GroupRow({
       <div role="gridcell" className="flex items-center">
         <button
           type="button"
-          onClick={() => row.toggleExpanded()}
+          onClick={() => onToggle(id)}
           className="flex h-full w-full items-center gap-2 px-3 text-left text-[11px] font-semibold uppercase tracking-[0.08em] text-ink-700 hover:bg-bg-hover"
         >
           {expanded ? (
@@ -49,11 +58,14 @@ export const GroupRow = memo(function GroupRow({
  */
 export const DataRow = memo(function DataRow({
   row,
+  rowIndex,
   selected,
   active,
   columnIds,
 }: {
   row: PortfolioRow;
+  /** Place among all of the grid's rows, the header row being 1. */
+  rowIndex: number;
   selected: boolean;
   active: boolean;
   columnIds: string;
@@ -64,6 +76,8 @@ export const DataRow = memo(function DataRow({
     <div
       role="row"
       data-row-id={row.id}
+      aria-rowindex={rowIndex}
+      aria-level={2}
       aria-selected={selected}
       data-active={active || undefined}
       onClick={() => activateCase(id)}

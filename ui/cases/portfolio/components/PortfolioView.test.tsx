@@ -160,6 +160,58 @@ describe("portfolio grid", () => {
     await waitFor(() => expect(within(pager).getByText("1 to 2 of 2")).toBeInTheDocument());
   });
 
+  it("gives assistive technology the full number of rows and each shown row's place", async () => {
+    // 30 hot cases in the open Hot Cases group: 31 rows below the header, two pages of 25.
+    const hot: CaseListRecord[] = Array.from({ length: 30 }, (_, i) => ({
+      id: 200 + i,
+      case_caption: `Hot ${i} v. Builder`,
+      accident_date: "2020-01-01",
+      is_priority: true,
+    }));
+    withRole("admin", hot);
+    renderApp("/cases");
+    const root = await grid();
+    expect(root).toHaveAttribute("aria-rowcount", "32");
+    const indexes = () =>
+      within(root)
+        .getAllByRole("row")
+        .map((row) => Number(row.getAttribute("aria-rowindex")));
+    expect(indexes()).toEqual(Array.from({ length: 26 }, (_, i) => i + 1));
+    expect(groupRows(root)[0]).toHaveAttribute("aria-level", "1");
+    await userEvent.click(screen.getByRole("button", { name: "Next page" }));
+    await waitFor(() => expect(indexes()).toEqual([1, 27, 28, 29, 30, 31, 32]));
+    expect(root).toHaveAttribute("aria-rowcount", "32");
+  });
+
+  it("selects rows one by one, and all cases passing the filters, closed groups included", async () => {
+    withRole("admin");
+    renderApp("/cases");
+    const table = await grid();
+    const all = screen.getByRole<HTMLInputElement>("checkbox", { name: "Select all cases" });
+    const selected = () =>
+      within(table)
+        .getAllByRole("row")
+        .filter((row) => row.getAttribute("aria-selected") === "true")
+        .map((row) => within(row).getAllByRole("gridcell")[1].querySelector("span")?.textContent);
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "Select Patel v. Tower Cranes" }));
+    expect(selected()).toEqual(["Patel v. Tower Cranes"]);
+    expect([all.checked, all.indeterminate]).toEqual([false, true]);
+
+    await userEvent.click(all);
+    expect([all.checked, all.indeterminate]).toEqual([true, false]);
+    await userEvent.click(within(table).getByRole("button", { name: /^2019/ }));
+    expect(selected()).toEqual([
+      "Patel v. Tower Cranes",
+      "Smith v. Atlas Steel",
+      "Chen v. Skyline Corp",
+    ]);
+
+    await userEvent.click(all);
+    expect(selected()).toEqual([]);
+    expect([all.checked, all.indeterminate]).toEqual([false, false]);
+  });
+
   it("filters a column from its header menu and sorts from the header", async () => {
     withRole("admin");
     renderApp("/cases");

@@ -1,15 +1,7 @@
 import {
   columnFilteringFeature,
-  columnGroupingFeature,
   columnVisibilityFeature,
   createColumnHelper,
-  createExpandedRowModel,
-  createFilteredRowModel,
-  createGroupedRowModel,
-  createPaginatedRowModel,
-  createSortedRowModel,
-  globalFilteringFeature,
-  rowExpandingFeature,
   rowPaginationFeature,
   rowSelectionFeature,
   rowSortingFeature,
@@ -17,37 +9,28 @@ import {
   type Row,
   type SortingState,
 } from "@tanstack/react-table";
-import { compareCaseGroups, HOT_CASES } from "../utils/caseGroups";
+import { HOT_CASES } from "../utils/caseGroups";
 import { caseColumnText } from "../utils/caseText";
-import {
-  columnTextMatches,
-  matchesQuickFilter,
-  quickFilterText,
-  quickFilterWords,
-} from "../utils/filters";
-import { compareMissingFirst, compareText, type GridRow } from "../utils/gridRows";
+import { columnTextMatches } from "../utils/filters";
+import type { GridRow } from "../utils/gridRows";
 
+/**
+ * The table keeps the grid's state (sorts, column filters, page, selection, visible columns) and
+ * builds rows for the cases on the page only; filtering, grouping, sorting and paging over the
+ * whole list run in `gridPipeline`, which sorts a group only once it is open.
+ */
 export const gridFeatures = tableFeatures({
   columnFilteringFeature,
-  globalFilteringFeature,
-  columnGroupingFeature,
   columnVisibilityFeature,
   rowSortingFeature,
-  rowExpandingFeature,
   rowPaginationFeature,
   rowSelectionFeature,
-  filteredRowModel: createFilteredRowModel(),
-  groupedRowModel: createGroupedRowModel(),
-  sortedRowModel: createSortedRowModel(),
-  expandedRowModel: createExpandedRowModel(),
-  paginatedRowModel: createPaginatedRowModel(),
 });
 
 export type GridFeatures = typeof gridFeatures;
 export type PortfolioRow = Row<GridFeatures, GridRow>;
 
 export const GROUP_COLUMN = "dolYearGroup";
-export const QUICK_COLUMN = "quickText";
 export const HOT_COLUMN = "hotToggle";
 
 /** Group order first, then policy year, then date of loss, all ascending. */
@@ -66,92 +49,59 @@ export function withGroupOrderFirst(sorting: SortingState): SortingState {
 /** Group row id of the hot cases; the only group that starts open. */
 export const HOT_GROUP_ROW_ID = `${GROUP_COLUMN}:${HOT_CASES}`;
 
+// The table only reads `autoRemove` (a blank filter is dropped); `gridPipeline` applies them.
 const textFilter = Object.assign(
   (row: PortfolioRow, columnId: string, filter: string) =>
     columnTextMatches(row.getValue(columnId), filter),
   { autoRemove: (value: unknown) => typeof value !== "string" || value.trim() === "" },
 );
 
-/** Quick filter: every word of the text occurs in the row's quick-filter text. */
-export const quickFilter = Object.assign(
-  (row: PortfolioRow, columnId: string, words: string[]) =>
-    matchesQuickFilter(row.getValue<string>(columnId), words),
-  { resolveFilterValue: (value: unknown) => quickFilterWords(String(value ?? "")) },
-);
-
-// Sort functions read the row's own data instead of `getValue`, and no column asks the table to
-// look for undefined values first (`sortUndefined: false`): they run n·log n times per sort.
-const byNumber = (pick: (row: GridRow) => number | null) => (a: PortfolioRow, b: PortfolioRow) =>
-  compareMissingFirst(pick(a.original), pick(b.original));
-
-const byText =
-  (pick: (row: GridRow) => string | null | undefined) => (a: PortfolioRow, b: PortfolioRow) =>
-    compareText(pick(a.original) ?? "", pick(b.original) ?? "");
-
 const helper = createColumnHelper<GridFeatures, GridRow>();
 
 /**
- * The grid's columns in display order. Cells render through `cellRenderers`, keyed by column id,
- * so this list never changes and the row models are not rebuilt by a render.
+ * The grid's columns in display order, for the header (labels, sort and filter state). Cells
+ * render through `renderGridCell`, keyed by column id; sorting and filtering are in
+ * `gridPipeline`.
  */
 export const gridColumns = helper.columns([
   helper.display({ id: "select", enableSorting: false, enableColumnFilter: false }),
   helper.accessor((row) => row.group, {
     id: GROUP_COLUMN,
     header: "Case Group",
-    sortFn: (a, b) => compareCaseGroups(a.original.group, b.original.group),
-    sortUndefined: false,
     enableColumnFilter: false,
   }),
   helper.accessor((row) => caseColumnText(row.record), {
     id: "case",
     header: "Case",
-    sortFn: (a, b, id) => compareText(a.getValue<string>(id), b.getValue<string>(id)),
-    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.operating_entity ?? "", {
     id: "defendant",
     header: "Defendant",
-    sortFn: byText((row) => row.record.operating_entity),
-    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.county ?? "", {
     id: "county",
     header: "County",
-    sortFn: byText((row) => row.record.county),
-    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.policyYear, {
     id: "policyYear",
     header: "Policy Year",
-    sortFn: byNumber((row) => row.policyYear),
-    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.accident_date ?? "", {
     id: "dateOfLoss",
     header: "Date of Loss",
-    sortFn: byNumber((row) => row.lossTime),
-    sortUndefined: false,
     filterFn: textFilter,
   }),
   helper.accessor((row) => row.record.doc_count ?? null, {
     id: "docs",
     header: "Docs",
-    sortFn: byNumber((row) => row.record.doc_count ?? null),
-    sortUndefined: false,
     enableColumnFilter: false,
   }),
   helper.display({ id: HOT_COLUMN, enableSorting: false, enableColumnFilter: false }),
   helper.display({ id: "open", enableSorting: false, enableColumnFilter: false }),
-  helper.accessor((row) => quickFilterText(row.record, row.policyYear), {
-    id: QUICK_COLUMN,
-    enableSorting: false,
-    enableColumnFilter: false,
-  }),
 ]);
 
 export interface ColumnLayout {

@@ -1,6 +1,6 @@
 import type { CaseListRecord } from "../types";
 import { caseColumnText } from "./caseText";
-import { formatDateOfLoss, parseLocalDate, yearOf } from "./dates";
+import { formatDateOfLoss, localDayKey, yearOf } from "./dates";
 
 /** The words of a quick-filter text: split at whitespace, lower-cased. */
 export function quickFilterWords(text: string): string[] {
@@ -26,7 +26,7 @@ export function quickFilterText(
     record.county ?? "",
     policyYear ?? "",
     record.accident_date ?? "",
-    parseLocalDate(record.accident_date) ? formatDateOfLoss(record.accident_date) : "",
+    localDayKey(record.accident_date) !== null ? formatDateOfLoss(record.accident_date) : "",
     record.doc_count ?? "",
   ]
     .join("\n")

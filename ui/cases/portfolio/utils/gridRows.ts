@@ -1,7 +1,7 @@
 import { settings } from "@/core/settings";
 import type { CaseListRecord } from "../types";
 import { HOT_CASES, isHotCase, UNDATED_CASES } from "./caseGroups";
-import { parseLocalDate } from "./dates";
+import { localDayKey } from "./dates";
 
 /**
  * One grid row: the record plus the values the grid groups and sorts on, worked out once per
@@ -13,19 +13,19 @@ export interface GridRow {
   /** `caseGroupOf` of the record. */
   group: string;
   policyYear: number | null;
-  /** Local-midnight time of the date of loss; null when missing or unparseable. */
-  lossTime: number | null;
+  /** The date of loss as YYYYMMDD (ordered as the days); null when missing or unparseable. */
+  lossDay: number | null;
 }
 
 function toGridRow(record: CaseListRecord, hotList: readonly string[]): GridRow {
   const hot = isHotCase(record, hotList);
-  const date = parseLocalDate(record.accident_date);
-  const policyYear = date ? date.getFullYear() : null;
+  const lossDay = localDayKey(record.accident_date);
+  const policyYear = lossDay === null ? null : Math.floor(lossDay / 10000);
   let group: string;
   if (hot) group = HOT_CASES;
   else if (policyYear === null) group = UNDATED_CASES;
   else group = String(policyYear).padStart(4, "0");
-  return { record, hot, group, policyYear, lossTime: date ? date.getTime() : null };
+  return { record, hot, group, policyYear, lossDay };
 }
 
 /** Grid rows in the order handed to the grid: hot cases first, each part in list order. */

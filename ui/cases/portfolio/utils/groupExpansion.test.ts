@@ -57,7 +57,7 @@ describe("groupsWithMatches", () => {
     hot: group === "Hot Cases",
     group,
     policyYear: accident_date ? Number(accident_date.slice(0, 4)) : null,
-    lossTime: null,
+    lossDay: null,
   });
   const rows = [
     row(1, "Hot Cases", "Kings", "2020-05-01"),
