@@ -1,30 +1,12 @@
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync } from "node:fs";
 import { expect, test, type Page } from "@playwright/test";
 import { userWithRole } from "./support/credentials";
+import { initializeGateway } from "./support/api";
+import { setupLinkFromOutbox } from "./support/outbox";
 import { bearer, signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
 mkdirSync(shots, { recursive: true });
-
-/** The set-up address of the newest outbox message sent to `email`. */
-function setupLinkFromOutbox(email: string): string | undefined {
-  const outbox = join(process.env.MERID_E2E_DATA_DIR ?? "", "outbox");
-  let files: string[] = [];
-  try {
-    files = readdirSync(outbox).sort();
-  } catch {
-    return undefined;
-  }
-  for (const file of files.reverse()) {
-    const text = readFileSync(join(outbox, file), "utf8");
-    if (!text.toLowerCase().includes(email)) continue;
-    const match =
-      /(?:https?:\/\/[^\s"<>/]+)?\/account\/setup\?token=[^\s"<>]+/.exec(text);
-    if (match) return match[0];
-  }
-  return undefined;
-}
 
 /** The case identifiers the service lists for the page's signed-in user. */
 async function visibleCaseIds(page: Page): Promise<number[]> {
@@ -42,24 +24,9 @@ async function visibleCaseIds(page: Page): Promise<number[]> {
 
 /** One MCP `initialize` call with an agent key; the gateway's status. */
 async function gatewayStatus(page: Page, key: string): Promise<number> {
-  const response = await page.request.post("/mcp", {
-    headers: {
-      Authorization: `Bearer ${key}`,
-      Accept: "application/json, text/event-stream",
-      "Content-Type": "application/json",
-    },
-    data: {
-      jsonrpc: "2.0",
-      id: 1,
-      method: "initialize",
-      params: {
-        protocolVersion: "2025-06-18",
-        capabilities: {},
-        clientInfo: { name: "access-journey", version: "1" },
-      },
-    },
-  });
-  return response.status();
+  return (
+    await initializeGateway(page.request, key, "access-journey")
+  ).status();
 }
 
 const section = (page: Page, title: string) =>

@@ -7,33 +7,11 @@ import {
   type Page,
 } from "@playwright/test";
 import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
+import { getJson, tokenFor } from "./support/api";
 import { signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
 mkdirSync(shots, { recursive: true });
-
-async function tokenFor(
-  request: APIRequestContext,
-  user: DemoUser,
-): Promise<string> {
-  const response = await request.post("/api/auth/login", {
-    data: { email: user.email, password: user.password },
-  });
-  expect(response.ok()).toBe(true);
-  return ((await response.json()) as { access_token: string }).access_token;
-}
-
-async function getJson<T>(
-  request: APIRequestContext,
-  token: string,
-  path: string,
-): Promise<T> {
-  const response = await request.get(path, {
-    headers: { Authorization: `Bearer ${token}` },
-  });
-  expect(response.ok(), `${path}: ${response.status()}`).toBe(true);
-  return (await response.json()) as T;
-}
 
 interface Pulse {
   snapshot: { has_snapshot?: boolean; is_stale?: boolean };

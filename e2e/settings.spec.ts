@@ -3,6 +3,7 @@ import { join } from "node:path";
 import AxeBuilder from "@axe-core/playwright";
 import { expect, test, type Page } from "@playwright/test";
 import { userWithRole, type Role } from "./support/credentials";
+import { initializeGateway } from "./support/api";
 import { bearer, signIn } from "./support/session";
 
 const screens = join(
@@ -17,26 +18,6 @@ async function openSettings(page: Page, role: Role) {
   await expect(
     page.getByRole("heading", { name: "Account settings" }),
   ).toBeVisible();
-}
-
-/** An MCP `initialize` call to the gateway with the key as bearer. */
-function initialize(page: Page, token: string) {
-  return page.request.post("/mcp", {
-    headers: {
-      Authorization: `Bearer ${token}`,
-      Accept: "application/json, text/event-stream",
-    },
-    data: {
-      jsonrpc: "2.0",
-      id: 1,
-      method: "initialize",
-      params: {
-        protocolVersion: "2025-06-18",
-        capabilities: {},
-        clientInfo: { name: "settings-e2e", version: "1" },
-      },
-    },
-  });
 }
 
 test("an attorney creates a personal key, sees it once, and revokes it", async ({
@@ -81,11 +62,15 @@ test("an attorney creates a personal key, sees it once, and revokes it", async (
   await page.reload();
   await expect(row).toContainText("Active");
   expect(await page.content()).not.toContain(token);
-  expect((await initialize(page, token)).status()).toBe(200);
+  expect(
+    (await initializeGateway(page.request, token, "settings-e2e")).status(),
+  ).toBe(200);
   await row.getByRole("button", { name: "Revoke" }).click();
   await expect(row).toContainText("Revoked");
   // Revoking works at once: the gateway refuses the key's next call.
-  expect((await initialize(page, token)).status()).toBe(401);
+  expect(
+    (await initializeGateway(page.request, token, "settings-e2e")).status(),
+  ).toBe(401);
   await expect(row.getByRole("button", { name: "Revoke" })).toHaveCount(0);
   await page.reload();
   await expect(row).toContainText("Revoked");

@@ -1,7 +1,6 @@
-import { readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
 import { expect, test, type APIRequestContext } from "@playwright/test";
 import { userWithRole } from "./support/credentials";
+import { setupLinkFromOutbox } from "./support/outbox";
 import { signIn } from "./support/session";
 
 test("the set-up page without a token says so and offers the way back", async ({
@@ -35,25 +34,6 @@ async function bearerOf(
   });
   expect(response.ok()).toBe(true);
   return ((await response.json()) as { access_token: string }).access_token;
-}
-
-/** The set-up address of the newest outbox message sent to `email`. */
-function setupLinkFromOutbox(email: string): string | undefined {
-  const outbox = join(process.env.MERID_E2E_DATA_DIR ?? "", "outbox");
-  let files: string[] = [];
-  try {
-    files = readdirSync(outbox).sort();
-  } catch {
-    return undefined;
-  }
-  for (const file of files.reverse()) {
-    const text = readFileSync(join(outbox, file), "utf8");
-    if (!text.toLowerCase().includes(email)) continue;
-    const match =
-      /(?:https?:\/\/[^\s"<>/]+)?\/account\/setup\?token=[^\s"<>]+/.exec(text);
-    if (match) return match[0];
-  }
-  return undefined;
 }
 
 test("an invitation's set-up link sets a password and the new user signs in", async ({

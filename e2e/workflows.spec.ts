@@ -6,7 +6,8 @@ import {
   type APIRequestContext,
   type Page,
 } from "@playwright/test";
-import { demoUsers, userWithRole, type DemoUser } from "./support/credentials";
+import { demoUsers, userWithRole } from "./support/credentials";
+import { getJson, tokenFor } from "./support/api";
 import { signIn } from "./support/session";
 
 const shots = process.env.MERID_SHOTS ?? "/tmp/shots";
@@ -18,29 +19,6 @@ interface Run {
   status: string;
   created_by: string;
   error?: string | null;
-}
-
-async function login(
-  request: APIRequestContext,
-  user: DemoUser,
-): Promise<string> {
-  const response = await request.post("/api/auth/login", {
-    data: { email: user.email, password: user.password },
-  });
-  expect(response.ok()).toBe(true);
-  return ((await response.json()) as { access_token: string }).access_token;
-}
-
-async function getJson<T>(
-  request: APIRequestContext,
-  token: string,
-  path: string,
-): Promise<T> {
-  const response = await request.get(path, {
-    headers: { Authorization: `Bearer ${token}` },
-  });
-  expect(response.ok(), `${path}: ${response.status()}`).toBe(true);
-  return (await response.json()) as T;
 }
 
 async function visibleCaseIds(
@@ -74,7 +52,7 @@ async function caseWithRuns(
  * case at all could not open one here: case grants are made outside this build).
  */
 async function seededFailure(request: APIRequestContext) {
-  const admin = await login(request, userWithRole("admin"));
+  const admin = await tokenFor(request, userWithRole("admin"));
   const caseId = await caseWithRuns(request, admin, (runs) =>
     runs.some((r) => r.status === "failed"),
   );
@@ -82,7 +60,7 @@ async function seededFailure(request: APIRequestContext) {
     (r) => r.status === "failed",
   );
   for (const user of demoUsers().filter((u) => u.role === "attorney")) {
-    const token = await login(request, user);
+    const token = await tokenFor(request, user);
     const headers = { Authorization: `Bearer ${token}` };
     const me = (await (
       await request.get("/api/auth/me", { headers })
@@ -235,7 +213,7 @@ test("an attorney drafts, reads, downloads, retries and removes runs and keeps a
 
 test("a viewer sees the modules and may only download", async ({ page }) => {
   const viewer = userWithRole("viewer");
-  const token = await login(page.request, viewer);
+  const token = await tokenFor(page.request, viewer);
   const caseId = await caseWithRuns(page.request, token, (runs) =>
     runs.some((r) => r.status === "complete"),
   );
@@ -283,7 +261,7 @@ test("an attorney whose preferences collapse Discovery finds it collapsed", asyn
   const attorney = demoUsers().find((u) => u.email.startsWith("marcus."));
   if (!attorney)
     throw new Error("the seed has no attorney with Discovery collapsed");
-  const token = await login(page.request, attorney);
+  const token = await tokenFor(page.request, attorney);
   const prefs = await getJson<{
     case_modules?: { collapsed?: Record<string, boolean> };
   }>(page.request, token, "/api/me/prefs");
