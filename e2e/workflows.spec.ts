@@ -102,6 +102,63 @@ async function documentProcessed(
 const region = (page: Page, name: string) =>
   page.getByRole("region", { name, exact: true });
 
+test("every template drafts to completion from its button on the Modules tab", async ({
+  page,
+}) => {
+  test.setTimeout(300_000);
+  const { caseId, failed, attorney, token } = await seededFailure(page.request);
+  await documentProcessed(page.request, token, caseId, failed?.error);
+  const templates = await getJson<{ id: string; title: string }[]>(
+    page.request,
+    token,
+    "/api/workflows/templates",
+  );
+  expect(templates.length).toBeGreaterThan(0);
+  await signIn(page, attorney);
+  const before = await runsOf(page.request, token, caseId);
+  await page.goto(`/cases/${caseId}?tab=Modules`);
+  await expect(
+    page.getByRole("region", { name: "Investigation" }),
+  ).toBeVisible();
+  // A module this attorney keeps collapsed is opened for the run and closed again after.
+  const collapsed = await page.getByRole("button", { name: /^Expand / }).all();
+  const reopened: string[] = [];
+  for (const button of collapsed) {
+    reopened.push(
+      (await button.getAttribute("aria-label"))!.replace(/^Expand /, ""),
+    );
+    await button.click();
+  }
+  for (const t of templates) {
+    await page.getByRole("button", { name: t.title, exact: true }).click();
+    await expect(
+      page.getByText(`${t.title} complete`, { exact: true }),
+    ).toBeVisible({ timeout: 90_000 });
+  }
+  const made = (await runsOf(page.request, token, caseId)).filter(
+    (r) => !before.some((b) => b.run_id === r.run_id),
+  );
+  expect(new Set(made.map((r) => r.template_id))).toEqual(
+    new Set(templates.map((t) => t.id)),
+  );
+  expect(made.every((r) => r.status === "complete")).toBe(true);
+  // The drafts go again, so the journeys after this one read the history they expect.
+  for (const r of made) {
+    const gone = await page.request.delete(`/api/workflows/runs/${r.run_id}`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    expect(gone.ok(), `DELETE ${r.run_id}: ${gone.status()}`).toBe(true);
+  }
+  for (const title of reopened) {
+    await page.getByRole("button", { name: `Collapse ${title}` }).click();
+  }
+  await expect
+    .poll(
+      async () => await page.getByRole("button", { name: /^Expand / }).count(),
+    )
+    .toBe(reopened.length);
+});
+
 test("an attorney drafts, reads, downloads, retries and removes runs and keeps a hidden module", async ({
   page,
 }) => {
