@@ -104,7 +104,10 @@ export function documentTraceQuery(documentId: number, pollMs = QUERYABLE_POLL_M
     queryFn: () => fetchDocumentTrace(documentId),
     retry: false,
     staleTime: 0,
-    refetchInterval: (query) => (isFinalTraceStatus(query.state.data?.status) ? false : pollMs),
+    // Every card polls on the same clock ticks, so a page of cards reads together rather than
+    // each on a timer of its own.
+    refetchInterval: (query) =>
+      isFinalTraceStatus(query.state.data?.status) ? false : pollMs - (Date.now() % pollMs),
     refetchIntervalInBackground: true,
   });
 }
