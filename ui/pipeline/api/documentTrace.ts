@@ -95,8 +95,9 @@ export function isFinalTraceStatus(status: string | null | undefined): boolean {
 }
 
 /**
- * One document's trace, read every `pollMs` until its status is final. A failed read is not
- * retried on the spot: the next poll is the retry, and the card shows the failure meanwhile.
+ * One document's trace, read on each tick of a `pollMs` clock until its status is final. A
+ * failed read is not retried on the spot: the next poll is the retry, and the card shows the
+ * failure meanwhile.
  */
 export function documentTraceQuery(documentId: number, pollMs = QUERYABLE_POLL_MS) {
   return queryOptions({
