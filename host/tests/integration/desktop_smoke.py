@@ -153,6 +153,27 @@ def start_xvfb():
     return xvfb, ":" + display
 
 
+def host_env(display, port, work, home, extra=None):
+    """The desktop host's environment under Xvfb: a private home and XDG folders in `work`,
+    the X11 platform, no sandbox (root), remote debugging on `port`, leak checks off (Qt's
+    own allocations at exit are not ours)."""
+    env = {k: v for k, v in os.environ.items() if k not in ("BROWSER", "WAYLAND_DISPLAY")}
+    env.update({
+        "DISPLAY": display,
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "XDG_CACHE_HOME": os.path.join(work, "cache"),
+        "XDG_RUNTIME_DIR": work,
+        "QT_QPA_PLATFORM": "xcb",
+        "QTWEBENGINE_DISABLE_SANDBOX": "1",
+        "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{port}",
+        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
+    })
+    env.update(extra or {})
+    return env
+
+
 def page_target(port):
     deadline = time.monotonic() + START_TIMEOUT_S
     while time.monotonic() < deadline:
@@ -220,20 +241,8 @@ def main():
 
     xvfb, display = start_xvfb()
     port = free_port()
-    env = {k: v for k, v in os.environ.items() if k not in ("BROWSER", "WAYLAND_DISPLAY")}
-    env.update({
-        "DISPLAY": display,
-        "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_CACHE_HOME": os.path.join(work, "cache"),
-        "XDG_RUNTIME_DIR": work,
-        "PATH": stub_bin + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
-        "QT_QPA_PLATFORM": "xcb",
-        "QTWEBENGINE_DISABLE_SANDBOX": "1",
-        "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{port}",
-        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
-    })
+    env = host_env(display, port, work, home,
+                   {"PATH": stub_bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")})
     log_path = os.path.join(args.results, "merid-desktop.log")
     log = open(log_path, "w", encoding="utf-8")
     host = subprocess.Popen([args.binary], env=env, stdout=log, stderr=subprocess.STDOUT,

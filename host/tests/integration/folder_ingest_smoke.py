@@ -177,20 +177,8 @@ def main():
 
         xvfb, display = smoke.start_xvfb()
         port = smoke.free_port()
-        env = {k: v for k, v in os.environ.items() if k not in ("BROWSER", "WAYLAND_DISPLAY")}
-        env.update({
-            "DISPLAY": display,
-            "HOME": home,
-            "XDG_CONFIG_HOME": os.path.join(work, "config"),
-            "XDG_DATA_HOME": os.path.join(work, "data"),
-            "XDG_CACHE_HOME": os.path.join(work, "cache"),
-            "XDG_RUNTIME_DIR": work,
-            "QT_QPA_PLATFORM": "xcb",
-            "QTWEBENGINE_DISABLE_SANDBOX": "1",
-            "QTWEBENGINE_REMOTE_DEBUGGING": f"127.0.0.1:{port}",
-            "MERID_TEST_DIALOG_FOLDER": intake,
-            "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
-        })
+        env = smoke.host_env(display, port, work, home,
+                             {"MERID_TEST_DIALOG_FOLDER": intake})
         host = subprocess.Popen([args.binary], env=env, stdout=host_log, stderr=subprocess.STDOUT,
                                 start_new_session=True)
         pages = smoke.page_target(port)
